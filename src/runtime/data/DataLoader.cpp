@@ -1,0 +1,138 @@
+#include "runtime/data/DataLoader.h"
+
+#include "runtime/data/FileReader.h"
+#include "runtime/scene/Scene.h"
+
+namespace ls {
+
+DataLoader::DataLoader(Scene& scene, DataFolder folder) : scene_(scene), folder_(std::move(folder)) {}
+DataLoader::~DataLoader() = default;
+
+Json DataLoader::Parse(const std::string& fileName, const std::string& text) {
+    try {
+        return Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        // nlohmann says "[json.exception.parse_error.101] parse error at line 3, column 7: ..."
+        std::string what = e.what();
+        const std::string marker = "parse error at ";
+        const size_t at = what.find(marker);
+        if (at != std::string::npos) what = what.substr(at + marker.size());
+        const size_t colon = what.find(": ");
+        std::string where = colon == std::string::npos ? "" : what.substr(0, colon);
+        std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
+        throw DataError(fileName + ": " + (where.empty() ? "" : where + ": ") + "expected valid JSON (" + reason + ")");
+    }
+}
+
+void DataLoader::LoadLevelList() {
+    const std::string name = "levels/index.json";
+    std::string text, why;
+    if (!folder_.Read(name, text, why)) throw DataError(folder_.root().string() + "/" + name + ": " + why);
+    const Json doc = Parse(name, text);
+    auto fail = [&](const std::string& pointer, const std::string& what) {
+        throw DataError(name + ": " + pointer + ": expected " + what);
+    };
+    if (!doc.is_object()) fail("/", "{\"levels\": [...], \"layers\": {...}}");
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.key() != "levels" && it.key() != "layers") fail("/" + it.key(), "only \"levels\" and \"layers\"");
+    if (!doc.contains("levels") || !doc["levels"].is_array() || doc["levels"].empty())
+        fail("/levels", "a non-empty list of level files (level 0 is the main menu)");
+    levels_.clear();
+    for (size_t i = 0; i < doc["levels"].size(); ++i) {
+        const Json& l = doc["levels"][i];
+        if (!l.is_string()) fail("/levels/" + std::to_string(i), "the path of a level file");
+        levels_.push_back(l.get<std::string>());
+    }
+    if (doc.contains("layers")) {
+        const Json& layers = doc["layers"];
+        if (!layers.is_object()) fail("/layers", "an object of layer names and numbers");
+        for (auto it = layers.begin(); it != layers.end(); ++it) {
+            if (!it.value().is_number_integer() || it.value().get<int64_t>() < 0 || it.value().get<int64_t>() > 31)
+                fail("/layers/" + it.key(), "a layer number from 0 to 31");
+            scene_.SetLayerName(it.value().get<int>(), it.key());
+        }
+    }
+}
+
+void DataLoader::LoadLevel(int index) {
+    if (index < 0 || index >= static_cast<int>(levels_.size()))
+        throw DataError("levels/index.json: /levels: expected a level " + std::to_string(index) + " (it lists " +
+                        std::to_string(levels_.size()) + ")");
+    LoadLevelFile(levels_[static_cast<size_t>(index)]);
+}
+
+void DataLoader::LoadLevelFile(const std::string& relativePath) {
+    std::string text, why;
+    if (!folder_.Read(relativePath, text, why)) throw DataError(relativePath + ": " + why);
+    LoadLevelText(relativePath, text);
+}
+
+void DataLoader::LoadLevelText(const std::string& fileName, const std::string& text) {
+    const Json doc = Parse(fileName, text);
+    BuildLevel(fileName, doc);
+}
+
+void DataLoader::BuildLevel(const std::string& fileName, const Json& doc) {
+    Scene::Construction scope(scene_);
+    try {
+        FileReader reader(*this, scene_, fileName);
+        if (!doc.is_object()) reader.Fail("a level: {\"objects\": [...]}");
+        for (auto it = doc.begin(); it != doc.end(); ++it) {
+            if (it.key() != "objects" && it.key() != "name") {
+                PathScope s(reader, it.key());
+                reader.Fail("only \"name\" and \"objects\" at the top of a level");
+            }
+        }
+        if (!doc.contains("objects") || !doc["objects"].is_array()) {
+            PathScope s(reader, std::string("objects"));
+            reader.Fail("a list of objects");
+        }
+        {
+            PathScope s(reader, std::string("objects"));
+            const Json& list = doc["objects"];
+            for (size_t i = 0; i < list.size(); ++i) {
+                PathScope item(reader, i);
+                reader.BuildObject(list[i], nullptr, 0);
+            }
+        }
+        reader.ReadFields();
+    } catch (...) {
+        scene_.AbortConstruction();
+        throw;
+    }
+}
+
+const Template* DataLoader::LoadTemplate(const std::string& relativePath) {
+    auto found = templates_.find(relativePath);
+    if (found != templates_.end()) return found->second.get();
+
+    std::string text, why;
+    if (!folder_.Read(relativePath, text, why)) throw DataError(relativePath + ": " + why);
+    const Json doc = Parse(relativePath, text);
+
+    // Registered before it is read, so that a template can name itself (a zombie spawns zombies).
+    Template* t = templates_.emplace(relativePath, std::make_unique<Template>(relativePath)).first->second.get();
+    Scene& target = scene_.templates();
+    loading_.push_back(relativePath);
+    try {
+        Scene::Construction scope(target);
+        try {
+            FileReader reader(*this, target, relativePath);
+            GameObject* root = reader.BuildObject(doc, nullptr, 0);
+            t->SetRoot(root->ref());
+            reader.ReadFields();
+        } catch (...) {
+            target.AbortConstruction();
+            throw;
+        }
+    } catch (...) {
+        loading_.pop_back();
+        templates_.erase(relativePath);
+        target.FlushDestroyed();
+        throw;
+    }
+    loading_.pop_back();
+    return t;
+}
+
+}  // namespace ls

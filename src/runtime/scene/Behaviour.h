@@ -1,0 +1,98 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "runtime/core/Names.h"
+#include "runtime/scene/ObjectRef.h"
+#include "runtime/scene/Routine.h"
+#include "runtime/scene/Value.h"
+
+namespace ls {
+
+class ClassDescriptor;
+class Collider;
+class GameObject;
+class Scene;
+struct Collision;
+struct Time;
+
+// Base of everything attached to a scene object: the game's behaviours and the runtime's own
+// components (colliders, agents, animators, sound sources, widgets...). A class overrides only
+// the hooks it needs; the scene calls a hook only for classes that override it.
+class Behaviour {
+public:
+    virtual ~Behaviour() = default;
+
+    // Creation: as soon as the object exists in an active hierarchy (inside the instantiation call).
+    virtual void Awake() {}
+    // Before the object's first frame; an object created during a frame starts in a later one.
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    // End of the frame in which the object was destroyed.
+    virtual void OnDestroy() {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnCollisionEnter(const Collision&) {}
+    // The primary button went up over this object's collider after going down over it.
+    virtual void OnPointerUp() {}
+
+    GameObject& gameObject() const { return *object_; }
+    Scene& scene() const;
+    const Time& time() const;
+    const ClassDescriptor& descriptor() const { return *descriptor_; }
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+    bool started() const { return started_; }
+    bool awakened() const { return awakened_; }
+    bool destroyed() const;
+    uint64_t serial() const { return serial_; }
+
+    template <class T>
+    T* GetComponent() const;
+
+    // Runs the routine up to its first wait; it then goes on after the frame steps, in scaled time.
+    RoutineId StartRoutine(Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopAllRoutines();
+    // Calls the method registered under `method` after `seconds` of scaled game time.
+    void Invoke(std::string_view method, float seconds);
+    void CancelInvoke(std::string_view method);
+    void CancelInvoke();
+    bool IsInvoking(std::string_view method) const;
+
+protected:
+    Behaviour() = default;
+    // Copies only what a template carries: the enabled flag. Everything else belongs to the new object.
+    Behaviour(const Behaviour& other) : enabled_(other.enabled_) {}
+    Behaviour& operator=(const Behaviour&) = delete;
+
+private:
+    friend class Scene;
+    friend class GameObject;
+    GameObject* object_ = nullptr;
+    const ClassDescriptor* descriptor_ = nullptr;
+    uint64_t serial_ = 0;
+    bool enabled_ = true;
+    bool awakened_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
+    bool dead_ = false;           // removed from the scene's lists at the end of the frame
+};
+
+}  // namespace ls
+
+#include "runtime/scene/GameObject.h"
+
+namespace ls {
+template <class T>
+T* Behaviour::GetComponent() const {
+    return object_->GetComponent<T>();
+}
+}  // namespace ls

@@ -1,0 +1,190 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "runtime/core/MathUtil.h"
+#include "runtime/core/Names.h"
+#include "runtime/scene/ObjectRef.h"
+#include "runtime/scene/Value.h"
+
+namespace ls {
+
+class Behaviour;
+class ClassDescriptor;
+class Scene;
+
+// A scene object: name, tag, layer, active flag, transform, place in the hierarchy and the
+// behaviours attached to it. Owned by its Scene; game code holds ObjectRef handles across frames.
+class GameObject {
+public:
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+    ~GameObject();
+
+    Scene& scene() const { return *scene_; }
+    ObjectRef ref() const { return ObjectRef(table_, slot_, generation_); }
+    // Stable creation number: the id in dumps, and the order of every lookup.
+    uint64_t id() const { return id_; }
+    // Destroyed during this frame; still readable until the frame ends.
+    bool destroyed() const { return destroyPending_; }
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return Names::Text(tag_); }
+    NameId tagId() const { return tag_; }
+    void SetTag(std::string_view tag);
+    bool CompareTag(std::string_view tag) const { return Names::Text(tag_) == tag; }
+    bool CompareTag(NameId tag) const { return tag_ == tag; }
+    int layer() const { return layer_; }
+    void SetLayer(int layer) { layer_ = layer; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+
+    // Transform. Local values are relative to the parent; world values are computed on demand
+    // and cached until this object or an ancestor moves.
+    const Vec3& localPosition() const { return localPosition_; }
+    const Quat& localRotation() const { return localRotation_; }
+    const Vec3& localScale() const { return localScale_; }
+    void SetLocalPosition(const Vec3& p);
+    void SetLocalRotation(const Quat& q);
+    void SetLocalScale(const Vec3& s);
+    Vec3 localEulerAngles() const { return math::EulerAngles(localRotation_); }
+    void SetLocalEulerAngles(const Vec3& deg) { SetLocalRotation(math::Euler(deg)); }
+
+    const Vec3& position() const { UpdateWorld(); return worldPosition_; }
+    const Quat& rotation() const { UpdateWorld(); return worldRotation_; }
+    const Vec3& lossyScale() const { UpdateWorld(); return worldScale_; }
+    void SetPosition(const Vec3& p);
+    void SetRotation(const Quat& q);
+    Vec3 eulerAngles() const { return math::EulerAngles(rotation()); }
+    void SetEulerAngles(const Vec3& deg) { SetRotation(math::Euler(deg)); }
+    void SetPositionAndRotation(const Vec3& p, const Quat& q);
+
+    Vec3 forward() const { return rotation() * math::kForward; }
+    Vec3 right() const { return rotation() * math::kRight; }
+    Vec3 up() const { return rotation() * math::kUp; }
+    Mat4 localToWorld() const;
+    Mat4 worldToLocal() const;
+    Vec3 TransformPoint(const Vec3& p) const;
+    Vec3 InverseTransformPoint(const Vec3& p) const;
+    Vec3 TransformDirection(const Vec3& d) const { return rotation() * d; }
+    Vec3 InverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
+    // Moves by `delta` along this object's own axes.
+    void TranslateLocalAxes(const Vec3& delta) { SetPosition(position() + rotation() * delta); }
+    void LookAt(const Vec3& target, const Vec3& up = math::kUp);
+    // Grows whenever the world transform may have changed.
+    uint32_t transformVersion() const { return transformVersion_; }
+
+    GameObject* parent() const { return parent_; }
+    GameObject* root();
+    const std::vector<GameObject*>& children() const { return children_; }
+    void SetParent(GameObject* parent, bool keepWorldPosition = true);
+    // A direct child by name, or a path of names "A/B/C" below this object.
+    GameObject* Find(std::string_view path) const;
+    bool IsChildOf(const GameObject* ancestor) const;
+
+    const std::vector<std::unique_ptr<Behaviour>>& components() const { return components_; }
+    template <class T>
+    T* GetComponent() const;
+    Behaviour* GetComponent(const ClassDescriptor& cls) const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+    template <class T>
+    T* AddComponent();
+    Behaviour* AddComponent(const ClassDescriptor& cls);
+
+    // Named message to this object, receiver required (a missing one is logged).
+    int SendMessage(std::string_view message, const Value& arg = {});
+    int SendMessage(NameId message, const Value& arg = {});
+
+private:
+    friend class Scene;
+    GameObject(Scene* scene, const ObjectTable* table, std::string name);
+    void UpdateWorld() const;
+    void MarkMoved();
+    void RefreshActive(bool parentActive);
+
+    Scene* scene_;
+    const ObjectTable* table_;
+    uint32_t slot_ = 0;
+    uint32_t generation_ = 0;
+    uint64_t id_ = 0;
+    std::string name_;
+    NameId tag_;
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroyPending_ = false;
+    bool constructing_ = false;
+
+    Vec3 localPosition_{0.0f};
+    Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 localScale_{1.0f};
+    mutable Vec3 worldPosition_{0.0f};
+    mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable Vec3 worldScale_{1.0f};
+    mutable bool worldDirty_ = true;
+    uint32_t transformVersion_ = 0;
+
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<std::unique_ptr<Behaviour>> components_;
+};
+
+}  // namespace ls
+
+#include "runtime/scene/Behaviour.h"
+
+namespace ls {
+
+template <class T>
+T* GameObject::GetComponent() const {
+    for (const auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (GameObject* c : children_)
+        if (T* t = c->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (const auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (GameObject* c : children_) c->GetComponentsInChildren<T>(out, includeInactive);
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (T* t = o->GetComponent<T>()) return t;
+    return nullptr;
+}
+
+}  // namespace ls
+
+#include "runtime/scene/ClassRegistry.h"
+
+namespace ls {
+template <class T>
+T* GameObject::AddComponent() {
+    return static_cast<T*>(AddComponent(ClassRegistry::Of(typeid(T))));
+}
+}  // namespace ls
