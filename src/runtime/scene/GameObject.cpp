@@ -164,6 +164,20 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldPosition) {
     RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
+int GameObject::siblingIndex() const {
+    if (!parent_) return 0;
+    const auto& s = parent_->children_;
+    return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+void GameObject::SetSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& s = parent_->children_;
+    s.erase(std::remove(s.begin(), s.end(), this), s.end());
+    const size_t at = std::min(static_cast<size_t>(std::max(index, 0)), s.size());
+    s.insert(s.begin() + static_cast<std::ptrdiff_t>(at), this);
+}
+
 GameObject* GameObject::Find(std::string_view path) const {
     const GameObject* at = this;
     while (!path.empty() && at) {

@@ -85,6 +85,11 @@ public:
     GameObject* root();
     const std::vector<GameObject*>& children() const { return children_; }
     void SetParent(GameObject* parent, bool keepWorldPosition = true);
+    // Position among the parent's children; interface widgets draw later siblings on top.
+    int siblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
     // A direct child by name, or a path of names "A/B/C" below this object.
     GameObject* Find(std::string_view path) const;
     bool IsChildOf(const GameObject* ancestor) const;
