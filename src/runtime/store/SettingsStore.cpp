@@ -1,5 +1,7 @@
 #include "runtime/store/SettingsStore.h"
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 #include <cstdlib>
@@ -442,6 +444,12 @@ bool SettingsStore::Fail(const char* what) {
         sqlite3_reset(rollback_);
     }
     return false;
+}
+
+std::vector<std::pair<std::string, int32_t>> SettingsStore::Entries() const {
+    std::vector<std::pair<std::string, int32_t>> out(values_.begin(), values_.end());
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 }  // namespace ls

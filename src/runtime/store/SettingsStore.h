@@ -3,6 +3,8 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -36,6 +38,8 @@ public:
     // or the store is in memory only; the changes are kept and the next Save tries them again.
     bool Save();
 
+    // Every key and value, sorted by key (for the state dump and tools).
+    std::vector<std::pair<std::string, int32_t>> Entries() const;
     const std::string& path() const { return path_; }
     const std::string& lastError() const { return lastError_; }  // empty after a successful Save
     bool persistent() const { return db_ != nullptr; }          // false: memory only

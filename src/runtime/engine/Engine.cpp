@@ -1,0 +1,109 @@
+#include "runtime/engine/Engine.h"
+
+#include <cstdio>
+
+#include "runtime/data/DataLoader.h"
+#include "runtime/engine/Platform.h"
+#include "runtime/engine/ScriptPlayer.h"
+#include "runtime/engine/StateDump.h"
+#include "runtime/scene/Scene.h"
+#include "runtime/store/SettingsStore.h"
+
+namespace ls {
+
+Engine::Engine(CommandLine options) : options_(std::move(options)) {}
+
+Engine::~Engine() {
+    // Objects go before the systems and the store they may use while going.
+    scene_.reset();
+}
+
+bool Engine::Start(std::string& error) {
+    scene_ = std::make_unique<Scene>();
+    if (options_.seed) scene_->random().Seed(*options_.seed);
+
+    std::string warning;
+    const std::string storePath = options_.settingsPath.empty() ? SettingsStore::DefaultPath() : options_.settingsPath;
+    store_ = std::make_unique<SettingsStore>(storePath, &warning);
+    if (!warning.empty()) scene_->log().Warning(warning);
+    scene_->SetStore(store_.get());
+
+    const std::filesystem::path data = options_.dataDir.empty() ? DataFolder::Default(nullptr) : std::filesystem::path(options_.dataDir);
+    if (!std::filesystem::is_directory(data)) {
+        error = data.string() + ": the data folder does not exist";
+        return false;
+    }
+    loader_ = std::make_unique<DataLoader>(*scene_, DataFolder(data));
+
+    if (!options_.scriptPath.empty()) {
+        Script script;
+        if (!Script::Load(options_.scriptPath, script, error)) return false;
+        script_ = std::make_unique<ScriptPlayer>(std::move(script));
+    }
+
+    try {
+        loader_->LoadLevelList();
+        const int count = static_cast<int>(loader_->levels().size());
+        if (options_.level >= count) {
+            error = "--level " + std::to_string(options_.level) + ": the game has levels 0 to " + std::to_string(count - 1);
+            return false;
+        }
+        InstallSystems(*scene_, options_);
+        if (script_) {
+            script_->SetWidgetLocator([](Scene& s, const std::string& name, Vec2& at) { return LocateWidget(s, name, at); });
+        }
+        scene_->SetLevelLoader([this](Scene&, int index) { loader_->LoadLevel(index); }, count);
+        scene_->LoadLevelNow(options_.level);
+    } catch (const DataError& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
+}
+
+bool Engine::Tick(Platform& platform) {
+    if (options_.frames >= 0 && frame_ >= options_.frames) return false;
+    if (scene_->quitRequested()) return false;
+    float dt = 0.0f;
+    if (!platform.BeginFrame(*scene_, dt)) return false;
+    if (script_ && !script_->Apply(*scene_, runTime_, error_)) return false;
+    try {
+        scene_->RunFrame(dt);
+        platform.Render(*scene_);
+        scene_->EndFrame();
+    } catch (const DataError& e) {
+        error_ = e.what();
+        return false;
+    }
+    ++frame_;
+    runTime_ += dt;
+    return !scene_->quitRequested();
+}
+
+int Engine::Run(Platform& platform) {
+    while (Tick(platform)) {
+    }
+    int status = 0;
+    if (!error_.empty()) {
+        std::fprintf(stderr, "%s\n", error_.c_str());
+        status = 2;
+    }
+    if (status == 0 && !options_.screenshotPath.empty()) {
+        std::string why;
+        if (!platform.Screenshot(options_.screenshotPath, why)) {
+            std::fprintf(stderr, "--screenshot %s: %s\n", options_.screenshotPath.c_str(), why.c_str());
+            status = 1;
+        }
+    }
+    if (!options_.dumpPath.empty()) {
+        std::string why;
+        if (!StateDump::Write(*scene_, options_.dumpPath, why)) {
+            std::fprintf(stderr, "%s\n", why.c_str());
+            if (status == 0) status = 1;
+        }
+    }
+    platform.Shutdown(*scene_);
+    return status;
+}
+
+}  // namespace ls

@@ -1,0 +1,40 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "runtime/core/MathUtil.h"
+#include "runtime/input/Input.h"
+
+namespace ls {
+
+// Scripted input for headless runs and automated screenshots, one event per line:
+//   <seconds> <verb> <args>      (# starts a comment)
+// Seconds count the run's own time (frames x frame time), so a script goes on while the game is
+// paused. Coordinates are pixels of the 1920 x 1080 reference canvas with the origin at the top
+// left, as in a screenshot.
+struct ScriptEvent {
+    enum class Verb { Down, Move, Up, Tap, Click, Key, Scroll, Touch, Call };
+    double time = 0.0;
+    Verb verb = Verb::Move;
+    Vec2 point{0.0f};           // canvas pixels, origin top left
+    std::string text;           // widget name, key name, "Class.Method"
+    std::string arg;            // call argument, as written
+    bool hasArg = false;
+    float amount = 0.0f;        // scroll
+    int touchId = 0;
+    TouchPhase phase = TouchPhase::Began;
+    int line = 0;
+};
+
+class Script {
+public:
+    // False with one line "<file>:<line>: expected ..." for the first bad line.
+    static bool Parse(const std::string& fileName, const std::string& text, Script& out, std::string& error);
+    static bool Load(const std::string& path, Script& out, std::string& error);
+    const std::vector<ScriptEvent>& events() const { return events_; }
+
+private:
+    std::vector<ScriptEvent> events_;
+};
+
+}  // namespace ls

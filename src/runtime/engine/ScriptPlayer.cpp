@@ -1,0 +1,109 @@
+#include "runtime/engine/ScriptPlayer.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "runtime/scene/Scene.h"
+
+namespace ls {
+
+Vec2 ScriptPlayer::ToScreen(const Scene& scene, const Vec2& canvas) const {
+    const float sx = static_cast<float>(scene.screenWidth()) / 1920.0f;
+    const float sy = static_cast<float>(scene.screenHeight()) / 1080.0f;
+    return {canvas.x * sx, static_cast<float>(scene.screenHeight()) - canvas.y * sy};
+}
+
+namespace {
+std::string Where(const ScriptEvent& e) { return "script line " + std::to_string(e.line) + ": "; }
+
+Value ParseArg(const std::string& s) {
+    if (s == "true") return Value(true);
+    if (s == "false") return Value(false);
+    char* end = nullptr;
+    const long long i = std::strtoll(s.c_str(), &end, 10);
+    if (*end == '\0' && !s.empty() && i >= INT32_MIN && i <= INT32_MAX) return Value(static_cast<int32_t>(i));
+    const double d = std::strtod(s.c_str(), &end);
+    if (*end == '\0' && !s.empty() && std::isfinite(d)) return Value(static_cast<float>(d));
+    return Value(s);
+}
+}  // namespace
+
+bool ScriptPlayer::Call(Scene& scene, const ScriptEvent& e, std::string& error) {
+    const size_t dot = e.text.find('.');
+    const std::string cls = e.text.substr(0, dot);
+    const std::string method = e.text.substr(dot + 1);
+    const ClassDescriptor* d = ClassRegistry::Find(cls);
+    if (!d) return error = Where(e) + "expected a class name, there is no class \"" + cls + "\"", false;
+    Behaviour* b = scene.FindFirst(*d);
+    if (!b) return error = Where(e) + "expected an active " + cls + " in the level, there is none", false;
+    const NameId m = Names::Intern(method);
+    if (!d->FindMethod(m)) return error = Where(e) + "expected a method of " + cls + ", it has no \"" + method + "\"", false;
+    if (!scene.Call(*b, m, e.hasArg ? ParseArg(e.arg) : Value()))
+        return error = Where(e) + "expected an argument that " + cls + "." + method + " takes", false;
+    return true;
+}
+
+bool ScriptPlayer::Apply(Scene& scene, double runTime, std::string& error) {
+    Input& in = scene.input();
+    if (releasePending_) {
+        releasePending_ = false;
+        in.SetMousePosition(releaseAt_);
+        in.ReleaseMouse();
+    }
+    const auto& events = script_.events();
+    while (next_ < events.size() && events[next_].time <= runTime + 1e-9) {
+        const ScriptEvent& e = events[next_++];
+        switch (e.verb) {
+            case ScriptEvent::Verb::Down:
+                in.SetMousePosition(ToScreen(scene, e.point));
+                in.PressMouse();
+                break;
+            case ScriptEvent::Verb::Move:
+                in.SetMousePosition(ToScreen(scene, e.point));
+                break;
+            case ScriptEvent::Verb::Up:
+                in.SetMousePosition(ToScreen(scene, e.point));
+                in.ReleaseMouse();
+                break;
+            case ScriptEvent::Verb::Tap:
+            case ScriptEvent::Verb::Click: {
+                Vec2 at = ToScreen(scene, e.point);
+                if (e.verb == ScriptEvent::Verb::Click) {
+                    if (!locator_ || !locator_(scene, e.text, at))
+                        return error = Where(e) + "expected the name of an active widget, there is none called \"" + e.text + "\"", false;
+                }
+                in.SetMousePosition(at);
+                in.PressMouse();
+                releasePending_ = true;
+                releaseAt_ = at;
+                // Anything else due now waits for the release in the next frame.
+                return true;
+            }
+            case ScriptEvent::Verb::Key:
+                if (e.text == "Escape") in.PressKey(Key::Escape);
+                else if (e.text == "F3") in.PressKey(Key::F3);
+                else if (e.text == "F4") in.PressKey(Key::F4);
+                else if (e.text == "F11") in.PressKey(Key::F11);
+                else in.PressKey(Key::F12);
+                break;
+            case ScriptEvent::Verb::Scroll:
+                in.AddScroll(e.amount);
+                break;
+            case ScriptEvent::Verb::Touch: {
+                in.SetTouchSupported(true);
+                Touch t;
+                t.fingerId = e.touchId;
+                t.phase = e.phase;
+                t.position = ToScreen(scene, e.point);
+                in.UpdateTouch(t);
+                break;
+            }
+            case ScriptEvent::Verb::Call:
+                if (!Call(scene, e, error)) return false;
+                break;
+        }
+    }
+    return true;
+}
+
+}  // namespace ls

@@ -1,0 +1,35 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "runtime/engine/Script.h"
+
+namespace ls {
+
+class Scene;
+
+// Feeds a script's events into the scene's input as the run's time passes.
+class ScriptPlayer {
+public:
+    // Finds the screen position (pixels, y up) of the centre of the named widget.
+    using WidgetLocator = std::function<bool(Scene&, const std::string& name, Vec2& screenPx)>;
+
+    explicit ScriptPlayer(Script script) : script_(std::move(script)) {}
+    void SetWidgetLocator(WidgetLocator locator) { locator_ = std::move(locator); }
+    // Applies every event due by `runTime`. False with one line when an event cannot be carried
+    // out (a widget or class that is not there): the run stops, like for any other bad line.
+    bool Apply(Scene& scene, double runTime, std::string& error);
+    bool finished() const { return next_ >= script_.events().size() && !releasePending_; }
+
+private:
+    Vec2 ToScreen(const Scene& scene, const Vec2& canvas) const;
+    bool Call(Scene& scene, const ScriptEvent& e, std::string& error);
+
+    Script script_;
+    WidgetLocator locator_;
+    size_t next_ = 0;
+    bool releasePending_ = false;  // a tap's release, one frame after its press
+    Vec2 releaseAt_{0.0f};
+};
+
+}  // namespace ls
