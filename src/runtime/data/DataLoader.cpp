@@ -69,10 +69,16 @@ void DataLoader::LoadLevelFile(const std::string& relativePath) {
 
 void DataLoader::LoadLevelText(const std::string& fileName, const std::string& text) {
     const Json doc = Parse(fileName, text);
-    BuildLevel(fileName, doc);
+    BuildLevel(fileName, doc, true);
 }
 
-void DataLoader::BuildLevel(const std::string& fileName, const Json& doc) {
+void DataLoader::ValidateLevelText(const std::string& fileName, const std::string& text) {
+    const Json doc = Parse(fileName, text);
+    BuildLevel(fileName, doc, false);
+    scene_.FlushDestroyed();
+}
+
+void DataLoader::BuildLevel(const std::string& fileName, const Json& doc, bool create) {
     Scene::Construction scope(scene_);
     try {
         FileReader reader(*this, scene_, fileName);
@@ -100,6 +106,7 @@ void DataLoader::BuildLevel(const std::string& fileName, const Json& doc) {
         scene_.AbortConstruction();
         throw;
     }
+    if (!create) scene_.AbortConstruction();
 }
 
 const Template* DataLoader::LoadTemplate(const std::string& relativePath) {

@@ -35,6 +35,9 @@ public:
     void LoadLevelFile(const std::string& relativePath);
     // The same from text already in memory (tests and the fuzzer); `fileName` names it in errors.
     void LoadLevelText(const std::string& fileName, const std::string& text);
+    // Reads a level all the way (objects, fields, references, templates) and takes it away again
+    // without creating anything: what the fuzzer and the data checks want.
+    void ValidateLevelText(const std::string& fileName, const std::string& text);
     const Template* LoadTemplate(const std::string& relativePath);
 
     const DataFolder& folder() const { return folder_; }
@@ -42,7 +45,7 @@ public:
 private:
     friend class FileReader;
     Json Parse(const std::string& fileName, const std::string& text);
-    void BuildLevel(const std::string& fileName, const Json& doc);
+    void BuildLevel(const std::string& fileName, const Json& doc, bool create);
 
     Scene& scene_;
     DataFolder folder_;

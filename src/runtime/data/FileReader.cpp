@@ -52,7 +52,7 @@ GameObject* FileReader::BuildObject(const Json& j, GameObject* parent, int depth
         const std::string path = t.get<std::string>();
         if (std::find(loader_.loading_.begin(), loader_.loading_.end(), path) != loader_.loading_.end())
             Fail("a template that does not contain an instance of itself (\"" + path + "\")");
-        const Template* tpl = loader_.LoadTemplate(path);
+        const Template* tpl = LoadTemplateChecked(path);
         o = target_.Clone(*tpl->root(), parent);
         if (j.contains("components")) {
             PathScope c(*this, std::string("components"));
@@ -249,7 +249,15 @@ Behaviour* FileReader::ResolveComponent(const Json& j, const ClassDescriptor& cl
 const Template* FileReader::ResolveTemplate(const Json& j) {
     if (j.is_null()) return nullptr;
     if (!j.is_string()) Fail("the path of a template file, or null");
-    return loader_.LoadTemplate(j.get<std::string>());
+    return LoadTemplateChecked(j.get<std::string>());
+}
+
+const Template* FileReader::LoadTemplateChecked(const std::string& path) {
+    // A path that is unsafe or names no file is this file's error, so say where it was written.
+    std::filesystem::path real;
+    std::string why;
+    if (!loader_.folder().Resolve(path, real, why)) Fail("a template file in the data folder (" + why + ")");
+    return loader_.LoadTemplate(path);
 }
 
 const void* FileReader::ResolveAsset(std::type_index kind, const char* kindName, const std::string& name) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ private:
     void ReadCommon(const Json& j, GameObject& o);
     void QueueFields(Behaviour& b, const Json& j);
     GameObject* FindByRefText(const std::string& text);
+    const Template* LoadTemplateChecked(const std::string& path);
 
     DataLoader& loader_;
     Scene& target_;
