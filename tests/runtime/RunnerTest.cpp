@@ -2,6 +2,10 @@
 // that repeats byte for byte for the same seed, script and level.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -22,7 +26,7 @@ std::string TempPath(const std::string& name) {
     return testing::TempDir() + "ls_runner_" + std::to_string(::getpid()) + "_" + name;
 }
 
-Result Run(const std::string& args) {
+Result RunGame(const std::string& args) {
     const std::string cmd = std::string(LS_BINARY) + " " + args + " 2>&1";
     Result r{0, ""};
     FILE* p = ::popen(cmd.c_str(), "r");
@@ -53,8 +57,8 @@ TEST(Runner, SameSeedScriptAndLevelGiveTheSameDumpBytes) {
     const std::string script = Write("det.script", "0.5 tap 100 200\n1 key Escape\n1.5 scroll 0.3\n");
     const std::string a = TempPath("a.json"), b = TempPath("b.json"), c = TempPath("c.json");
     for (const auto& out : {a, b})
-        ASSERT_EQ(Run(Base() + " --level 1 --seed 42 --frames 150 --script " + script + " --dump " + out).status, 0);
-    ASSERT_EQ(Run(Base() + " --level 1 --seed 43 --frames 150 --script " + script + " --dump " + c).status, 0);
+        ASSERT_EQ(RunGame(Base() + " --level 1 --seed 42 --frames 150 --script " + script + " --dump " + out).status, 0);
+    ASSERT_EQ(RunGame(Base() + " --level 1 --seed 43 --frames 150 --script " + script + " --dump " + c).status, 0);
     const std::string da = Slurp(a);
     EXPECT_FALSE(da.empty());
     EXPECT_EQ(da, Slurp(b));
@@ -88,7 +92,7 @@ TEST(Runner, BadFlagsScriptsAndDataExitWithStatusTwoAndOneLine) {
         {"--headless --frames 1 --data " + badData, "the data folder does not exist"},
     };
     for (const Case& c : cases) {
-        const Result r = Run(c.args);
+        const Result r = RunGame(c.args);
         EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.expect), std::string::npos) << c.args << "\n" << r.output;
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
@@ -96,8 +100,8 @@ TEST(Runner, BadFlagsScriptsAndDataExitWithStatusTwoAndOneLine) {
 }
 
 TEST(Runner, HelpAndVersionSucceed) {
-    EXPECT_EQ(Run("--version").status, 0);
-    const Result help = Run("--help");
+    EXPECT_EQ(RunGame("--version").status, 0);
+    const Result help = RunGame("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("--headless"), std::string::npos);
 }
