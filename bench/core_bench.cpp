@@ -9,6 +9,12 @@
 #include "runtime/scene/ClassBuilder.h"
 #include "runtime/scene/Scene.h"
 
+// This file replaces the global operator new and delete with malloc and free, which g++ reads as a
+// mismatch wherever it inlines a delete.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 namespace {
 
 // Counts every heap allocation of the process, so a benchmark can say how many a frame makes.
