@@ -6,9 +6,10 @@ namespace ls::test {
 namespace {
 
 struct Fixture {
-    Scene scene;
+    // The logs outlive the scene: its objects still report while it is torn down.
     std::vector<std::string> log;
     std::vector<std::string> errors;
+    Scene scene;
     Fixture() {
         scene.log().SetSink([this](LogLevel level, const std::string& line) {
             if (level == LogLevel::Error) errors.push_back(line);
