@@ -233,7 +233,6 @@ private:
     std::vector<GameObject*> destroyQueue_;
     std::vector<GameObject*> constructed_;
     int constructionDepth_ = 0;
-    bool needsCompact_ = false;
 
     std::vector<RoutineEntry> routines_;
     RoutineId nextRoutineId_ = 1;
