@@ -1,0 +1,62 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/anim/AnimationClip.h"
+#include "runtime/scene/Behaviour.h"
+
+namespace ls {
+
+// Float parameters, triggers and a small clip player. The defaultClip plays from the start; a
+// trigger with a transition switches to that transition's clip from its beginning (a trigger
+// that no transition uses stays set until ResetTrigger, as game code may expect). Clips move the
+// local transforms of the animator's tree and fire their events on the animator's object
+// (receiver required: an event no behaviour answers is logged). The AnimationSystem advances
+// every enabled animator in its late phase by scaled time times `speed`, so a paused game and a
+// speed of 0 both freeze it.
+//
+// Renderer: figures read GetFloat("Velocity") (walk cycle speed; 0 = standing), "Forward" and
+// "Side" (direction of the stride), and may show currentClip()/normalizedTime().
+class Animator : public Behaviour {
+public:
+    float speed = 1.0f;
+    std::vector<AnimatorFloat> floats;
+    std::vector<std::string> triggers;  // set and not yet used
+    std::vector<AnimationClip> clips;
+    std::vector<AnimatorTransition> transitions;
+    std::string defaultClip;
+    // Playback state (dumped, and readable by tests).
+    std::string clip;   // the playing clip; empty = none
+    float clipTime = 0.0f;
+    int32_t loops = 0;  // completed loops of the playing clip
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    void SetFloat(std::string_view name, float value);
+    float GetFloat(std::string_view name) const;  // 0 for an unknown name
+    void SetTrigger(const std::string& name);
+    void ResetTrigger(const std::string& name);
+    bool IsTriggerSet(std::string_view name) const;
+    void SetSpeed(float s) { speed = s; }
+
+    // Starts a clip from its beginning; false (and a log line) for an unknown name.
+    bool Play(const std::string& clipName);
+    const std::string& currentClip() const { return clip; }
+    // Completed loops plus the fraction of the current one; 1 at the end of a non-looping clip.
+    float normalizedTime() const;
+    const AnimationClip* FindClip(std::string_view name) const;
+
+    // Moves the playing clip by `seconds` of clip time (the system passes scaled time * speed).
+    void Advance(float seconds);
+
+private:
+    void ApplyTransitions();
+    void Apply(const AnimationClip& c, float t);
+    void FireEvents(const AnimationClip& c, float from, float to, bool includeFrom);
+    bool fresh_ = true;  // the clip has not been advanced yet: events at its start still fire
+};
+
+}  // namespace ls
