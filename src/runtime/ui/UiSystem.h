@@ -68,6 +68,7 @@ private:
     ObjectRef openDropdown_;
     int pressedItem_ = -1;               // dropdown item the press began on
     bool pressOnDropdownList_ = false;
+    std::vector<ObjectRef> stateTouched_;  // selectables whose hover/press state was set
 };
 
 }  // namespace ls

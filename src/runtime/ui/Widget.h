@@ -25,14 +25,15 @@ public:
 
     // Screen pixels.
     UiRect ScreenRect() const;
-    // Screen pixels per reference pixel here: the canvas's factor times the scales above.
-    float ScreenScale() const;
+    // Screen pixels per reference pixel for this widget's contents (x and y): the canvas's factor
+    // times this object's and its ancestors' scales. Text sizes use the y factor.
+    Vec2 ScreenScale() const;
     // The nearest Canvas at or above this object (null when the widget is on none).
     Canvas* canvas() const;
 
-    // Lays this widget out inside a parent rectangle whose reference pixels are `scale` screen
-    // pixels each; gives its rectangle and the scale for its own children.
-    void Layout(const UiRect& parent, float scale, UiRect& out, float& childScale) const;
+    // Lays this widget out inside a parent rectangle (screen pixels) whose reference pixels are
+    // `scale` screen pixels each; gives its rectangle and the scale for its own contents.
+    void Layout(const UiRect& parent, const Vec2& scale, UiRect& out, Vec2& childScale) const;
 };
 
 }  // namespace ls
