@@ -48,7 +48,7 @@ bool Engine::Start(std::string& error) {
             error = "--level " + std::to_string(options_.level) + ": the game has levels 0 to " + std::to_string(count - 1);
             return false;
         }
-        InstallSystems(*scene_, options_);
+        if (!InstallSystems(*scene_, options_, error)) return false;
         if (script_) {
             script_->SetWidgetLocator([](Scene& s, const std::string& name, Vec2& at) { return LocateWidget(s, name, at); });
         }

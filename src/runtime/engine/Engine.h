@@ -49,7 +49,7 @@ private:
 
 // Adds the runtime's systems (interface, physics, navigation, animation, sound, rendering
 // settings) to a scene, in the order their phases must run.
-void InstallSystems(Scene& scene, const CommandLine& options);
+bool InstallSystems(Scene& scene, const CommandLine& options, std::string& error);
 // The centre of the named active widget in screen pixels (the script's `click WIDGET`).
 bool LocateWidget(Scene& scene, const std::string& name, Vec2& screenPx);
 

@@ -1,11 +1,13 @@
+#include "runtime/audio/AudioSystem.h"
 #include "runtime/engine/Engine.h"
 #include "runtime/scene/Scene.h"
 
 namespace ls {
 
-void InstallSystems(Scene& scene, const CommandLine& options) {
-    (void)scene;
-    (void)options;
+bool InstallSystems(Scene& scene, const CommandLine& options, std::string& error) {
+    AudioSystem* audio = scene.AddSystem(std::make_unique<AudioSystem>(scene));
+    if (!options.audioWavPath.empty() && !audio->RecordTo(options.audioWavPath, error)) return false;
+    return true;
 }
 
 bool LocateWidget(Scene& scene, const std::string& name, Vec2& at) {
