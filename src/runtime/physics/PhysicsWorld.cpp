@@ -1,0 +1,408 @@
+#include "runtime/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/physics/Collider.h"
+#include "runtime/physics/Collision.h"
+#include "runtime/physics/Rigidbody.h"
+#include "runtime/physics/ShapeTests.h"
+#include "runtime/scene/ClassDescriptor.h"
+#include "runtime/scene/Scene.h"
+
+namespace ls {
+
+namespace {
+bool BySerial(const auto& a, const auto& b) { return a.serial < b.serial; }
+}  // namespace
+
+PhysicsWorld::PhysicsWorld() = default;
+
+PhysicsWorld::~PhysicsWorld() {
+    for (Entry& e : entries_)
+        if (e.live && e.collider) {
+            e.collider->slot_ = -1;
+            e.collider->world_ = nullptr;
+        }
+}
+
+PhysicsWorld& PhysicsWorld::Of(Scene& scene) {
+    if (auto* w = scene.system<PhysicsWorld>()) return *w;
+    return *scene.AddSystem(std::make_unique<PhysicsWorld>());
+}
+
+// ---------------------------------------------------------------- membership
+
+void PhysicsWorld::Add(Collider& c) {
+    if (c.slot_ >= 0) return;
+    uint32_t slot;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(entries_.size());
+        entries_.emplace_back();
+    }
+    Entry& e = entries_[slot];
+    e.collider = &c;
+    e.object = &c.gameObject();
+    e.body = c.staticOnly() ? nullptr : c.attachedRigidbody();
+    e.serial = c.serial();
+    e.live = true;
+    e.moving = e.body != nullptr;
+    e.trigger = c.isTrigger;
+    e.prev.clear();
+    e.cur.clear();
+    e.receivers.clear();
+    e.receiversFor = static_cast<size_t>(-1);
+    c.BuildWorldShape(e.shape);
+    e.version = e.object->transformVersion();
+    c.slot_ = static_cast<int32_t>(slot);
+    c.world_ = this;
+    if (e.moving) {
+        movingAdded_ = true;
+    } else {
+        statics_.Set(slot, e.shape);
+        if (!e.trigger) staticGridDirty_ = true;
+    }
+    const Contact key{e.serial, slot, e.gen};
+    if (order_.empty() || order_.back().serial < key.serial) order_.push_back(key);
+    else order_.insert(std::upper_bound(order_.begin(), order_.end(), key, BySerial<Contact, Contact>), key);
+}
+
+void PhysicsWorld::Remove(Collider& c) {
+    if (c.slot_ < 0 || c.world_ != this) return;
+    const uint32_t slot = static_cast<uint32_t>(c.slot_);
+    Entry& e = entries_[slot];
+    if (!e.moving) {
+        statics_.Remove(slot);
+        if (!e.trigger) staticGridDirty_ = true;
+    }
+    e.live = false;
+    ++e.gen;
+    e.collider = nullptr;
+    e.object = nullptr;
+    e.body = nullptr;
+    e.prev.clear();
+    e.cur.clear();
+    e.receivers.clear();
+    freeSlots_.push_back(slot);
+    orderHasDead_ = true;
+    c.slot_ = -1;
+    c.world_ = nullptr;
+}
+
+bool PhysicsWorld::Valid(const Contact& c) const {
+    const Entry& e = entries_[c.slot];
+    return e.live && e.gen == c.gen && !e.object->destroyed();
+}
+
+void PhysicsWorld::CompactOrder() {
+    if (!orderHasDead_) return;
+    order_.erase(std::remove_if(order_.begin(), order_.end(),
+                                [&](const Contact& c) { return !entries_[c.slot].live || entries_[c.slot].gen != c.gen; }),
+                 order_.end());
+    orderHasDead_ = false;
+}
+
+// ---------------------------------------------------------------- shapes and grids
+
+void PhysicsWorld::SyncShapes(bool parallel) {
+    CompactOrder();
+    rebuild_.clear();
+    for (const Contact& o : order_) {
+        Entry& e = entries_[o.slot];
+        if (e.object->transformVersion() == e.version) continue;
+        if (e.moving) {
+            e.object->position();  // brings the cached world transform up to date on this thread
+            rebuild_.push_back(o.slot);
+        } else {
+            e.collider->BuildWorldShape(e.shape);
+            e.version = e.object->transformVersion();
+            statics_.Set(o.slot, e.shape);
+            if (!e.trigger) staticGridDirty_ = true;
+        }
+    }
+    // The transforms are clean now, so building the shapes only reads them.
+    auto build = [this](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            Entry& e = entries_[rebuild_[i]];
+            e.collider->BuildWorldShape(e.shape);
+            e.version = e.object->transformVersion();
+        }
+    };
+    if (parallel) pool_.ParallelFor(rebuild_.size(), 512, build);
+    else build(0, rebuild_.size());
+}
+
+void PhysicsWorld::BuildSolidGrid() {
+    items_.clear();
+    for (const Contact& o : order_) {
+        const Entry& e = entries_[o.slot];
+        if (e.moving && !e.trigger) items_.push_back({o.slot, e.shape.aabbMin, e.shape.aabbMax});
+    }
+    solidGrid_.Build(items_, cellSize_);
+    triggerGridStale_ = true;
+    movingAdded_ = false;
+}
+
+void PhysicsWorld::BuildStaticGrid() {
+    items_.clear();
+    for (const Contact& o : order_) {
+        const Entry& e = entries_[o.slot];
+        if (!e.moving && !e.trigger) items_.push_back({o.slot, e.shape.aabbMin, e.shape.aabbMax});
+    }
+    staticGrid_.Build(items_, cellSize_);
+    staticGridDirty_ = false;
+}
+
+void PhysicsWorld::EnsureQueryGrids() {
+    if (movingAdded_) {
+        SyncShapes(false);
+        BuildSolidGrid();
+    }
+    if (triggerGridStale_) {
+        items_.clear();
+        for (const Contact& o : order_) {
+            const Entry& e = entries_[o.slot];
+            if (e.live && e.gen == o.gen && e.moving && e.trigger) items_.push_back({o.slot, e.shape.aabbMin, e.shape.aabbMax});
+        }
+        triggerGrid_.Build(items_, cellSize_);
+        triggerGridStale_ = false;
+    }
+}
+
+void PhysicsWorld::SyncTransforms() {
+    SyncShapes(false);
+    BuildSolidGrid();
+    EnsureQueryGrids();
+}
+
+// ---------------------------------------------------------------- the step
+
+void PhysicsWorld::PhysicsStep(Scene&) {
+    // A collider switched between trigger and solid rejoins as the new kind.
+    CompactOrder();
+    for (size_t i = 0; i < order_.size(); ++i) {
+        Entry& e = entries_[order_[i].slot];
+        if (e.trigger != e.collider->isTrigger) {
+            Collider* c = e.collider;
+            Remove(*c);
+            Add(*c);
+        }
+    }
+    SyncShapes(true);
+    BuildSolidGrid();
+    if (staticGridDirty_) BuildStaticGrid();
+
+    queries_.clear();
+    for (const Contact& o : order_) {
+        const Entry& e = entries_[o.slot];
+        if (e.trigger || e.moving) queries_.push_back(o);
+    }
+    pool_.ParallelFor(queries_.size(), 64, [this](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) RunQuery(entries_[queries_[i].slot]);
+    });
+    // Receivers may create, destroy and move anything, so everything below re-checks handles.
+    const std::vector<Contact> queries = queries_;
+    for (const Contact& q : queries)
+        if (entries_[q.slot].live && entries_[q.slot].gen == q.gen) Dispatch(q);
+}
+
+void PhysicsWorld::RunQuery(Entry& q) const {
+    q.cur.clear();
+    if (q.object->destroyed()) return;
+    auto consider = [&](const UniformGrid::Item& it) {
+        const Entry& o = entries_[it.slot];
+        if (!o.live || &o == &q || o.trigger || o.object->destroyed()) return;
+        if (q.body && o.body == q.body) return;
+        // Two moving solids are tested once, by the older of the two.
+        if (!q.trigger && o.moving && o.serial < q.serial) return;
+        if (ShapeTests::Overlap(q.shape, o.shape)) q.cur.push_back({o.serial, it.slot, o.gen});
+    };
+    solidGrid_.Query(q.shape.aabbMin, q.shape.aabbMax, consider);
+    if (q.moving) staticGrid_.Query(q.shape.aabbMin, q.shape.aabbMax, consider);
+    std::sort(q.cur.begin(), q.cur.end(), BySerial<Contact, Contact>);
+}
+
+void PhysicsWorld::Dispatch(const Contact& q) {
+    std::vector<Contact> prev, cur;
+    prev.swap(entries_[q.slot].prev);
+    cur.swap(entries_[q.slot].cur);
+    const bool trigger = entries_[q.slot].trigger;
+    size_t i = 0, j = 0;
+    while (i < prev.size() || j < cur.size()) {
+        if (!Valid(q)) return;  // the collider itself went away: no more reports, no memory
+        const bool takePrev = j == cur.size() || (i < prev.size() && prev[i].serial < cur[j].serial);
+        const bool takeCur = i == prev.size() || (j < cur.size() && cur[j].serial < prev[i].serial);
+        if (takePrev) {
+            const Contact& o = prev[i++];
+            if (trigger && Valid(o)) SendTrigger(Event::Exit, q.slot, o.slot);
+            continue;
+        }
+        const Contact& o = cur[j++];
+        bool same = false;
+        if (!takeCur) same = prev[i++].gen == o.gen;  // same serial; a rejoined collider starts anew
+        if (!Valid(o)) continue;
+        if (trigger) {
+            SendTrigger(same ? Event::Stay : Event::Enter, q.slot, o.slot);
+        } else if (!same) {
+            Vec3 point{0.0f};
+            ShapeTests::Overlap(entries_[q.slot].shape, entries_[o.slot].shape, &point);
+            SendCollision(q.slot, o.slot, point);
+            if (Valid(q) && Valid(o)) SendCollision(o.slot, q.slot, point);
+        }
+    }
+    if (!Valid(q)) return;
+    Entry& e = entries_[q.slot];
+    cur.erase(std::remove_if(cur.begin(), cur.end(), [&](const Contact& c) { return !Valid(c); }), cur.end());
+    e.prev.swap(cur);
+    prev.clear();
+    e.cur.swap(prev);
+}
+
+const std::vector<Behaviour*>& PhysicsWorld::Receivers(uint32_t slot) {
+    Entry& e = entries_[slot];
+    const auto& comps = e.object->components();
+    if (e.receiversFor != comps.size()) {
+        e.receivers.clear();
+        for (const auto& b : comps) {
+            const HookMask& h = b->descriptor().hooks();
+            if (h.triggerEnter || h.triggerStay || h.triggerExit || h.collisionEnter) e.receivers.push_back(b.get());
+        }
+        e.receiversFor = comps.size();
+    }
+    return e.receivers;
+}
+
+void PhysicsWorld::SendTrigger(Event ev, uint32_t self, uint32_t other) {
+    const Contact selfKey{entries_[self].serial, self, entries_[self].gen};
+    const Contact otherKey{entries_[other].serial, other, entries_[other].gen};
+    auto deliver = [&](const Contact& to, const Contact& from) {
+        const size_t n = Receivers(to.slot).size();
+        for (size_t k = 0; k < n; ++k) {
+            if (!Valid(to) || !Valid(from)) return false;
+            const auto& list = entries_[to.slot].receivers;
+            if (k >= list.size()) break;
+            Behaviour* b = list[k];
+            if (!b->isActiveAndEnabled()) continue;
+            const HookMask& h = b->descriptor().hooks();
+            Collider& c = *entries_[from.slot].collider;
+            switch (ev) {
+                case Event::Enter: if (h.triggerEnter) b->OnTriggerEnter(c); break;
+                case Event::Stay: if (h.triggerStay) b->OnTriggerStay(c); break;
+                case Event::Exit: if (h.triggerExit) b->OnTriggerExit(c); break;
+            }
+        }
+        return true;
+    };
+    // The trigger's own object first, then the object it sensed.
+    if (deliver(selfKey, otherKey)) deliver(otherKey, selfKey);
+}
+
+void PhysicsWorld::SendCollision(uint32_t self, uint32_t other, const Vec3& point) {
+    const Contact selfKey{entries_[self].serial, self, entries_[self].gen};
+    const Contact otherKey{entries_[other].serial, other, entries_[other].gen};
+    const size_t n = Receivers(self).size();
+    for (size_t k = 0; k < n; ++k) {
+        if (!Valid(selfKey) || !Valid(otherKey)) return;
+        const auto& list = entries_[self].receivers;
+        if (k >= list.size()) break;
+        Behaviour* b = list[k];
+        if (!b->isActiveAndEnabled() || !b->descriptor().hooks().collisionEnter) continue;
+        Collision c;
+        c.collider = entries_[other].collider;
+        c.gameObject = entries_[other].object;
+        c.point = point;
+        b->OnCollisionEnter(c);
+    }
+}
+
+// ---------------------------------------------------------------- queries
+
+bool PhysicsWorld::Accept(uint32_t slot, LayerMask mask) const {
+    if (slot >= entries_.size()) return false;
+    const Entry& e = entries_[slot];
+    return e.live && mask.Contains(e.object->layer());
+}
+
+bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask mask, RaycastHit& hit) {
+    const float len = glm::length(ray.direction);
+    if (!(len > 0.0f) || !std::isfinite(len) || !(maxDistance >= 0.0f)) return false;
+    EnsureQueryGrids();
+    const Ray r{ray.origin, ray.direction / len};
+    float best = maxDistance;
+    int64_t bestSlot = -1;
+    uint64_t bestSerial = 0;
+    Vec3 bestNormal{0.0f};
+    for (const UniformGrid* grid : {&solidGrid_, &triggerGrid_}) {
+        grid->Raycast(
+            r.origin, r.direction, best,
+            [&](const UniformGrid::Item& it) {
+                if (!Accept(it.slot, mask)) return;
+                const Entry& e = entries_[it.slot];
+                float t;
+                Vec3 n;
+                if (!ShapeTests::Raycast(r, best, e.shape, t, n)) return;
+                if (t < best || bestSlot < 0 || (t == best && e.serial < bestSerial)) {
+                    best = t;
+                    bestSlot = it.slot;
+                    bestSerial = e.serial;
+                    bestNormal = n;
+                }
+            },
+            [&](float tExit) { return bestSlot >= 0 && best <= tExit; });
+    }
+    StaticWorld::Hit sh;
+    const std::function<bool(uint32_t)> accept = [&](uint32_t slot) { return Accept(slot, mask); };
+    if (statics_.Raycast(r.origin, r.direction, best, accept, sh) && (bestSlot < 0 || sh.distance < best)) {
+        hit.point = sh.point;
+        hit.normal = sh.normal;
+        hit.distance = sh.distance;
+        hit.collider = entries_[sh.slot].collider;
+        hit.gameObject = entries_[sh.slot].object;
+        return true;
+    }
+    if (bestSlot < 0) return false;
+    hit.distance = best;
+    hit.point = r.GetPoint(best);
+    hit.normal = bestNormal;
+    hit.collider = entries_[static_cast<size_t>(bestSlot)].collider;
+    hit.gameObject = entries_[static_cast<size_t>(bestSlot)].object;
+    return true;
+}
+
+void PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask, std::vector<Collider*>& out) {
+    out.clear();
+    if (!(radius >= 0.0f) || !std::isfinite(radius)) return;
+    EnsureQueryGrids();
+    WorldShape q;
+    q.kind = WorldShape::Kind::Sphere;
+    q.p0 = q.p1 = center;
+    q.radius = radius;
+    q.ComputeBounds();
+    std::vector<Contact> found;
+    auto consider = [&](uint32_t slot) {
+        if (!Accept(slot, mask)) return;
+        const Entry& e = entries_[slot];
+        if (ShapeTests::Overlap(q, e.shape)) found.push_back({e.serial, slot, e.gen});
+    };
+    solidGrid_.Query(q.aabbMin, q.aabbMax, [&](const UniformGrid::Item& it) { consider(it.slot); });
+    triggerGrid_.Query(q.aabbMin, q.aabbMax, [&](const UniformGrid::Item& it) { consider(it.slot); });
+    statics_.QueryAabb(q.aabbMin, q.aabbMax, consider);
+    std::sort(found.begin(), found.end(), BySerial<Contact, Contact>);
+    found.erase(std::unique(found.begin(), found.end(), [](const Contact& a, const Contact& b) { return a.slot == b.slot; }),
+                found.end());
+    for (const Contact& c : found) out.push_back(entries_[c.slot].collider);
+}
+
+void PhysicsWorld::CollectDebugShapes(std::vector<DebugShape>& out) const {
+    out.clear();
+    for (const Contact& o : order_) {
+        const Entry& e = entries_[o.slot];
+        if (!e.live || e.gen != o.gen) continue;
+        out.push_back({e.shape, e.object->layer(), e.trigger, e.moving});
+    }
+}
+
+}  // namespace ls

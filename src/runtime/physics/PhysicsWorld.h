@@ -1,0 +1,149 @@
+#pragma once
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "runtime/core/MathUtil.h"
+#include "runtime/physics/Ray.h"
+#include "runtime/physics/RaycastHit.h"
+#include "runtime/physics/StaticWorld.h"
+#include "runtime/physics/UniformGrid.h"
+#include "runtime/physics/WorkerPool.h"
+#include "runtime/physics/WorldShape.h"
+#include "runtime/scene/LayerMask.h"
+#include "runtime/scene/SceneSystem.h"
+
+namespace ls {
+
+class Behaviour;
+class Collider;
+class GameObject;
+class Rigidbody;
+
+// The one physics facade of a scene. Static colliders live in Bullet's collision world; moving
+// ones (under a Rigidbody) in a uniform grid rebuilt every physics step from their objects'
+// transforms. Each step it finds, with exact shape tests:
+//   - for every trigger, the solid colliders touching it (a moving trigger sees moving and static
+//     ones, a static trigger the moving ones; triggers never sense each other) and reports
+//     enter / stay / exit;
+//   - for every moving solid collider, the solid colliders touching it, and reports the pairs that
+//     started touching as collision enter.
+// Both objects of a pair are told: the trigger's object with the other collider, and the other
+// collider's object with the trigger. Colliders under the same Rigidbody never pair. A collider
+// whose object was destroyed or deactivated, or that was disabled, simply stops being reported:
+// nobody gets an exit for it.
+// Order: the step goes through the colliders in creation order and reports each one's pairs in
+// the creation order of the other collider, so a seeded run repeats exactly, whatever the
+// number of query threads.
+class PhysicsWorld : public SceneSystem {
+public:
+    static constexpr float kNoLimit = std::numeric_limits<float>::infinity();
+
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The scene's world, added to the scene the first time anyone asks for it.
+    static PhysicsWorld& Of(Scene& scene);
+
+    // ---- queries (they see triggers too, unless their layer is masked out) ----
+    // The nearest collider the ray meets within maxDistance (kNoLimit for none) on a layer of
+    // the mask. A ray that starts inside a shape does not hit that shape.
+    bool Raycast(const Ray& ray, float maxDistance, LayerMask mask, RaycastHit& hit);
+    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = kNoLimit) {
+        return Raycast(ray, maxDistance, LayerMask::DefaultRaycast(), hit);
+    }
+    // Every collider that touches the sphere, in creation order (out is cleared first).
+    void OverlapSphere(const Vec3& center, float radius, LayerMask mask, std::vector<Collider*>& out);
+    void OverlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out) {
+        OverlapSphere(center, radius, LayerMask::Everything(), out);
+    }
+
+    // ---- settings ----
+    // Threads for the step's query phase (1 = the main thread only).
+    void SetQueryThreads(int threads) { pool_.SetThreadCount(threads); }
+    int queryThreads() const { return pool_.threadCount(); }
+    // Grid cell edge in world units; about the diameter of the usual sensing volume.
+    void SetCellSize(float size) { cellSize_ = size > 0.0f ? size : cellSize_; }
+    float cellSize() const { return cellSize_; }
+    // Queries see moving colliders where the last step left them, plus any added since; this
+    // brings every collider to its object's current transform now.
+    void SyncTransforms();
+
+    size_t colliderCount() const { return order_.size(); }
+
+    // ---- debug view ----
+    struct DebugShape {
+        WorldShape shape;
+        int layer = 0;
+        bool trigger = false;
+        bool moving = false;
+    };
+    void CollectDebugShapes(std::vector<DebugShape>& out) const;
+
+    // ---- frame ----
+    void PhysicsStep(Scene& scene) override;
+
+    // ---- membership (Collider::OnEnable / OnDisable) ----
+    void Add(Collider& c);
+    void Remove(Collider& c);
+
+private:
+    struct Contact {
+        uint64_t serial;  // the other collider's creation number: the report order
+        uint32_t slot;
+        uint32_t gen;
+    };
+    struct Entry {
+        Collider* collider = nullptr;
+        GameObject* object = nullptr;
+        const Rigidbody* body = nullptr;
+        uint64_t serial = 0;
+        uint32_t gen = 0;
+        uint32_t version = 0;
+        bool live = false;
+        bool moving = false;
+        bool trigger = false;
+        WorldShape shape;
+        std::vector<Contact> prev, cur;
+        std::vector<Behaviour*> receivers;  // behaviours of the object with a contact hook
+        size_t receiversFor = static_cast<size_t>(-1);  // component count they were found for
+    };
+    enum class Event { Enter, Stay, Exit };
+
+    bool Valid(const Contact& c) const;
+    void CompactOrder();
+    void SyncShapes(bool parallel);
+    void BuildSolidGrid();
+    void BuildStaticGrid();
+    void EnsureQueryGrids();
+    void RunQuery(Entry& q) const;
+    void Dispatch(const Contact& q);
+    void SendTrigger(Event ev, uint32_t self, uint32_t other);
+    void SendCollision(uint32_t self, uint32_t other, const Vec3& point);
+    const std::vector<Behaviour*>& Receivers(uint32_t slot);
+    bool Accept(uint32_t slot, LayerMask mask) const;
+
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> freeSlots_;
+    std::vector<Contact> order_;  // every collider in the world, by creation number
+    bool orderHasDead_ = false;
+
+    StaticWorld statics_;
+    UniformGrid solidGrid_;    // moving solid colliders
+    UniformGrid triggerGrid_;  // moving triggers, for queries only
+    UniformGrid staticGrid_;   // static solid colliders, for the step's exact tests
+    bool movingAdded_ = false;
+    bool triggerGridStale_ = true;
+    bool staticGridDirty_ = true;
+    float cellSize_ = 8.0f;
+    WorkerPool pool_;
+
+    std::vector<uint32_t> rebuild_;
+    std::vector<Contact> queries_;
+    std::vector<UniformGrid::Item> items_;
+};
+
+}  // namespace ls

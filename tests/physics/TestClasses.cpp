@@ -1,0 +1,5 @@
+#include "PhysicsTestScene.h"
+#include "runtime/scene/ClassBuilder.h"
+
+using ls::test::ContactLog;
+LS_CLASS(ContactLog) {}

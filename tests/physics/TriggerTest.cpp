@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "PhysicsTestScene.h"
+
+namespace ls::test {
+namespace {
+
+using Log = std::vector<std::string>;
+
+TEST(PhysicsTriggers, MovingTriggerAgainstMovingAndStaticSolids) {
+    PhysicsTestScene t;
+    GameObject* sensor = t.Object("sensor", {0, 0, 0}, true);
+    t.Sphere(sensor, 1.0f, true);
+    GameObject* mover = t.Object("mover", {5, 0, 0}, true);
+    t.Capsule(mover, 0.5f, 2.0f);
+    GameObject* wall = t.Object("wall", {-5, 0, 0}, false);
+    t.Box(wall, {1, 1, 1});
+
+    t.Step();
+    EXPECT_EQ(t.Take(), Log{});
+    mover->SetPosition({1.5f, 0, 0});  // the capsule's side just touches the sphere
+    t.Step();
+    EXPECT_EQ(t.Take(), (Log{"sensor:Enter:mover", "mover:Enter:sensor"}));
+    t.Step(2);  // one frame, two steps: stay is reported on each
+    EXPECT_EQ(t.Take(), (Log{"sensor:Stay:mover", "mover:Stay:sensor", "sensor:Stay:mover", "mover:Stay:sensor"}));
+    mover->SetPosition({1.6f, 0, 0});
+    t.Step();
+    EXPECT_EQ(t.Take(), (Log{"sensor:Exit:mover", "mover:Exit:sensor"}));
+
+    sensor->SetPosition({-3.6f, 0, 0});  // the wall's face is at -4.5
+    t.Step();
+    EXPECT_EQ(t.Take(), (Log{"sensor:Enter:wall", "wall:Enter:sensor"}));
+    sensor->SetPosition({0, 0, 0});
+    t.Step();
+    EXPECT_EQ(t.Take(), (Log{"sensor:Exit:wall", "wall:Exit:sensor"}));
+}
+
+TEST(PhysicsTriggers, StaticTriggerSensesMovingSolidsOnlyAndPairsComeInCreationOrder) {
+    PhysicsTestScene t;
+    GameObject* zone = t.Object("zone", {0, 0, 0}, false);
+    t.Box(zone, {4, 4, 4}, true);
+    GameObject* rock = t.Object("rock", {0, 0, 0}, false);  // static inside static: never a pair
+    t.Sphere(rock, 0.5f);
+    GameObject* b = t.Object("b", {0, 0, 10}, true);
+    t.Sphere(b, 0.5f);
+    GameObject* a = t.Object("a", {0, 0, -10}, true);
+    t.Sphere(a, 0.5f);
+    GameObject* ghost = t.Object("ghost", {0, 0, 0}, true);  // triggers never sense each other
+    t.Sphere(ghost, 0.5f, true);
+    t.Step();
+    EXPECT_EQ(t.Take(), Log{});
+    a->SetPosition({0, 0, 1});
+    b->SetPosition({0, 0, -1});
+    t.Step();
+    // b's collider is older than a's.
+    EXPECT_EQ(t.Take(), (Log{"zone:Enter:b", "b:Enter:zone", "zone:Enter:a", "a:Enter:zone"}));
+}
+
+TEST(PhysicsTriggers, DestroyedOrDeactivatedObjectsStopBeingReportedWithoutExit) {
+    PhysicsTestScene t;
+    GameObject* sensor = t.Object("sensor", {0, 0, 0}, true);
+    t.Sphere(sensor, 3.0f, true);
+    GameObject* doomed = t.Object("doomed", {1, 0, 0}, true, false);
+    t.Sphere(doomed, 0.5f);
+    GameObject* hidden = t.Object("hidden", {-1, 0, 0}, true, false);
+    t.Sphere(hidden, 0.5f);
+    GameObject* stays = t.Object("stays", {0, 0, 1}, true, false);
+    t.Sphere(stays, 0.5f);
+    t.Step();
+    EXPECT_EQ(t.Take(), (Log{"sensor:Enter:doomed", "sensor:Enter:hidden", "sensor:Enter:stays"}));
+
+    // Destroyed during a frame: gone from the next step on, although it exists until the frame ends.
+    t.scene.Destroy(doomed);
+    hidden->SetActive(false);
+    t.Step(2);
+    EXPECT_EQ(t.Take(), (Log{"sensor:Stay:stays", "sensor:Stay:stays"}));
+
+    hidden->SetActive(true);  // back inside: a new entry
+    t.Step();
+    EXPECT_EQ(t.Take(), (Log{"sensor:Enter:hidden", "sensor:Stay:stays"}));
+
+    // The sensor itself switched off and on forgets what it held, without exits.
+    sensor->SetActive(false);
+    t.Step();
+    EXPECT_EQ(t.Take(), Log{});
+    sensor->SetActive(true);
+    t.Step();
+    EXPECT_EQ(t.Take(), (Log{"sensor:Enter:hidden", "sensor:Enter:stays"}));
+}
+
+// Destroys the other object the first time it is told about it.
+class Killer : public Behaviour {
+public:
+    std::vector<std::string>* log = nullptr;
+    void OnTriggerEnter(Collider& c) override {
+        log->push_back("kill:" + c.gameObject().name());
+        scene().Destroy(&c.gameObject());
+    }
+};
+
+TEST(PhysicsTriggers, AnObjectDestroyedByAReceiverIsNotReportedToLaterTriggersOfTheSameStep) {
+    PhysicsTestScene t;
+    GameObject* first = t.Object("first", {0, 0, 0}, true, false);
+    first->AddComponent<Killer>()->log = &t.log;
+    t.Sphere(first, 2.0f, true);
+    GameObject* second = t.Object("second", {0, 0, 0}, true);
+    t.Sphere(second, 2.0f, true);
+    GameObject* victim = t.Object("victim", {0, 0, 0}, true);
+    t.Capsule(victim, 0.5f, 2.0f);
+    t.Step();
+    EXPECT_EQ(t.Take(), (Log{"kill:victim"}));
+    t.Step();
+    EXPECT_EQ(t.Take(), Log{});
+}
+
+TEST(PhysicsTriggers, CollidersUnderOneRigidbodyNeverPair) {
+    PhysicsTestScene t;
+    GameObject* unit = t.Object("unit", {0, 0, 0}, true);
+    t.Capsule(unit, 0.5f, 2.0f);
+    GameObject* eye = t.Object("eye", {0, 0, 0}, false, true, unit);  // moves with the unit's body
+    t.Sphere(eye, 5.0f, true);
+    GameObject* other = t.Object("other", {3, 0, 0}, true);
+    t.Capsule(other, 0.5f, 2.0f);
+    t.Step();
+    EXPECT_EQ(t.Take(), (Log{"eye:Enter:other", "other:Enter:eye"}));
+    unit->SetPosition({20, 0, 0});  // the child follows its parent
+    t.Step();
+    EXPECT_EQ(t.Take(), (Log{"eye:Exit:other", "other:Exit:eye"}));
+}
+
+TEST(PhysicsCollisions, EnterOnceWhenSolidsStartTouchingAndAgainAfterParting) {
+    PhysicsTestScene t;
+    GameObject* ground = t.Object("ground", {0, -0.5f, 0}, false);
+    t.Box(ground, {20, 1, 20});
+    GameObject* wall = t.Object("wall", {3, 1, 0}, false);  // static pairs with static: never
+    t.Box(wall, {1, 2, 1});
+    GameObject* zombie = t.Object("zombie", {0, 1, 0}, true);  // standing on the ground
+    t.Capsule(zombie, 0.5f, 2.0f);
+    GameObject* human = t.Object("human", {5, 1, 5}, true);
+    t.Capsule(human, 0.5f, 2.0f);
+    t.Step();
+    EXPECT_EQ(t.Take(), (Log{"zombie:Collide:ground", "ground:Collide:zombie", "human:Collide:ground",
+                             "ground:Collide:human"}));
+    human->SetPosition({0.9f, 1, 0});
+    t.Step();
+    EXPECT_EQ(t.Take(), (Log{"zombie:Collide:human", "human:Collide:zombie"}));
+    t.Step();
+    EXPECT_EQ(t.Take(), Log{});
+    human->SetPosition({5, 1, 5});
+    t.Step();
+    human->SetPosition({0, 1, 0.5f});
+    t.Step();
+    EXPECT_EQ(t.Take(), (Log{"zombie:Collide:human", "human:Collide:zombie"}));
+}
+
+// The same crowd walking about gives the same reports on one thread and on several.
+TEST(PhysicsTriggers, ThreadedQueryPhaseReportsExactlyAsOneThread) {
+    auto run = [](int threads) {
+        PhysicsTestScene t;
+        t.world.SetQueryThreads(threads);
+        GameObject* ground = t.Object("ground", {0, -0.5f, 0}, false);
+        t.Box(ground, {100, 1, 100});
+        std::vector<GameObject*> units;
+        for (int i = 0; i < 400; ++i) {
+            const float x = static_cast<float>((i * 37) % 97) - 48.0f;
+            const float z = static_cast<float>((i * 53) % 89) - 44.0f;
+            GameObject* u = t.Object("u" + std::to_string(i), {x, 1, z}, true);
+            t.Capsule(u, 0.5f, 2.0f);
+            GameObject* eye = t.Object("e" + std::to_string(i), {x, 1, z}, false, true, u);
+            t.Sphere(eye, 4.0f, true);
+            units.push_back(u);
+        }
+        Random rng;
+        rng.Seed(7);
+        for (int step = 0; step < 30; ++step) {
+            for (GameObject* u : units)
+                u->SetPosition(u->position() + Vec3(rng.Range(-1.0f, 1.0f), 0, rng.Range(-1.0f, 1.0f)));
+            t.Step();
+        }
+        return t.Take();
+    };
+    const Log one = run(1);
+    EXPECT_GT(one.size(), 1000u);
+    EXPECT_EQ(run(4), one);
+}
+
+}  // namespace
+}  // namespace ls::test
+
+#include "runtime/scene/ClassBuilder.h"
+using ls::test::Killer;
+LS_CLASS(Killer) {}
