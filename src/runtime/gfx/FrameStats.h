@@ -1,0 +1,16 @@
+#pragma once
+#include <cstdint>
+
+namespace ls {
+
+// What the last frame cost the GPU side, for the F3 overlay and the benchmarks.
+struct FrameStats {
+    int drawCalls = 0;
+    int64_t instances = 0;
+    int64_t triangles = 0;
+    int quads = 0;  // sprites, decals, lines and particles
+    int shadowMapSize = 0;
+    int samples = 1;
+};
+
+}  // namespace ls

@@ -1,0 +1,21 @@
+#pragma once
+
+namespace ls {
+
+// The renderer's GLSL, written in the subset that compiles both as GLSL 3.30 core and as
+// GLSL ES 3.00 (ShaderProgram puts the #version line in front).
+struct ShaderSources {
+    // Instanced low-poly meshes: flat colours from the material slots, the walk cycle, the sun
+    // with its shadow map, ambient light, emission and exponential fog.
+    static const char* const kWorldVertex;
+    static const char* const kWorldFragment;
+    // The same vertex motion into the sun's depth map.
+    static const char* const kShadowVertex;
+    static const char* const kShadowFragment;
+    // Instanced camera-facing or flat quads with procedural pictures: sprites, decals,
+    // particles and lines.
+    static const char* const kQuadVertex;
+    static const char* const kQuadFragment;
+};
+
+}  // namespace ls

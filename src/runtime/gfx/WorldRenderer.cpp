@@ -1,0 +1,349 @@
+#include "runtime/gfx/WorldRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "runtime/anim/Animator.h"
+#include "runtime/gfx/RenderTarget.h"
+#include "runtime/gfx/ShaderSources.h"
+#include "runtime/render/Camera.h"
+#include "runtime/render/LineDisplay.h"
+#include "runtime/render/Light.h"
+#include "runtime/render/MeshRenderer.h"
+#include "runtime/render/ParticleEffect.h"
+#include "runtime/render/QualitySettings.h"
+#include "runtime/render/RenderSettings.h"
+#include "runtime/render/SpriteRenderer.h"
+#include "runtime/scene/Scene.h"
+
+namespace ls {
+namespace {
+
+const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(bytes)); }
+
+QuadPicture PictureFor(const std::string& sprite) {
+    static const struct {
+        const char* name;
+        QuadPicture picture;
+    } kNames[] = {{"blood", QuadPicture::Blood},   {"cross", QuadPicture::Cross},     {"landing", QuadPicture::Landing},
+                  {"circle", QuadPicture::Circle}, {"ring", QuadPicture::Ring},       {"dot", QuadPicture::SoftDot},
+                  {"glow", QuadPicture::Flash},    {"streak", QuadPicture::Streak}};
+    for (const auto& n : kNames)
+        if (sprite == n.name) return n.picture;
+    return QuadPicture::Solid;
+}
+
+Vec3 Flatten(const Vec3& v, const Vec3& fallback) {
+    const Vec3 f(v.x, 0.0f, v.z);
+    const float len = glm::length(f);
+    return len > 1e-5f ? f / len : fallback;
+}
+
+}  // namespace
+
+WorldRenderer::WorldRenderer(const GlApi& gl) : gl_(gl), shadowMap_(gl) {}
+
+WorldRenderer::~WorldRenderer() {
+    gpuMeshes_.clear();
+    if (instanceBuffer_) gl_.DeleteBuffers(1, &instanceBuffer_);
+    if (quadBuffer_) gl_.DeleteBuffers(1, &quadBuffer_);
+    if (quadVao_) gl_.DeleteVertexArrays(1, &quadVao_);
+}
+
+bool WorldRenderer::Init(std::string& why) {
+    const char* header = ShaderProgram::kDesktopHeader;
+    if (!world_.Build(gl_, header, ShaderSources::kWorldVertex, ShaderSources::kWorldFragment, "world", why)) return false;
+    if (!shadow_.Build(gl_, header, ShaderSources::kShadowVertex, ShaderSources::kShadowFragment, "shadow", why)) return false;
+    if (!quad_.Build(gl_, header, ShaderSources::kQuadVertex, ShaderSources::kQuadFragment, "quad", why)) return false;
+    gl_.GenBuffers(1, &instanceBuffer_);
+    gl_.GenBuffers(1, &quadBuffer_);
+    gl_.GenVertexArrays(1, &quadVao_);
+    gl_.BindVertexArray(quadVao_);
+    for (GLuint a = 0; a < 4; ++a) {
+        gl_.EnableVertexAttribArray(a);
+        gl_.VertexAttribDivisor(a, 1);
+    }
+    gl_.BindVertexArray(0);
+    return true;
+}
+
+const GpuMesh* WorldRenderer::Upload(const std::string& name, Scene& scene) {
+    auto it = gpuMeshes_.find(name);
+    if (it != gpuMeshes_.end()) return it->second.get();
+    const Mesh* mesh = library_.Find(name);
+    if (!mesh) {
+        if (unknownMeshes_.insert(name).second) scene.log().Warning("MeshRenderer.mesh: no mesh named \"" + name + "\"");
+        gpuMeshes_[name] = nullptr;
+        return nullptr;
+    }
+    auto gpu = std::make_unique<GpuMesh>(gl_, *mesh);
+    const GpuMesh* raw = gpu.get();
+    gpuMeshes_[name] = std::move(gpu);
+    return raw;
+}
+
+void WorldRenderer::CollectMeshes(Scene& scene) {
+    for (auto& b : batches_) b.instances.clear();
+    const float time = static_cast<float>(scene.time().time);
+    for (MeshRenderer* r : scene.FindAll<MeshRenderer>()) {
+        if (!r->isActiveAndEnabled() || r->mesh.empty()) continue;
+        const GpuMesh* mesh = Upload(r->mesh, scene);
+        if (!mesh) continue;
+        auto& index = batchIndex_[r->castShadows ? 1 : 0];
+        auto found = index.find(mesh);
+        if (found == index.end()) {
+            found = index.emplace(mesh, batches_.size()).first;
+            batches_.push_back(Batch{mesh, r->castShadows, {}, 0});
+        }
+        const GameObject& o = r->gameObject();
+        DrawInstance d;
+        d.model = o.localToWorld();
+        const Material* m0 = r->MaterialAt(0);
+        const Material* m1 = r->materials.size() > 1 ? r->MaterialAt(1) : nullptr;
+        const Vec4 white(1.0f);
+        d.colorA = (m0 ? m0->color : white) * r->color;
+        d.colorB = (m1 ? m1->color : (m0 ? m0->color2 : white)) * r->color;
+        // The glow comes from the first material that has one (windows, lamps, markers).
+        const Material* glowing = nullptr;
+        for (size_t s = 0; s < std::max<size_t>(r->materials.size(), 1) && !glowing; ++s) {
+            const Material* m = r->MaterialAt(s);
+            if (m && m->emissionStrength > 0.0f) glowing = m;
+        }
+        if (glowing) d.emission = Vec4(Vec3(glowing->emissionColor) * glowing->emissionStrength, mesh->hasWindows() ? 0.0f : 1.0f);
+        // Figures walk: the stride grows with the animator's speed; the phase is offset per
+        // object so a crowd does not march in step.
+        if (r->mesh.compare(0, 6, "figure") == 0) {
+            if (const Animator* a = o.GetComponentInParent<Animator>()) {
+                const float v = std::abs(a->GetFloat("Velocity"));
+                if (v > 0.05f) {
+                    const float amount = std::clamp(v / 2.5f, 0.3f, 1.0f);
+                    const float phase = time * (5.0f + 4.0f * amount) + static_cast<float>(o.id() % 97) * 1.7f;
+                    d.walk = Vec4(std::fmod(phase, 2.0f * math::kPi), amount, r->receiveShadows ? 1.0f : 0.0f, 0.0f);
+                }
+            }
+        }
+        d.walk.z = r->receiveShadows ? 1.0f : 0.0f;
+        batches_[found->second].instances.push_back(d);
+    }
+}
+
+void WorldRenderer::UploadInstances() {
+    allInstances_.clear();
+    for (auto& b : batches_) {
+        b.first = allInstances_.size();
+        allInstances_.insert(allInstances_.end(), b.instances.begin(), b.instances.end());
+    }
+    gl_.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const size_t bytes = allInstances_.size() * sizeof(DrawInstance);
+    if (allInstances_.size() > instanceCapacity_) {
+        instanceCapacity_ = std::max(allInstances_.size(), instanceCapacity_ * 2);
+        gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(DrawInstance)), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes) gl_.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), allInstances_.data());
+}
+
+void WorldRenderer::DrawBatches(bool shadowPass, FrameStats& stats) {
+    for (const auto& b : batches_) {
+        if (b.instances.empty() || (shadowPass && !b.castShadows)) continue;
+        b.mesh->Bind(instanceBuffer_, b.first);
+        const int n = static_cast<int>(b.instances.size());
+        b.mesh->Draw(n);
+        ++stats.drawCalls;
+        if (!shadowPass) {
+            stats.instances += n;
+            stats.triangles += static_cast<int64_t>(n) * (b.mesh->indexCount() / 3);
+        }
+    }
+    gl_.BindVertexArray(0);
+}
+
+void WorldRenderer::CollectQuads(Scene& scene, const View& view, int particleBudget, FrameStats& stats) {
+    blendQuads_.clear();
+    glowQuads_.clear();
+    for (SpriteRenderer* s : scene.FindAll<SpriteRenderer>()) {
+        if (!s->isActiveAndEnabled()) continue;
+        const GameObject& o = s->gameObject();
+        const Vec3 scale = o.lossyScale();
+        QuadInstance q;
+        q.color = s->color;
+        Vec3 centre = o.position();
+        switch (s->facing) {
+            case SpriteFacing::ground: {
+                // Decals lie a few centimetres up so they never fight the ground for depth.
+                const Vec3 right = Flatten(o.right(), Vec3(1, 0, 0));
+                const Vec3 fwd(-right.z, 0.0f, right.x);
+                centre.y += 0.03f;
+                q.axisU = Vec4(right * (s->size.x * 0.5f * scale.x), 0.0f);
+                q.axisV = Vec4(-fwd * (s->size.y * 0.5f * scale.z), 0.0f);
+                break;
+            }
+            case SpriteFacing::camera:
+                q.axisU = Vec4(view.right * (s->size.x * 0.5f * scale.x), 0.0f);
+                q.axisV = Vec4(view.up * (s->size.y * 0.5f * scale.y), 0.0f);
+                break;
+            case SpriteFacing::object:
+                q.axisU = Vec4(o.right() * (s->size.x * 0.5f * scale.x), 0.0f);
+                q.axisV = Vec4(o.up() * (s->size.y * 0.5f * scale.y), 0.0f);
+                break;
+        }
+        q.centre = Vec4(centre, static_cast<float>(PictureFor(s->sprite)));
+        blendQuads_.push_back(q);
+    }
+    for (LineDisplay* l : scene.FindAll<LineDisplay>()) {
+        if (!l->isActiveAndEnabled()) continue;
+        const Vec3 a = l->StartPoint(), b = l->EndPoint();
+        const Vec3 mid = (a + b) * 0.5f;
+        Vec3 side = glm::cross(b - a, view.position - mid);
+        if (glm::length(side) < 1e-6f) continue;
+        side = glm::normalize(side) * (l->width * 0.5f);
+        QuadInstance q;
+        q.centre = Vec4(mid, static_cast<float>(QuadPicture::Solid));
+        q.axisU = Vec4(side, 0.0f);
+        q.axisV = Vec4((b - a) * 0.5f, 0.0f);
+        q.color = l->color;
+        blendQuads_.push_back(q);
+    }
+    ParticleBuilder::View pv;
+    pv.cameraPosition = view.position;
+    pv.cameraRight = view.right;
+    pv.cameraUp = view.up;
+    // Rain falls around the ground point the camera looks at.
+    pv.focus = view.position;
+    if (view.forward.y < -0.05f) pv.focus = view.position + view.forward * (-view.position.y / view.forward.y);
+    pv.focus.y = 0.0f;
+    int budget = particleBudget;
+    for (ParticleEffect* p : scene.FindAll<ParticleEffect>()) {
+        if (!p->isActiveAndEnabled()) continue;
+        budget -= ParticleBuilder::Build(*p, pv, static_cast<uint32_t>(p->gameObject().id()), budget, blendQuads_, glowQuads_);
+        if (budget <= 0) break;
+    }
+    stats.quads = static_cast<int>(blendQuads_.size() + glowQuads_.size());
+}
+
+void WorldRenderer::DrawQuads(const std::vector<QuadInstance>& quads, size_t first, FrameStats& stats) {
+    if (quads.empty()) return;
+    gl_.BindVertexArray(quadVao_);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
+    const auto stride = static_cast<GLsizei>(sizeof(QuadInstance));
+    for (GLuint i = 0; i < 4; ++i)
+        gl_.VertexAttribPointer(i, 4, GL_FLOAT, GL_FALSE, stride, Offset(first * sizeof(QuadInstance) + i * sizeof(Vec4)));
+    gl_.DrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(quads.size()));
+    ++stats.drawCalls;
+    gl_.BindVertexArray(0);
+}
+
+void WorldRenderer::Render(Scene& scene, const RenderTarget& target, FrameStats& stats) {
+    const QualityLevel quality = QualitySettings::Of(scene).current();
+    const RenderSettings* settings = scene.system<RenderSettings>();
+    const RenderSettings defaults;
+    const RenderSettings& env = settings ? *settings : defaults;
+    Camera* camera = Camera::Main(scene);
+
+    target.BindWorld();
+    gl_.DepthMask(GL_TRUE);
+    gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    Vec4 clear = camera ? camera->backgroundColor : Vec4(0.08f, 0.08f, 0.09f, 1.0f);
+    // In fog the far distance is all fog: a sky of another colour would cut the city out.
+    if (env.fog && env.fogDensity > 0.0f) clear = env.fogColor;
+    gl_.ClearColor(clear.x, clear.y, clear.z, 1.0f);
+    gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!camera) return;
+
+    View view;
+    const float aspect = static_cast<float>(target.width()) / static_cast<float>(std::max(target.height(), 1));
+    view.view = camera->ViewMatrix();
+    view.projection = camera->ProjectionMatrix(aspect);
+    view.viewProjection = view.projection * view.view;
+    const GameObject& co = camera->gameObject();
+    view.position = co.position();
+    view.right = co.right();
+    view.up = co.up();
+    view.forward = co.forward();
+    view.farPlane = camera->farClipPlane;
+
+    CollectMeshes(scene);
+    UploadInstances();
+
+    const Light* sun = Light::Main(scene);
+    const Vec3 sunDirection = sun ? sun->direction() : glm::normalize(Vec3(0.3f, -1.0f, 0.4f));
+    const Vec3 sunColor = sun ? Vec3(sun->color) * sun->intensity : Vec3(0.0f);
+    const bool shadows = sun && sun->shadows && quality.shadows && sun->shadowStrength > 0.0f && quality.shadowMapSize > 0;
+    Mat4 lightViewProjection(1.0f);
+    stats.shadowMapSize = 0;
+    if (shadows) {
+        shadowMap_.Ensure(quality.shadowMapSize);
+        lightViewProjection = ShadowMap::FitLight(sunDirection, view.viewProjection, view.farPlane, 90.0f, shadowMap_.size());
+        shadowMap_.Bind();
+        gl_.Enable(GL_DEPTH_TEST);
+        gl_.DepthFunc(GL_LEQUAL);
+        gl_.Disable(GL_CULL_FACE);
+        gl_.Disable(GL_BLEND);
+        gl_.Enable(GL_POLYGON_OFFSET_FILL);
+        gl_.PolygonOffset(2.0f, 4.0f);
+        shadow_.Use();
+        shadow_.Set("uLightViewProjection", lightViewProjection);
+        DrawBatches(true, stats);
+        gl_.Disable(GL_POLYGON_OFFSET_FILL);
+        stats.shadowMapSize = shadowMap_.size();
+        target.BindWorld();
+    } else {
+        shadowMap_.Ensure(0);
+    }
+
+    gl_.Enable(GL_DEPTH_TEST);
+    gl_.DepthFunc(GL_LEQUAL);
+    gl_.Disable(GL_BLEND);
+    // The camera's view matrix mirrors z, so faces that point at the camera wind clockwise on
+    // screen.
+    gl_.Enable(GL_CULL_FACE);
+    gl_.CullFace(GL_BACK);
+    gl_.FrontFace(GL_CW);
+    world_.Use();
+    world_.Set("uViewProjection", view.viewProjection);
+    world_.Set("uLightViewProjection", lightViewProjection);
+    world_.Set("uSunDirection", sunDirection);
+    world_.Set("uSunColor", sunColor);
+    world_.Set("uAmbient", Vec3(env.ambientColor) * env.ambientIntensity);
+    world_.Set("uCameraPosition", view.position);
+    world_.Set("uFogDensity", env.fog ? env.fogDensity : 0.0f);
+    world_.Set("uFogColor", Vec3(env.fogColor));
+    world_.Set("uShadowStrength", shadows ? sun->shadowStrength : 0.0f);
+    world_.Set("uShadowTexel", Vec2(1.0f / static_cast<float>(std::max(shadowMap_.size(), 1))));
+    world_.Set("uShadowMap", 0);
+    gl_.ActiveTexture(GL_TEXTURE0);
+    gl_.BindTexture(GL_TEXTURE_2D, shadows ? shadowMap_.texture() : 0);
+    DrawBatches(false, stats);
+    gl_.BindTexture(GL_TEXTURE_2D, 0);
+    gl_.FrontFace(GL_CCW);
+    gl_.Disable(GL_CULL_FACE);
+
+    CollectQuads(scene, view, quality.particleBudget, stats);
+    if (!blendQuads_.empty() || !glowQuads_.empty()) {
+        const size_t count = blendQuads_.size() + glowQuads_.size();
+        gl_.BindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
+        if (count > quadCapacity_) {
+            quadCapacity_ = std::max(count, quadCapacity_ * 2);
+            gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCapacity_ * sizeof(QuadInstance)), nullptr, GL_STREAM_DRAW);
+        }
+        gl_.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(blendQuads_.size() * sizeof(QuadInstance)), blendQuads_.data());
+        gl_.BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(blendQuads_.size() * sizeof(QuadInstance)),
+                          static_cast<GLsizeiptr>(glowQuads_.size() * sizeof(QuadInstance)), glowQuads_.data());
+        quad_.Use();
+        quad_.Set("uViewProjection", view.viewProjection);
+        quad_.Set("uCameraPosition", view.position);
+        quad_.Set("uFogDensity", env.fog ? env.fogDensity : 0.0f);
+        quad_.Set("uFogColor", Vec3(env.fogColor));
+        gl_.Enable(GL_BLEND);
+        gl_.DepthMask(GL_FALSE);
+        gl_.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        DrawQuads(blendQuads_, 0, stats);
+        gl_.BlendFunc(GL_SRC_ALPHA, GL_ONE);
+        DrawQuads(glowQuads_, blendQuads_.size(), stats);
+        gl_.DepthMask(GL_TRUE);
+        gl_.Disable(GL_BLEND);
+    }
+    gl_.Disable(GL_DEPTH_TEST);
+}
+
+}  // namespace ls

@@ -1,0 +1,75 @@
+#pragma once
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/gfx/DrawInstance.h"
+#include "runtime/gfx/FrameStats.h"
+#include "runtime/gfx/GlApi.h"
+#include "runtime/gfx/GpuMesh.h"
+#include "runtime/gfx/ParticleBuilder.h"
+#include "runtime/gfx/ShaderProgram.h"
+#include "runtime/gfx/ShadowMap.h"
+#include "runtime/mesh/MeshLibrary.h"
+
+namespace ls {
+
+class Camera;
+class Scene;
+class RenderTarget;
+
+// Draws the world from the main camera: every visible MeshRenderer grouped by mesh into one
+// instanced draw each (so thousands of figures cost a handful of calls), the sun's shadow map,
+// ambient light and fog, then sprites, decals, lines and particles as two instanced quad draws.
+class WorldRenderer {
+public:
+    explicit WorldRenderer(const GlApi& gl);
+    ~WorldRenderer();
+    WorldRenderer(const WorldRenderer&) = delete;
+    WorldRenderer& operator=(const WorldRenderer&) = delete;
+
+    // Compiles the shaders; false with the reason.
+    bool Init(std::string& why);
+    // Draws into `target` (its world framebuffer is bound here).
+    void Render(Scene& scene, const RenderTarget& target, FrameStats& stats);
+    const MeshLibrary& meshes() const { return library_; }
+
+private:
+    struct Batch {
+        const GpuMesh* mesh = nullptr;
+        bool castShadows = true;
+        std::vector<DrawInstance> instances;
+        size_t first = 0;  // in the shared instance buffer
+    };
+    struct View {
+        Mat4 view{1.0f}, projection{1.0f}, viewProjection{1.0f};
+        Vec3 position{0.0f}, right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};
+        float farPlane = 1000.0f;
+    };
+
+    const GpuMesh* Upload(const std::string& name, Scene& scene);
+    void CollectMeshes(Scene& scene);
+    void CollectQuads(Scene& scene, const View& view, int particleBudget, FrameStats& stats);
+    void UploadInstances();
+    void DrawBatches(bool shadowPass, FrameStats& stats);
+    void DrawQuads(const std::vector<QuadInstance>& quads, size_t first, FrameStats& stats);
+
+    const GlApi& gl_;
+    MeshLibrary library_;
+    ShaderProgram world_, shadow_, quad_;
+    ShadowMap shadowMap_;
+    std::unordered_map<std::string, std::unique_ptr<GpuMesh>> gpuMeshes_;
+    std::set<std::string> unknownMeshes_;  // reported once each
+    std::unordered_map<const GpuMesh*, size_t> batchIndex_[2];  // [castShadows]
+    std::vector<Batch> batches_;
+    std::vector<DrawInstance> allInstances_;
+    GLuint instanceBuffer_ = 0;
+    size_t instanceCapacity_ = 0;
+    std::vector<QuadInstance> blendQuads_, glowQuads_;
+    GLuint quadVao_ = 0, quadBuffer_ = 0;
+    size_t quadCapacity_ = 0;
+};
+
+}  // namespace ls
