@@ -82,20 +82,35 @@ TEST(Runner, BadFlagsScriptsAndDataExitWithStatusTwoAndOneLine) {
     const std::string badLine = Write("bad.script", "# fine\n1 tap 10\n");
     const std::string badCall = Write("call.script", "0 call Nobody.Method\n");
     const std::string badData = TempPath("nodata");
+    const std::string noWidget = Write("nowidget.script", "0.2 click Nowhere\n");
     const Case cases[] = {
         {"--bogus", "unknown option \"--bogus\""},
         {"--headless", "--headless needs --frames N or --seconds T"},
         {Base() + " --frames 1 --dt 0", "--dt takes seconds per frame"},
-        {Base() + " --frames 1 --level 9", "--level 9: the game has levels 0 to 1"},
+        {Base() + " --frames 1 --level 9", "--level 9: the game has levels 0 to 2"},
         {Base() + " --frames 1 --script " + badLine, ":2: expected tap X Y in \"1 tap 10\""},
         {Base() + " --frames 5 --level 1 --script " + badCall, "there is no class \"Nobody\""},
         {"--headless --frames 1 --data " + badData, "the data folder does not exist"},
+        {Base() + " --frames 30 --level 2 --script " + noWidget, "there is none called \"Nowhere\""},
     };
     for (const Case& c : cases) {
         const Result r = RunGame(c.args);
         EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.expect), std::string::npos) << c.args << "\n" << r.output;
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    }
+}
+
+// A scripted click lands on the widget wherever the canvas puts it, at any window size, and a
+// tap beside it reaches nothing.
+TEST(Runner, ClickPressesTheNamedWidgetAndATapBesideItDoesNot) {
+    const std::string script = Write("click.script", "0.2 click Go\n0.5 tap 1490 850\n0.8 tap 1600 850\n");
+    for (const char* size : {"1920x1080", "800x600"}) {
+        const std::string out = TempPath(std::string("click_") + size + ".json");
+        const Result r = RunGame(Base() + " --level 2 --size " + size + " --frames 60 --script " + script + " --dump " + out);
+        ASSERT_EQ(r.status, 0) << r.output;
+        const auto j = nlohmann::json::parse(Slurp(out));
+        EXPECT_EQ(j["objects"][0]["components"][0]["pings"], 2) << size;  // the click and the tap inside
     }
 }
 
