@@ -80,6 +80,11 @@ TEST(LevelLoader, EveryKindOfBadDataGivesOneLineNamingFilePathAndExpectation) {
         {R"({"objects": [{"position": [1, 2]}]})", "bad.json: /objects/0/position: expected an array of 3 numbers"},
         {R"({"objects": {}})", "bad.json: /objects: expected a list of objects"},
         {R"([1, 2])", "bad.json: /: expected a level: {\"objects\": [...]}"},
+        {R"({"objects": [], "part": []})", "bad.json: /part: expected only \"name\", \"parts\" and \"objects\" at the top of a level"},
+        {R"({"objects": [], "parts": "levels/part.json"})", "bad.json: /parts: expected a list of level part files"},
+        {R"({"objects": [], "parts": ["levels/nothere.json"]})", "bad.json: /parts/0: expected a readable level part file (levels/nothere.json: the file \"levels/nothere.json\" does not exist in the data folder)"},
+        {R"({"objects": [], "parts": ["levels/badpart.json"]})", "levels/badpart.json: /objects/1/components/0/count: expected a whole number"},
+        {R"({"objects": [{"id": "hud"}], "parts": ["levels/part.json"]})", "levels/part.json: /objects/0/id: expected an id that no other object of this file has (\"hud\" is taken)"},
     };
     for (const Case& c : cases) {
         Loaded l;
@@ -88,6 +93,17 @@ TEST(LevelLoader, EveryKindOfBadDataGivesOneLineNamingFilePathAndExpectation) {
         l.scene.FlushDestroyed();
         EXPECT_EQ(l.scene.objectCount(), 0u) << c.level;
     }
+}
+
+TEST(LevelLoader, LevelPartsJoinTheLevelAndShareItsIds) {
+    Loaded l;
+    l.loader.LoadLevelText("level.json", R"({"parts": ["levels/part.json"],
+        "objects": [{"id": "main", "name": "Main", "components": [{"class": "Recorder", "other": {"ref": "hud"}}]}]})");
+    GameObject* main = l.scene.FindByName("Main");
+    GameObject* hud = l.scene.FindByName("Hud");
+    ASSERT_TRUE(main && hud);
+    EXPECT_EQ(main->GetComponent<Recorder>()->other.get(), hud);
+    EXPECT_EQ(hud->GetComponent<Recorder>()->other.get(), main);
 }
 
 TEST(LevelLoader, DeepNestingIsRefusedNotACrash) {

@@ -82,24 +82,36 @@ void DataLoader::BuildLevel(const std::string& fileName, const Json& doc, bool c
     Scene::Construction scope(scene_);
     try {
         FileReader reader(*this, scene_, fileName);
-        if (!doc.is_object()) reader.Fail("a level: {\"objects\": [...]}");
-        for (auto it = doc.begin(); it != doc.end(); ++it) {
-            if (it.key() != "objects" && it.key() != "name") {
-                PathScope s(reader, it.key());
-                reader.Fail("only \"name\" and \"objects\" at the top of a level");
-            }
-        }
-        if (!doc.contains("objects") || !doc["objects"].is_array()) {
-            PathScope s(reader, std::string("objects"));
-            reader.Fail("a list of objects");
-        }
-        {
-            PathScope s(reader, std::string("objects"));
-            const Json& list = doc["objects"];
-            for (size_t i = 0; i < list.size(); ++i) {
+        CheckObjectList(reader, doc, true);
+        // A level may be split into parts (the match's interface, the city, the camera rig), each
+        // owned by its own subsystem; their objects join the level and share its ids.
+        std::vector<std::string> partNames;
+        if (doc.contains("parts")) {
+            PathScope s(reader, std::string("parts"));
+            const Json& parts = doc["parts"];
+            if (!parts.is_array()) reader.Fail("a list of level part files");
+            for (size_t i = 0; i < parts.size(); ++i) {
                 PathScope item(reader, i);
-                reader.BuildObject(list[i], nullptr, 0);
+                if (!parts[i].is_string()) reader.Fail("the path of a level part file");
+                partNames.push_back(parts[i].get<std::string>());
             }
+        }
+        std::vector<Json> partDocs;  // the queued fields point into them until ReadFields
+        partDocs.reserve(partNames.size());
+        for (size_t i = 0; i < partNames.size(); ++i) {
+            std::string text, why;
+            if (!folder_.Read(partNames[i], text, why)) {
+                PathScope s(reader, std::string("parts"));
+                PathScope item(reader, i);
+                reader.Fail("a readable level part file (" + partNames[i] + ": " + why + ")");
+            }
+            partDocs.push_back(Parse(partNames[i], text));
+        }
+        BuildObjects(reader, doc);
+        for (size_t i = 0; i < partDocs.size(); ++i) {
+            reader.SetFile(partNames[i]);
+            CheckObjectList(reader, partDocs[i], false);
+            BuildObjects(reader, partDocs[i]);
         }
         reader.ReadFields();
     } catch (...) {
@@ -107,6 +119,31 @@ void DataLoader::BuildLevel(const std::string& fileName, const Json& doc, bool c
         throw;
     }
     if (!create) scene_.AbortConstruction();
+}
+
+void DataLoader::CheckObjectList(FileReader& reader, const Json& doc, bool level) {
+    if (!doc.is_object()) reader.Fail(level ? "a level: {\"objects\": [...]}" : "a level part: {\"objects\": [...]}");
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        const bool known = it.key() == "objects" || it.key() == "name" || (level && it.key() == "parts");
+        if (!known) {
+            PathScope s(reader, it.key());
+            reader.Fail(level ? "only \"name\", \"parts\" and \"objects\" at the top of a level"
+                              : "only \"name\" and \"objects\" at the top of a level part");
+        }
+    }
+    if (!doc.contains("objects") || !doc["objects"].is_array()) {
+        PathScope s(reader, std::string("objects"));
+        reader.Fail("a list of objects");
+    }
+}
+
+void DataLoader::BuildObjects(FileReader& reader, const Json& doc) {
+    PathScope s(reader, std::string("objects"));
+    const Json& list = doc["objects"];
+    for (size_t i = 0; i < list.size(); ++i) {
+        PathScope item(reader, i);
+        reader.BuildObject(list[i], nullptr, 0);
+    }
 }
 
 const Template* DataLoader::LoadTemplate(const std::string& relativePath) {

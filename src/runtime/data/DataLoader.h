@@ -10,6 +10,7 @@
 
 namespace ls {
 
+class FileReader;
 class GameObject;
 class Scene;
 
@@ -46,6 +47,8 @@ private:
     friend class FileReader;
     Json Parse(const std::string& fileName, const std::string& text);
     void BuildLevel(const std::string& fileName, const Json& doc, bool create);
+    static void CheckObjectList(FileReader& reader, const Json& doc, bool level);
+    static void BuildObjects(FileReader& reader, const Json& doc);
 
     Scene& scene_;
     DataFolder folder_;

@@ -176,11 +176,12 @@ void FileReader::ReadCommon(const Json& j, GameObject& o) {
     }
 }
 
-void FileReader::QueueFields(Behaviour& b, const Json& j) { pending_.push_back({&b, &j, path_}); }
+void FileReader::QueueFields(Behaviour& b, const Json& j) { pending_.push_back({&b, &j, path_, fileName_}); }
 
 void FileReader::ReadFields() {
     for (const PendingFields& p : pending_) {
         path_ = p.path;
+        fileName_ = p.file;
         const ClassDescriptor& d = p.component->descriptor();
         for (auto it = p.json->begin(); it != p.json->end(); ++it) {
             if (it.key() == "class") continue;

@@ -21,6 +21,9 @@ public:
 
     GameObject* BuildObject(const Json& j, GameObject* parent, int depth);
     void ReadFields();
+    // The file that errors name from now on: a level's parts share one id space, so one reader
+    // reads them all.
+    void SetFile(std::string fileName) { fileName_ = std::move(fileName); }
 
     ObjectRef ResolveObject(const Json& j) override;
     Behaviour* ResolveComponent(const Json& j, const ClassDescriptor& cls) override;
@@ -39,6 +42,7 @@ private:
         Behaviour* component;
         const Json* json;
         std::vector<std::string> path;
+        std::string file;
     };
     static std::string Escape(const std::string& key);
     void ReadCommon(const Json& j, GameObject& o);
