@@ -6,6 +6,15 @@
 #include "runtime/scene/Scene.h"
 #include "runtime/store/SettingsStore.h"
 
+// The navigation system is being written alongside; until its header is there the city is
+// assembled without a walkable mesh.
+#if __has_include("runtime/navigation/NavigationSystem.h")
+#include "runtime/navigation/NavigationSystem.h"
+#define LS_WORLD_HAS_NAVIGATION 1
+#else
+#define LS_WORLD_HAS_NAVIGATION 0
+#endif
+
 namespace ls {
 
 namespace {
@@ -285,7 +294,11 @@ GameObject* GameMapGenerator::CreateZombieSpawner(const Vec2& pos) {
 }
 
 void GameMapGenerator::BuildWalkableSurface() {
-    // The walkable mesh is built from the surfaces the chunks declare, once they all stand.
+    // The walkable mesh is built from the surfaces the chunks declare, once they all stand:
+    // one build for the whole city instead of one per chunk.
+#if LS_WORLD_HAS_NAVIGATION
+    NavigationSystem::Of(scene()).BuildNavMesh();
+#endif
 }
 
 LS_CLASS(GameMapGenerator) {
