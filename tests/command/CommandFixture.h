@@ -34,10 +34,13 @@ public:
         cursorObject = scene.CreateObject("Cursor");
     }
 
-    // A solid box collider on its own object.
+    // A solid box collider on its own object. Built inside a construction scope, so the collider
+    // joins the physics world with its size set, as a collider from level data does.
     GameObject* Box(const std::string& name, const std::string& tag, const Vec3& centre, const Vec3& size,
                     int layer = 0, Scene* in = nullptr) {
-        GameObject* o = (in ? *in : scene).CreateObject(name);
+        Scene& target = in ? *in : scene;
+        Scene::Construction scope(target);
+        GameObject* o = target.CreateObject(name);
         o->SetTag(tag);
         o->SetLayer(layer);
         o->SetPosition(centre);
@@ -50,6 +53,14 @@ public:
         GameObject* root = Box(name, "Untagged", Vec3(0.0f), {0.4f, 0.4f, 0.4f}, kPlacedLayer, &scene.templates());
         scene.templates().CreateObject("Look", root);
         templates.push_back(std::make_unique<Template>("templates/" + name + ".json"));
+        templates.back()->SetRoot(root->ref());
+        return TemplateRef{templates.back().get()};
+    }
+
+    // The no-space marker: a bare object, nothing to hit.
+    TemplateRef CrossTemplate() {
+        GameObject* root = scene.templates().CreateObject("Cross");
+        templates.push_back(std::make_unique<Template>("templates/Cross.json"));
         templates.back()->SetRoot(root->ref());
         return TemplateRef{templates.back().get()};
     }
@@ -79,6 +90,7 @@ public:
         Build([&](MatchFixture&) {
             units->cursor = cursorObject;
             units->layermaskSelect = LayerMask::DefaultRaycast();
+            units->Cross_prefab = CrossTemplate();
             configure(*this);
         });
     }

@@ -157,7 +157,7 @@ TEST(Placement, PlaceUnitRefusalsInOrder) {
     };
 
     EXPECT_EQ(place(-1, hitAt({1, 0, 1}, f.ground)), "error - no such unit id");
-    EXPECT_EQ(place(9, hitAt({1, 0, 1}, f.ground)), "error - unit restricted place" == std::string() ? "" : "error - no such unit id");
+    EXPECT_EQ(place(9, hitAt({1, 0, 1}, f.ground)), "error - no such unit id");
     f.entry(kSoldier).Unit_is_used = true;
     EXPECT_EQ(place(kSoldier, hitAt({1, 0, 1}, f.ground)), "error - unit is used");
     EXPECT_EQ(place(kHeli, hitAt({1, 0, 1}, f.ground)), "error - unit is not ready");
