@@ -1,0 +1,133 @@
+#include "camera/CameraHandler.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/scene/ClassBuilder.h"
+#include "runtime/scene/Scene.h"
+
+namespace ls {
+
+LS_CLASS(CameraHandler) {
+    c.Field("PanSpeed", &CameraHandler::PanSpeed);
+    c.Field("ZoomSpeedTouch", &CameraHandler::ZoomSpeedTouch);
+    c.Field("ZoomSpeedMouse", &CameraHandler::ZoomSpeedMouse);
+    c.Field("BoundsX", &CameraHandler::BoundsX);
+    c.Field("BoundsZ", &CameraHandler::BoundsZ);
+    c.Field("ZoomBounds", &CameraHandler::ZoomBounds);
+    c.Field("cam", &CameraHandler::cam);
+    c.Field("lastPanPosition", &CameraHandler::lastPanPosition);
+    c.Field("panFingerId", &CameraHandler::panFingerId);
+    c.Field("wasZoomingLastFrame", &CameraHandler::wasZoomingLastFrame);
+    c.Field("lastZoomPositions", &CameraHandler::lastZoomPositions);
+    c.Field("mouse", &CameraHandler::mouse);
+}
+
+namespace {
+
+// Where a screen ray meets the ground plane (y = 0), if it does in front of the camera.
+bool GroundPoint(const Camera& camera, const Vec2& pixel, Vec3& out) {
+    const Ray ray = camera.ScreenPointToRay(pixel);
+    if (std::fabs(ray.direction.y) < 1e-6f) return false;
+    const float t = -ray.origin.y / ray.direction.y;
+    if (!(t > 0.0f) || !std::isfinite(t)) return false;
+    out = ray.origin + ray.direction * t;
+    return true;
+}
+
+}  // namespace
+
+bool CameraHandler::UseTouch(const Scene& scene) {
+#ifdef __EMSCRIPTEN__
+    (void)scene;
+    return false;
+#else
+    return scene.input().touchSupported();
+#endif
+}
+
+void CameraHandler::Update() {
+    if (UseTouch(scene())) HandleTouch();
+    else HandleMouse();
+}
+
+void CameraHandler::HandleTouch() {
+    const Input& in = scene().input();
+    if (in.touchCount() == 2) {
+        const Vec2 p0 = in.GetTouch(0).position;
+        const Vec2 p1 = in.GetTouch(1).position;
+        if (wasZoomingLastFrame) {
+            const float offset = glm::length(p0 - p1) - glm::length(lastZoomPositions[0] - lastZoomPositions[1]);
+            ZoomCamera(offset, ZoomSpeedTouch);
+        } else {
+            wasZoomingLastFrame = true;
+        }
+        lastZoomPositions = {p0, p1};
+        return;
+    }
+    wasZoomingLastFrame = false;
+    if (in.touchCount() != 1) return;
+    const Touch& t = in.GetTouch(0);
+    if (t.phase == TouchPhase::Began) {
+        lastPanPosition = Vec3(t.position, 0.0f);
+        panFingerId = t.fingerId;
+    } else if (t.fingerId == panFingerId && t.phase == TouchPhase::Moved) {
+        PanCamera(Vec3(t.position, 0.0f));
+    }
+}
+
+void CameraHandler::HandleMouse() {
+    const Input& in = scene().input();
+    if (in.GetMouseButtonDown()) lastPanPosition = Vec3(in.mousePosition(), 0.0f);
+    else if (in.GetMouseButton()) PanCamera(Vec3(in.mousePosition(), 0.0f));
+    ZoomCamera(in.scrollWheel(), ZoomSpeedMouse);
+}
+
+Vec2 CameraHandler::PanOffset(const Vec3& delta, const Vec3& from) const {
+    if (delta.x == 0.0f && delta.y == 0.0f) return Vec2(0.0f);
+    if (PanSpeed == 0.0f || !std::isfinite(PanSpeed)) return Vec2(0.0f);
+    const Camera* camera = cam.get();
+    Vec3 worldMove(0.0f);
+    Vec3 a, b;
+    // `from` is where the pointer is now; `from + delta` where it was. Moving the object by the
+    // ground distance between the two keeps the grabbed ground point under the pointer.
+    if (camera && GroundPoint(*camera, Vec2(from + delta), a) && GroundPoint(*camera, Vec2(from), b)) {
+        worldMove = a - b;
+        worldMove.y = 0.0f;
+        const Vec3 local = gameObject().InverseTransformDirection(worldMove);
+        return Vec2(local.x, local.z) / PanSpeed;
+    }
+    // No ground under one of the points (a camera looking at the horizon): the view's size at
+    // the camera's height above the ground stands in for it.
+    float perPixel = 0.05f;
+    if (camera) {
+        const float h = std::max(std::fabs(camera->gameObject().position().y), 1.0f);
+        const float screenH = static_cast<float>(std::max(scene().screenHeight(), 1));
+        perPixel = camera->orthographic ? 2.0f * camera->orthographicSize / screenH
+                                        : 2.0f * h * std::tan(glm::radians(camera->fieldOfView) * 0.5f) / screenH;
+    }
+    return Vec2(delta.x, delta.y) * perPixel / PanSpeed;
+}
+
+void CameraHandler::PanCamera(const Vec3& newPanPosition) {
+    const Vec3 delta = lastPanPosition - newPanPosition;
+    const Vec2 offset = PanOffset(delta, newPanPosition);
+    GameObject& o = gameObject();
+    o.TranslateLocalAxes(Vec3(offset.x * PanSpeed, 0.0f, offset.y * PanSpeed));
+    Vec3 p = o.position();
+    // Max before min, so an inverted pair settles on its min rather than flickering.
+    p.x = std::max(std::min(p.x, BoundsX[1]), BoundsX[0]);
+    p.z = std::max(std::min(p.z, BoundsZ[1]), BoundsZ[0]);
+    o.SetPosition(p);
+    lastPanPosition = newPanPosition;
+}
+
+void CameraHandler::ZoomCamera(float offset, float speed) {
+    if (offset == 0.0f) return;
+    Camera* camera = cam.get();
+    if (!camera) return;
+    const float v = camera->fieldOfView - offset * speed;
+    camera->fieldOfView = std::max(std::min(v, ZoomBounds[1]), ZoomBounds[0]);
+}
+
+}  // namespace ls

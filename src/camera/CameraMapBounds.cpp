@@ -1,0 +1,63 @@
+#include "camera/CameraMapBounds.h"
+
+#include <cmath>
+
+#include "camera/CameraHandler.h"
+#include "camera/CameraView.h"
+#include "camera/ViewDrag.h"
+#include "runtime/scene/ClassBuilder.h"
+#include "runtime/scene/Scene.h"
+#include "world/GameMapGenerator.h"
+
+namespace ls {
+
+LS_CLASS(CameraMapBounds) {
+    c.Field("cam", &CameraMapBounds::cam);
+    c.Field("Margin", &CameraMapBounds::Margin);
+}
+
+void CameraMapBounds::Fit(const Vec2& lo, const Vec2& hi, const Vec2& lookAhead, float margin, Vec2& minOut,
+                          Vec2& maxOut) {
+    for (int i = 0; i < 2; ++i) {
+        float a = lo[i] - margin - lookAhead[i];
+        float b = hi[i] + margin - lookAhead[i];
+        if (a > b) a = b = 0.5f * (a + b);
+        minOut[i] = a;
+        maxOut[i] = b;
+    }
+}
+
+void CameraMapBounds::Start() {
+    const GameMapGenerator* gen = scene().FindFirst<GameMapGenerator>(true);
+    if (!gen || gen->map.width <= 0 || gen->map.height <= 0) {
+        scene().log().Warning("CameraMapBounds: no generated map in this level; the camera keeps its bounds");
+        return;
+    }
+    const float half = 0.5f * gen->chunkSize;
+    const Vec3 first = gen->CellCentre(0, 0);
+    const Vec3 last = gen->CellCentre(gen->map.width - 1, gen->map.height - 1);
+    const Vec2 lo(first.x - half, first.z - half);
+    const Vec2 hi(last.x + half, last.z + half);
+
+    // Where the middle of the screen meets the ground, relative to this object.
+    Vec2 lookAhead(0.0f);
+    if (const Camera* c = cam.get()) {
+        const Ray ray = c->ScreenPointToRay(Vec2(0.5f * scene().screenWidth(), 0.5f * scene().screenHeight()));
+        if (ray.direction.y < -1e-4f && ray.origin.y > 0.0f) {
+            const Vec3 ground = ray.origin + ray.direction * (-ray.origin.y / ray.direction.y);
+            const Vec3 self = gameObject().position();
+            lookAhead = Vec2(ground.x - self.x, ground.z - self.z);
+        }
+    }
+    Vec2 mn, mx;
+    Fit(lo, hi, lookAhead, Margin, mn, mx);
+    if (auto* h = GetComponent<CameraHandler>()) h->BoundsX = {mn.x, mx.x}, h->BoundsZ = {mn.y, mx.y};
+    if (auto* v = GetComponent<CameraView>()) {
+        v->PositionXMin = mn.x, v->PositionXMax = mx.x, v->PositionZMin = mn.y, v->PositionZMax = mx.y;
+    }
+    if (auto* d = GetComponent<ViewDrag>()) {
+        d->PositionXMin = mn.x, d->PositionXMax = mx.x, d->PositionZMin = mn.y, d->PositionZMax = mx.y;
+    }
+}
+
+}  // namespace ls

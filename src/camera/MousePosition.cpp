@@ -1,0 +1,9 @@
+#include "camera/MousePosition.h"
+
+#include "runtime/scene/ClassBuilder.h"
+
+namespace ls {
+
+LS_CLASS(MousePosition) {}
+
+}  // namespace ls
