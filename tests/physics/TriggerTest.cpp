@@ -39,13 +39,15 @@ TEST(PhysicsTriggers, StaticTriggerSensesMovingSolidsOnlyAndPairsComeInCreationO
     PhysicsTestScene t;
     GameObject* zone = t.Object("zone", {0, 0, 0}, false);
     t.Box(zone, {4, 4, 4}, true);
-    GameObject* rock = t.Object("rock", {0, 0, 0}, false);  // static inside static: never a pair
+    // Static inside static: never a pair. Nothing below touches the rock or the ghost, whose own
+    // senses would otherwise report it.
+    GameObject* rock = t.Object("rock", {1.5f, 0, 0}, false);
     t.Sphere(rock, 0.5f);
     GameObject* b = t.Object("b", {0, 0, 10}, true);
     t.Sphere(b, 0.5f);
     GameObject* a = t.Object("a", {0, 0, -10}, true);
     t.Sphere(a, 0.5f);
-    GameObject* ghost = t.Object("ghost", {0, 0, 0}, true);  // triggers never sense each other
+    GameObject* ghost = t.Object("ghost", {-1.5f, 0, 0}, true);  // triggers never sense each other
     t.Sphere(ghost, 0.5f, true);
     t.Step();
     EXPECT_EQ(t.Take(), Log{});

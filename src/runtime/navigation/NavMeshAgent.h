@@ -1,0 +1,80 @@
+#pragma once
+#include <cstdint>
+
+#include "runtime/core/MathUtil.h"
+#include "runtime/scene/Behaviour.h"
+
+namespace ls {
+
+class NavigationSystem;
+
+// Moves its object over the walkable mesh as one of the scene's crowd. The navigation system
+// steers and moves every agent once per frame, after the frame's routines, by the scaled frame
+// time: time scale 0 means no motion. A disabled agent, or one on an inactive object, leaves the
+// crowd: it neither moves nor steers, and rejoins where its object stands when enabled again,
+// still heading for its destination.
+class NavMeshAgent : public Behaviour {
+public:
+    // Level data: "speed" (units per second) is read into speed_, as speed() is the accessor.
+    float speed_ = 3.5f;
+    float angularSpeed = 360.0f; // degrees per second, for autoRotate
+    float acceleration = 8.0f;
+    float stoppingDistance = 0.0f;
+    float radius = 0.4f;
+    float height = 1.8f;
+    bool autoRotate = true;      // turn the object's yaw towards its motion
+
+    NavMeshAgent() = default;
+    NavMeshAgent(const NavMeshAgent& other);
+    ~NavMeshAgent() override;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Heads for p, or for the nearest point of the walkable mesh when p is off it or cannot be
+    // reached. False only when there is no mesh anywhere near p.
+    bool SetDestination(const Vec3& p);
+    Vec3 destination() const { return destination_; }
+    void SetSpeed(float s) { speed_ = s; }
+    float speed() const { return speed_; }
+    // Stopped agents keep their path but stand still.
+    bool isStopped() const { return stopped_; }
+    void SetStopped(bool stopped) { stopped_ = stopped; }
+    // Achieved velocity, world axes, units per second.
+    Vec3 velocity() const { return velocity_; }
+    // The velocity path following asks for, before avoidance and acceleration.
+    Vec3 desiredVelocity() const { return desiredVelocity_; }
+    // Along the path, from the agent to the end of its path; infinity while the path is being
+    // computed, 0 without a destination.
+    float remainingDistance() const { return remainingDistance_; }
+    bool hasPath() const { return hasPath_; }
+    // True from SetDestination until the path is handed to the crowd.
+    bool pathPending() const { return pathPending_; }
+    // Puts the agent (and its object) on the mesh at the point nearest p, forgetting its path.
+    void Warp(const Vec3& p);
+
+private:
+    friend class NavigationSystem;
+    Vec3 destination_{0.0f};
+    Vec3 velocity_{0.0f};
+    Vec3 desiredVelocity_{0.0f};
+    Vec3 placed_{0.0f};           // where the system last put the object
+    float remainingDistance_ = 0.0f;
+    int crowdIndex_ = -1;
+    uint64_t ticket_ = 0;         // matches the pending path request, 0 when none
+    bool stopped_ = false;
+    bool hasDestination_ = false;
+    bool hasPath_ = false;
+    bool pathPending_ = false;
+    bool placedValid_ = false;
+    bool moreToGo_ = false;       // the path handed in was cut short; the rest follows later
+    double requestedAt_ = 0.0;    // game time of the pending request
+    float appliedSpeed_ = -1.0f;  // parameters last given to the crowd
+    float appliedAcceleration_ = -1.0f;
+    float appliedRadius_ = -1.0f;
+    float appliedHeight_ = -1.0f;
+    bool appliedStopped_ = false;
+    NavigationSystem* system_ = nullptr;
+};
+
+}  // namespace ls

@@ -1,0 +1,264 @@
+#include "runtime/navigation/NavMeshBuilder.h"
+
+#include <DetourAlloc.h>
+#include <DetourNavMeshBuilder.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "runtime/physics/WorkerPool.h"
+
+namespace ls {
+
+namespace {
+
+constexpr unsigned short kWalkFlag = 1;
+
+struct HeightfieldDeleter {
+    void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
+};
+struct CompactDeleter {
+    void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
+};
+struct ContourDeleter {
+    void operator()(rcContourSet* p) const { rcFreeContourSet(p); }
+};
+struct PolyMeshDeleter {
+    void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
+};
+struct DetailDeleter {
+    void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
+};
+
+// One tile's whole Recast pipeline. Returns false only on a real failure (out of memory,
+// Detour refusing the data); an empty tile is a success with no data.
+bool BuildTile(const rcConfig& base, const std::vector<float>& verts, const std::vector<unsigned char>& areas,
+               const std::vector<uint32_t>& tris, const float* tileMin, const float* tileMax, const NavMeshBuilder::Config& c,
+               NavMeshBuilder::Tile& tile) {
+    rcContext ctx(false);
+    rcConfig cfg = base;
+    rcVcopy(cfg.bmin, tileMin);
+    rcVcopy(cfg.bmax, tileMax);
+    cfg.bmin[0] -= static_cast<float>(cfg.borderSize) * cfg.cs;
+    cfg.bmin[2] -= static_cast<float>(cfg.borderSize) * cfg.cs;
+    cfg.bmax[0] += static_cast<float>(cfg.borderSize) * cfg.cs;
+    cfg.bmax[2] += static_cast<float>(cfg.borderSize) * cfg.cs;
+
+    std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
+    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) return false;
+    for (uint32_t t : tris) {
+        const float* v = &verts[static_cast<size_t>(t) * 9];
+        if (!rcRasterizeTriangle(&ctx, v, v + 3, v + 6, areas[t], *solid, cfg.walkableClimb)) return false;
+    }
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+
+    std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf(rcAllocCompactHeightfield());
+    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) return false;
+    solid.reset();
+    if (chf->spanCount == 0) return true;
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return false;
+    if (!rcBuildDistanceField(&ctx, *chf)) return false;
+    if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) return false;
+
+    std::unique_ptr<rcContourSet, ContourDeleter> cset(rcAllocContourSet());
+    if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) return false;
+    if (cset->nconts == 0) return true;
+    std::unique_ptr<rcPolyMesh, PolyMeshDeleter> pmesh(rcAllocPolyMesh());
+    if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return false;
+    std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh(rcAllocPolyMeshDetail());
+    if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+        return false;
+    if (pmesh->npolys == 0) return true;
+    if (pmesh->nverts >= 0xffff) return false;
+    for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+
+    dtNavMeshCreateParams p;
+    std::memset(&p, 0, sizeof(p));
+    p.verts = pmesh->verts;
+    p.vertCount = pmesh->nverts;
+    p.polys = pmesh->polys;
+    p.polyAreas = pmesh->areas;
+    p.polyFlags = pmesh->flags;
+    p.polyCount = pmesh->npolys;
+    p.nvp = pmesh->nvp;
+    p.detailMeshes = dmesh->meshes;
+    p.detailVerts = dmesh->verts;
+    p.detailVertsCount = dmesh->nverts;
+    p.detailTris = dmesh->tris;
+    p.detailTriCount = dmesh->ntris;
+    p.walkableHeight = c.agentHeight;
+    p.walkableRadius = c.agentRadius;
+    p.walkableClimb = c.agentMaxClimb;
+    p.tileX = tile.x;
+    p.tileY = tile.z;
+    p.tileLayer = 0;
+    rcVcopy(p.bmin, pmesh->bmin);
+    rcVcopy(p.bmax, pmesh->bmax);
+    p.cs = cfg.cs;
+    p.ch = cfg.ch;
+    p.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (!dtCreateNavMeshData(&p, &data, &size)) return false;
+    tile.data = data;
+    tile.size = size;
+    tile.polys = pmesh->npolys;
+    return true;
+}
+
+}  // namespace
+
+NavMeshBuilder::~NavMeshBuilder() = default;
+
+void NavMeshBuilder::AddTriangle(const Vec3& a, const Vec3& b, const Vec3& c, bool walkable) {
+    for (const Vec3* v : {&a, &b, &c}) {
+        verts_.push_back(v->x);
+        verts_.push_back(v->y);
+        verts_.push_back(v->z);
+    }
+    areas_.push_back(walkable ? RC_WALKABLE_AREA : RC_NULL_AREA);
+}
+
+void NavMeshBuilder::AddBox(const Vec3 k[8], bool walkable) {
+    // Faces as quads of corner indices; the top (4..7) comes first.
+    static const int faces[6][4] = {{4, 5, 6, 7}, {0, 3, 2, 1}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    for (int f = 0; f < 6; ++f) {
+        const int* q = faces[f];
+        bool walk = false;
+        if (f == 0 && walkable) walk = true;
+        AddTriangle(k[q[0]], k[q[1]], k[q[2]], walk);
+        AddTriangle(k[q[0]], k[q[2]], k[q[3]], walk);
+    }
+}
+
+bool NavMeshBuilder::Build(const Config& c, WorkerPool& pool, Result& out, std::string& error) {
+    FreeTiles(out);
+    out = Result{};
+    const size_t ntris = areas_.size();
+    if (ntris == 0) {
+        error = "no walkable surfaces";
+        return false;
+    }
+    // Too steep walkable faces (a tilted roof) are solid.
+    const float minNormalY = std::cos(c.agentMaxSlope * 3.14159265f / 180.0f);
+    float bmin[3] = {verts_[0], verts_[1], verts_[2]}, bmax[3] = {verts_[0], verts_[1], verts_[2]};
+    bool anyWalkable = false;
+    for (size_t t = 0; t < ntris; ++t) {
+        const float* v = &verts_[t * 9];
+        for (int k = 0; k < 3; ++k) {
+            rcVmin(bmin, v + k * 3);
+            rcVmax(bmax, v + k * 3);
+        }
+        if (areas_[t] == RC_WALKABLE_AREA) {
+            float e0[3], e1[3], n[3];
+            rcVsub(e0, v + 3, v);
+            rcVsub(e1, v + 6, v);
+            rcVcross(n, e0, e1);
+            const float len = std::sqrt(rcVdot(n, n));
+            if (len <= 0.0f || std::fabs(n[1]) / len < minNormalY) areas_[t] = RC_NULL_AREA;
+            else anyWalkable = true;
+        }
+    }
+    if (!anyWalkable) {
+        error = "no walkable surfaces";
+        return false;
+    }
+    bmax[1] += c.agentHeight;
+
+    rcConfig cfg;
+    std::memset(&cfg, 0, sizeof(cfg));
+    cfg.cs = c.cellSize;
+    cfg.ch = c.cellHeight;
+    cfg.walkableSlopeAngle = c.agentMaxSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(c.agentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(c.agentMaxClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(c.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = 6;
+    cfg.tileSize = std::max(16, c.tileSize);
+    cfg.borderSize = cfg.walkableRadius + 3;
+    cfg.width = cfg.tileSize + cfg.borderSize * 2;
+    cfg.height = cfg.tileSize + cfg.borderSize * 2;
+    // The city is flat between its edges: the detail mesh needs no extra samples.
+    cfg.detailSampleDist = 0.0f;
+    cfg.detailSampleMaxError = cfg.ch;
+
+    const float tileWorld = static_cast<float>(cfg.tileSize) * cfg.cs;
+    const int tw = std::max(1, static_cast<int>(std::ceil((bmax[0] - bmin[0]) / tileWorld)));
+    const int th = std::max(1, static_cast<int>(std::ceil((bmax[2] - bmin[2]) / tileWorld)));
+    if (static_cast<int64_t>(tw) * th > (int64_t(1) << 20)) {
+        error = "the walkable area is too large for its cell size";
+        return false;
+    }
+
+    // Each triangle goes to every tile its bounds reach, border included.
+    const float border = static_cast<float>(cfg.borderSize) * cfg.cs;
+    std::vector<std::vector<uint32_t>> bins(static_cast<size_t>(tw) * static_cast<size_t>(th));
+    for (size_t t = 0; t < ntris; ++t) {
+        const float* v = &verts_[t * 9];
+        const float minX = std::min({v[0], v[3], v[6]}) - border, maxX = std::max({v[0], v[3], v[6]}) + border;
+        const float minZ = std::min({v[2], v[5], v[8]}) - border, maxZ = std::max({v[2], v[5], v[8]}) + border;
+        const int x0 = std::clamp(static_cast<int>(std::floor((minX - bmin[0]) / tileWorld)), 0, tw - 1);
+        const int x1 = std::clamp(static_cast<int>(std::floor((maxX - bmin[0]) / tileWorld)), 0, tw - 1);
+        const int z0 = std::clamp(static_cast<int>(std::floor((minZ - bmin[2]) / tileWorld)), 0, th - 1);
+        const int z1 = std::clamp(static_cast<int>(std::floor((maxZ - bmin[2]) / tileWorld)), 0, th - 1);
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x) bins[static_cast<size_t>(z) * tw + x].push_back(static_cast<uint32_t>(t));
+    }
+
+    std::vector<Tile> tiles(bins.size());
+    std::vector<char> failed(bins.size(), 0);
+    pool.ParallelFor(bins.size(), 1, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            if (bins[i].empty()) continue;
+            Tile& tile = tiles[i];
+            tile.x = static_cast<int>(i % static_cast<size_t>(tw));
+            tile.z = static_cast<int>(i / static_cast<size_t>(tw));
+            const float tmin[3] = {bmin[0] + static_cast<float>(tile.x) * tileWorld, bmin[1],
+                                   bmin[2] + static_cast<float>(tile.z) * tileWorld};
+            const float tmax[3] = {tmin[0] + tileWorld, bmax[1], tmin[2] + tileWorld};
+            if (!BuildTile(cfg, verts_, areas_, bins[i], tmin, tmax, c, tile)) failed[i] = 1;
+        }
+    });
+
+    out.origin = Vec3(bmin[0], bmin[1], bmin[2]);
+    out.tileWorldSize = tileWorld;
+    out.tilesX = tw;
+    out.tilesZ = th;
+    bool ok = true;
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        if (failed[i]) ok = false;
+        if (!tiles[i].data) continue;
+        out.maxPolysPerTile = std::max(out.maxPolysPerTile, tiles[i].polys);
+        out.tiles.push_back(tiles[i]);
+    }
+    if (!ok) {
+        FreeTiles(out);
+        error = "a tile of the walkable mesh could not be built (out of memory or too many vertices)";
+        return false;
+    }
+    if (out.tiles.empty()) {
+        error = "the walkable surfaces leave no room for an agent";
+        return false;
+    }
+    return true;
+}
+
+void NavMeshBuilder::FreeTiles(Result& r) {
+    for (Tile& t : r.tiles) {
+        dtFree(t.data);
+        t.data = nullptr;
+    }
+    r.tiles.clear();
+}
+
+}  // namespace ls

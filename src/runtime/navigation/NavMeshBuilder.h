@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/core/MathUtil.h"
+
+namespace ls {
+
+class WorkerPool;
+
+// Turns walkable and solid triangles into the tiles of a Detour mesh with Recast. Each tile is
+// built on its own from the triangles that reach it (with a border), so tiles may be built on
+// any thread in any order; the tiles come back sorted by position.
+class NavMeshBuilder {
+public:
+    struct Config {
+        float cellSize = 0.2f;
+        float cellHeight = 0.2f;
+        float agentRadius = 0.4f;
+        float agentHeight = 1.8f;
+        float agentMaxClimb = 0.4f;
+        float agentMaxSlope = 45.0f;
+        int tileSize = 96;  // voxels
+    };
+    struct Tile {
+        int x = 0, z = 0;
+        unsigned char* data = nullptr;  // Detour tile data (dtAlloc'ed); whoever adds it owns it
+        int size = 0;
+        int polys = 0;
+    };
+    struct Result {
+        Vec3 origin{0.0f};
+        float tileWorldSize = 0.0f;
+        int tilesX = 0, tilesZ = 0;
+        int maxPolysPerTile = 0;
+        std::vector<Tile> tiles;  // only tiles with polygons, by z then x
+    };
+
+    NavMeshBuilder() = default;
+    ~NavMeshBuilder();
+    NavMeshBuilder(const NavMeshBuilder&) = delete;
+    NavMeshBuilder& operator=(const NavMeshBuilder&) = delete;
+
+    // A triangle that agents may walk on (if not too steep), or one of a solid obstacle.
+    void AddTriangle(const Vec3& a, const Vec3& b, const Vec3& c, bool walkable);
+    // The six faces of a box given by its corners (bottom face then top face); only the top is
+    // walkable, and only when `walkable`.
+    void AddBox(const Vec3 corners[8], bool walkable);
+    size_t triangleCount() const { return areas_.size(); }
+
+    // Builds every tile; false with a reason when there is nothing to build or Recast fails.
+    bool Build(const Config& config, WorkerPool& pool, Result& out, std::string& error);
+    // Frees tile data nobody took.
+    static void FreeTiles(Result& r);
+
+private:
+    std::vector<float> verts_;          // 9 floats per triangle
+    std::vector<unsigned char> areas_;  // one per triangle
+};
+
+}  // namespace ls

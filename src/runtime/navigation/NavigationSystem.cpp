@@ -1,0 +1,657 @@
+#include "runtime/navigation/NavigationSystem.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+#include "runtime/navigation/NavMeshAgent.h"
+#include "runtime/navigation/NavMeshBuilder.h"
+#include "runtime/navigation/WalkableSurface.h"
+#include "runtime/physics/WorkerPool.h"
+#include "runtime/scene/ClassRegistry.h"
+#include "runtime/scene/Scene.h"
+
+namespace ls {
+
+namespace {
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+// The crowd's corridors hold this many polygons (DetourCrowd's own limit is 256).
+constexpr int kCorridorPolys = 250;
+// A cut-short path asks for its next part when this few polygons are left.
+constexpr int kNextLegPolys = 12;
+// Nodes of each path search; enough for a path across the largest city.
+constexpr int kSearchNodes = 16384;
+constexpr float kArrivalEpsilon = 0.05f;
+
+struct MeshDeleter {
+    void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
+};
+struct QueryDeleter {
+    void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); }
+};
+struct CrowdDeleter {
+    void operator()(dtCrowd* p) const { dtFreeCrowd(p); }
+};
+
+int ResolveThreads(int wanted) {
+    if (wanted > 0) return wanted;
+    const unsigned hw = std::thread::hardware_concurrency();
+    return hw > 0 ? static_cast<int>(hw) : 1;
+}
+
+int BitsFor(int n) {
+    int bits = 0;
+    while ((1 << bits) < n) ++bits;
+    return bits;
+}
+
+}  // namespace
+
+struct NavigationSystem::Impl {
+    std::unique_ptr<dtNavMesh, MeshDeleter> mesh;
+    std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;  // main thread
+    std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
+    int capacity = 0;
+    dtQueryFilter filter;
+    int tiles = 0;
+
+    WorkerPool pool;
+    std::mutex queriesMutex;
+    std::vector<std::unique_ptr<dtNavMeshQuery, QueryDeleter>> idleQueries;  // for the path workers
+
+    std::vector<NavMeshAgent*> agents;  // every enabled agent, in the order they joined
+    std::vector<NavMeshAgent*> slots;   // crowd index -> agent
+
+    struct Request {
+        NavMeshAgent* agent;
+        uint64_t ticket;
+    };
+    std::deque<Request> requests;
+    uint64_t nextTicket = 1;
+
+    // One solved request of this frame.
+    struct Solved {
+        NavMeshAgent* agent = nullptr;
+        dtPolyRef start = 0;
+        float startPos[3] = {0, 0, 0};
+        float goal[3] = {0, 0, 0};
+        std::vector<dtPolyRef> path;
+        float target[3] = {0, 0, 0};
+        bool cut = false;
+        bool ok = false;
+    };
+    std::vector<Solved> solved;
+
+    Impl() { filter.setIncludeFlags(0xffff); filter.setExcludeFlags(0); }
+
+    bool Nearest(const Vec3& p, const Vec3& extents, dtPolyRef& ref, Vec3& onMesh) const {
+        if (!query) return false;
+        const float pos[3] = {p.x, p.y, p.z};
+        const float ext[3] = {extents.x, extents.y, extents.z};
+        float nearest[3];
+        ref = 0;
+        if (dtStatusFailed(query->findNearestPoly(pos, ext, &filter, &ref, nearest)) || !ref) return false;
+        onMesh = Vec3(nearest[0], nearest[1], nearest[2]);
+        return true;
+    }
+};
+
+NavigationSystem::NavigationSystem() : impl_(std::make_unique<Impl>()) {}
+
+NavigationSystem::~NavigationSystem() {
+    for (NavMeshAgent* a : impl_->agents) {
+        a->system_ = nullptr;
+        a->crowdIndex_ = -1;
+    }
+}
+
+NavigationSystem& NavigationSystem::Of(Scene& scene) {
+    if (auto* s = scene.system<NavigationSystem>()) return *s;
+    NavigationSystem* s = scene.AddSystem(std::make_unique<NavigationSystem>());
+    s->scene_ = &scene;
+    return *s;
+}
+
+bool NavigationSystem::hasNavMesh() const { return impl_->mesh != nullptr; }
+int NavigationSystem::tileCount() const { return impl_->tiles; }
+size_t NavigationSystem::agentCount() const { return impl_->agents.size(); }
+size_t NavigationSystem::pendingPaths() const {
+    size_t n = 0;
+    for (const Impl::Request& r : impl_->requests)
+        if (r.agent->ticket_ == r.ticket) ++n;
+    return n;
+}
+
+// ---------------------------------------------------------------- building
+
+bool NavigationSystem::BuildNavMesh() {
+    const auto t0 = std::chrono::steady_clock::now();
+    Impl& m = *impl_;
+    NavMeshBuilder builder;
+    Vec3 corners[8];
+    scene_->ForEachOfClass(ClassRegistry::Of(typeid(WalkableSurface)), false, [&](Behaviour* b) {
+        auto* s = static_cast<WalkableSurface*>(b);
+        if (!s->enabled()) return;
+        s->WorldCorners(corners);
+        builder.AddBox(corners, s->walkable);
+    });
+
+    NavMeshBuilder::Config c;
+    c.cellSize = settings_.cellSize;
+    c.cellHeight = settings_.cellHeight;
+    c.agentRadius = settings_.agentRadius;
+    c.agentHeight = settings_.agentHeight;
+    c.agentMaxClimb = settings_.agentMaxClimb;
+    c.agentMaxSlope = settings_.agentMaxSlope;
+    c.tileSize = settings_.tileSize;
+    m.pool.SetThreadCount(ResolveThreads(settings_.buildThreads));
+    NavMeshBuilder::Result r;
+    std::string error;
+    const bool built = builder.Build(c, m.pool, r, error);
+
+    // Agents leave the old crowd; they rejoin the new one below.
+    for (NavMeshAgent* a : m.agents) a->crowdIndex_ = -1;
+    m.crowd.reset();
+    m.query.reset();
+    m.mesh.reset();
+    m.idleQueries.clear();
+    m.slots.clear();
+    m.capacity = 0;
+    m.tiles = 0;
+    if (!built) {
+        scene_->log().Error("navigation mesh: " + error);
+        lastBuildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        return false;
+    }
+
+    const int tileBits = BitsFor(r.tilesX * r.tilesZ);
+    const int polyBits = BitsFor(std::max(1, r.maxPolysPerTile));
+    if (tileBits + polyBits > 22) {
+        NavMeshBuilder::FreeTiles(r);
+        scene_->log().Error("navigation mesh: too many tiles and polygons for polygon references; raise the tile size");
+        return false;
+    }
+    dtNavMeshParams params;
+    params.orig[0] = r.origin.x;
+    params.orig[1] = r.origin.y;
+    params.orig[2] = r.origin.z;
+    params.tileWidth = r.tileWorldSize;
+    params.tileHeight = r.tileWorldSize;
+    params.maxTiles = 1 << tileBits;
+    params.maxPolys = 1 << polyBits;
+    m.mesh.reset(dtAllocNavMesh());
+    if (!m.mesh || dtStatusFailed(m.mesh->init(&params))) {
+        NavMeshBuilder::FreeTiles(r);
+        m.mesh.reset();
+        scene_->log().Error("navigation mesh: could not initialise the mesh");
+        return false;
+    }
+    for (NavMeshBuilder::Tile& t : r.tiles) {
+        if (dtStatusSucceed(m.mesh->addTile(t.data, t.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+            t.data = nullptr;
+            ++m.tiles;
+        }
+    }
+    NavMeshBuilder::FreeTiles(r);
+    m.query.reset(dtAllocNavMeshQuery());
+    m.query->init(m.mesh.get(), 2048);
+
+    // Re-seat every agent and ask again for the paths of those that had a destination.
+    m.requests.clear();
+    const std::vector<NavMeshAgent*> agents = m.agents;
+    for (NavMeshAgent* a : agents) {
+        a->ticket_ = 0;
+        a->hasPath_ = false;
+        a->pathPending_ = false;
+        a->placedValid_ = false;
+        JoinCrowd(*a);
+        if (a->hasDestination_) RequestDestination(*a, a->destination_);
+    }
+    lastBuildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    return true;
+}
+
+bool NavigationSystem::SamplePosition(const Vec3& p, float maxDistance, Vec3& onMesh) {
+    if (!(maxDistance >= 0.0f)) return false;
+    dtPolyRef ref;
+    Vec3 found;
+    const float e = std::min(maxDistance, 1e6f);
+    if (!impl_->Nearest(p, Vec3(e, e, e), ref, found)) return false;
+    if (glm::length(found - p) > maxDistance) return false;
+    onMesh = found;
+    return true;
+}
+
+// ---------------------------------------------------------------- the crowd
+
+void NavigationSystem::EnsureCrowd(int needed) {
+    Impl& m = *impl_;
+    if (!m.mesh) return;
+    if (m.crowd && needed <= m.capacity) return;
+    int capacity = std::max(256, m.capacity);
+    while (capacity < needed) capacity *= 2;
+    std::unique_ptr<dtCrowd, CrowdDeleter> crowd(dtAllocCrowd());
+    if (!crowd->init(capacity, settings_.crowdMaxAgentRadius, m.mesh.get())) {
+        scene_->log().Error("navigation: the crowd could not be made for " + std::to_string(capacity) + " agents");
+        return;
+    }
+    // Avoidance tuned for crowds in 2-unit gaps: few velocity samples (5 directions, 2 rings,
+    // one refinement: cheap with thousands of agents), a short time horizon so agents facing
+    // each other in a gap give way instead of freezing, and a strong side bias so oncoming
+    // agents keep to one side.
+    dtObstacleAvoidanceParams ap;
+    ap.velBias = 0.4f;
+    ap.weightDesVel = 2.0f;
+    ap.weightCurVel = 0.75f;
+    ap.weightSide = 1.5f;
+    ap.weightToi = 2.0f;
+    ap.horizTime = 1.5f;
+    ap.gridSize = 33;
+    ap.adaptiveDivs = 5;
+    ap.adaptiveRings = 2;
+    ap.adaptiveDepth = 1;
+    crowd->setObstacleAvoidanceParams(0, &ap);
+    *crowd->getEditableFilter(0) = m.filter;
+
+    // Move the agents of the old crowd over, corridors and all, in their old index order.
+    std::vector<NavMeshAgent*> slots(static_cast<size_t>(capacity), nullptr);
+    if (m.crowd) {
+        for (int i = 0; i < m.capacity; ++i) {
+            NavMeshAgent* a = m.slots[static_cast<size_t>(i)];
+            if (!a) continue;
+            const dtCrowdAgent* old = m.crowd->getAgent(i);
+            dtCrowdAgentParams p = old->params;
+            const int idx = crowd->addAgent(old->npos, &p);
+            if (idx < 0) {
+                a->crowdIndex_ = -1;
+                continue;
+            }
+            dtCrowdAgent* ag = crowd->getEditableAgent(idx);
+            ag->corridor.reset(old->corridor.getFirstPoly(), old->npos);
+            if (old->corridor.getPathCount() > 0)
+                ag->corridor.setCorridor(old->corridor.getTarget(), old->corridor.getPath(), old->corridor.getPathCount());
+            ag->targetState = old->targetState == DT_CROWDAGENT_TARGET_VALID ? DT_CROWDAGENT_TARGET_VALID : DT_CROWDAGENT_TARGET_NONE;
+            ag->targetRef = old->targetRef;
+            dtVcopy(ag->targetPos, old->targetPos);
+            dtVcopy(ag->vel, old->vel);
+            a->crowdIndex_ = idx;
+            slots[static_cast<size_t>(idx)] = a;
+        }
+    }
+    m.crowd = std::move(crowd);
+    m.slots = std::move(slots);
+    m.capacity = capacity;
+}
+
+void NavigationSystem::ApplyParams(NavMeshAgent& a, bool force) {
+    Impl& m = *impl_;
+    if (a.crowdIndex_ < 0) return;
+    if (!force && a.appliedSpeed_ == a.speed_ && a.appliedAcceleration_ == a.acceleration && a.appliedRadius_ == a.radius &&
+        a.appliedHeight_ == a.height && a.appliedStopped_ == a.stopped_)
+        return;
+    dtCrowdAgentParams p;
+    std::memset(&p, 0, sizeof(p));
+    p.radius = std::max(0.01f, a.radius);
+    p.height = std::max(0.01f, a.height);
+    p.maxAcceleration = std::max(0.0f, a.acceleration);
+    p.maxSpeed = a.stopped_ ? 0.0f : std::max(0.0f, a.speed_);
+    p.collisionQueryRange = p.radius * 8.0f;
+    p.pathOptimizationRange = p.radius * 30.0f;
+    p.separationWeight = 1.0f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS;
+    p.obstacleAvoidanceType = 0;
+    p.queryFilterType = 0;
+    m.crowd->updateAgentParameters(a.crowdIndex_, &p);
+    a.appliedSpeed_ = a.speed_;
+    a.appliedAcceleration_ = a.acceleration;
+    a.appliedRadius_ = a.radius;
+    a.appliedHeight_ = a.height;
+    a.appliedStopped_ = a.stopped_;
+}
+
+bool NavigationSystem::JoinCrowd(NavMeshAgent& a) {
+    Impl& m = *impl_;
+    if (!m.mesh || a.crowdIndex_ >= 0) return a.crowdIndex_ >= 0;
+    dtPolyRef ref;
+    Vec3 at;
+    if (!m.Nearest(a.gameObject().position(), settings_.searchExtents, ref, at)) return false;
+    EnsureCrowd(static_cast<int>(m.agents.size()));
+    if (!m.crowd) return false;
+    dtCrowdAgentParams p;
+    std::memset(&p, 0, sizeof(p));
+    p.radius = 0.4f;
+    p.height = 1.8f;
+    const float pos[3] = {at.x, at.y, at.z};
+    int idx = m.crowd->addAgent(pos, &p);
+    if (idx < 0) {
+        EnsureCrowd(m.capacity * 2);
+        idx = m.crowd->addAgent(pos, &p);
+        if (idx < 0) return false;
+    }
+    a.crowdIndex_ = idx;
+    m.slots[static_cast<size_t>(idx)] = &a;
+    ApplyParams(a, true);
+    a.gameObject().SetPosition(at);
+    a.placed_ = at;
+    a.placedValid_ = true;
+    return true;
+}
+
+void NavigationSystem::LeaveCrowd(NavMeshAgent& a) {
+    Impl& m = *impl_;
+    if (a.crowdIndex_ < 0) return;
+    if (m.crowd) {
+        m.crowd->removeAgent(a.crowdIndex_);
+        m.slots[static_cast<size_t>(a.crowdIndex_)] = nullptr;
+    }
+    a.crowdIndex_ = -1;
+    a.placedValid_ = false;
+}
+
+void NavigationSystem::AddAgent(NavMeshAgent& agent) {
+    if (agent.system_ == this) return;
+    agent.system_ = this;
+    impl_->agents.push_back(&agent);
+    agent.velocity_ = agent.desiredVelocity_ = Vec3(0.0f);
+    JoinCrowd(agent);
+    if (agent.hasDestination_) RequestDestination(agent, agent.destination_);
+}
+
+void NavigationSystem::RemoveAgent(NavMeshAgent& agent) {
+    if (agent.system_ != this) return;
+    LeaveCrowd(agent);
+    agent.system_ = nullptr;
+    agent.ticket_ = 0;
+    agent.pathPending_ = false;
+    agent.hasPath_ = false;
+    agent.velocity_ = agent.desiredVelocity_ = Vec3(0.0f);
+    auto& v = impl_->agents;
+    v.erase(std::remove(v.begin(), v.end(), &agent), v.end());
+}
+
+bool NavigationSystem::RequestDestination(NavMeshAgent& a, const Vec3& p) {
+    Impl& m = *impl_;
+    if (!m.mesh) {
+        a.destination_ = p;
+        a.hasDestination_ = true;
+        return false;
+    }
+    dtPolyRef ref;
+    Vec3 goal;
+    if (!m.Nearest(p, settings_.searchExtents, ref, goal) && !m.Nearest(p, settings_.searchExtents * 4.0f, ref, goal))
+        return false;
+    a.destination_ = goal;
+    a.hasDestination_ = true;
+    a.moreToGo_ = false;
+    if (a.system_ != this) return true;  // disabled: asks when enabled again
+    if (a.crowdIndex_ < 0 && !JoinCrowd(a)) return true;
+    a.ticket_ = m.nextTicket++;
+    a.pathPending_ = true;
+    a.remainingDistance_ = kInfinity;
+    a.requestedAt_ = scene_->time().time;
+    m.requests.push_back({&a, a.ticket_});
+    return true;
+}
+
+void NavigationSystem::WarpAgent(NavMeshAgent& a, const Vec3& p) {
+    Impl& m = *impl_;
+    dtPolyRef ref;
+    Vec3 at;
+    if (!m.Nearest(p, settings_.searchExtents, ref, at)) {
+        a.gameObject().SetPosition(p);
+        return;
+    }
+    a.gameObject().SetPosition(at);
+    a.ticket_ = 0;
+    a.pathPending_ = false;
+    a.hasPath_ = false;
+    a.hasDestination_ = false;
+    a.moreToGo_ = false;
+    a.remainingDistance_ = 0.0f;
+    a.velocity_ = a.desiredVelocity_ = Vec3(0.0f);
+    if (a.system_ != this) return;
+    LeaveCrowd(a);
+    JoinCrowd(a);
+}
+
+// ---------------------------------------------------------------- paths
+
+void NavigationSystem::SolvePaths() {
+    Impl& m = *impl_;
+    m.solved.clear();
+    const size_t budget = static_cast<size_t>(std::max(1, settings_.pathsPerFrame));
+    while (!m.requests.empty() && m.solved.size() < budget) {
+        const Impl::Request r = m.requests.front();
+        m.requests.pop_front();
+        NavMeshAgent* a = r.agent;
+        if (a->ticket_ != r.ticket || a->crowdIndex_ < 0) continue;
+        const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIndex_);
+        Impl::Solved s;
+        s.agent = a;
+        s.start = ag->corridor.getFirstPoly();
+        dtVcopy(s.startPos, ag->npos);
+        s.goal[0] = a->destination_.x;
+        s.goal[1] = a->destination_.y;
+        s.goal[2] = a->destination_.z;
+        m.solved.push_back(std::move(s));
+    }
+    if (m.solved.empty()) return;
+
+    const int maxPolys = std::max(kCorridorPolys, settings_.maxPathPolys);
+    m.pool.SetThreadCount(ResolveThreads(settings_.pathThreads));
+    m.pool.ParallelFor(m.solved.size(), 4, [&](size_t begin, size_t end) {
+        std::unique_ptr<dtNavMeshQuery, QueryDeleter> q;
+        {
+            std::lock_guard<std::mutex> lock(m.queriesMutex);
+            if (!m.idleQueries.empty()) {
+                q = std::move(m.idleQueries.back());
+                m.idleQueries.pop_back();
+            }
+        }
+        if (!q) {
+            q.reset(dtAllocNavMeshQuery());
+            q->init(m.mesh.get(), kSearchNodes);
+        }
+        std::vector<dtPolyRef> path(static_cast<size_t>(maxPolys));
+        const float ext[3] = {settings_.searchExtents.x, settings_.searchExtents.y, settings_.searchExtents.z};
+        for (size_t i = begin; i < end; ++i) {
+            Impl::Solved& s = m.solved[i];
+            dtPolyRef goalRef = 0;
+            float goalPos[3];
+            if (!s.start || dtStatusFailed(q->findNearestPoly(s.goal, ext, &m.filter, &goalRef, goalPos)) || !goalRef)
+                continue;
+            int n = 0;
+            q->findPath(s.start, goalRef, s.startPos, goalPos, &m.filter, path.data(), &n, maxPolys);
+            if (n <= 0) continue;
+            // An unreachable goal: the path ends as near it as the mesh allows.
+            if (path[static_cast<size_t>(n - 1)] != goalRef)
+                q->closestPointOnPoly(path[static_cast<size_t>(n - 1)], goalPos, goalPos, nullptr);
+            if (n > kCorridorPolys) {
+                n = kCorridorPolys;
+                s.cut = true;
+                q->closestPointOnPoly(path[static_cast<size_t>(n - 1)], goalPos, s.target, nullptr);
+            } else {
+                dtVcopy(s.target, goalPos);
+            }
+            s.path.assign(path.begin(), path.begin() + n);
+            s.ok = true;
+        }
+        std::lock_guard<std::mutex> lock(m.queriesMutex);
+        m.idleQueries.push_back(std::move(q));
+    });
+
+    const double now = scene_->time().time;
+    for (Impl::Solved& s : m.solved) {
+        NavMeshAgent* a = s.agent;
+        a->pathPending_ = false;
+        a->ticket_ = 0;
+        maxPathWait_ = std::max(maxPathWait_, now - a->requestedAt_);
+        dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
+        if (!s.ok) {
+            m.crowd->resetMoveTarget(a->crowdIndex_);
+            a->hasPath_ = false;
+            a->remainingDistance_ = 0.0f;
+            continue;
+        }
+        ag->corridor.reset(s.start, s.startPos);
+        ag->corridor.setCorridor(s.target, s.path.data(), static_cast<int>(s.path.size()));
+        ag->boundary.reset();
+        ag->partial = false;
+        ag->targetState = DT_CROWDAGENT_TARGET_VALID;
+        ag->targetRef = s.path.back();
+        dtVcopy(ag->targetPos, s.target);
+        ag->targetPathqRef = DT_PATHQ_INVALID;
+        ag->targetReplan = false;
+        ag->targetReplanTime = 0.0f;
+        a->hasPath_ = true;
+        a->moreToGo_ = s.cut;
+        if (!s.cut) a->destination_ = Vec3(s.target[0], s.target[1], s.target[2]);
+    }
+}
+
+// ---------------------------------------------------------------- the frame
+
+void NavigationSystem::LatePhase(Scene& scene) {
+    Impl& m = *impl_;
+    const float dt = scene.time().deltaTime;
+    if (!m.crowd || !(dt > 0.0f)) return;
+
+    for (NavMeshAgent* a : m.agents) {
+        if (a->crowdIndex_ < 0) continue;
+        // Moved by someone else since the last frame: take up the new place.
+        if (a->placedValid_ && glm::length(a->gameObject().position() - a->placed_) > 1e-3f) {
+            const bool heading = a->hasDestination_ && (a->hasPath_ || a->pathPending_);
+            LeaveCrowd(*a);
+            if (!JoinCrowd(*a)) continue;
+            if (heading) RequestDestination(*a, a->destination_);
+        }
+        ApplyParams(*a, false);
+        if (a->stopped_) {
+            dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
+            dtVset(ag->vel, 0, 0, 0);
+            dtVset(ag->nvel, 0, 0, 0);
+        }
+        if (a->moreToGo_ && a->hasPath_ && !a->pathPending_ &&
+            m.crowd->getAgent(a->crowdIndex_)->corridor.getPathCount() <= kNextLegPolys) {
+            const Vec3 goal = a->destination_;
+            RequestDestination(*a, goal);
+            a->moreToGo_ = true;
+        }
+    }
+    SolvePaths();
+    m.crowd->update(dt, nullptr);
+
+    for (NavMeshAgent* a : m.agents) {
+        if (a->crowdIndex_ < 0) continue;
+        const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIndex_);
+        GameObject& o = a->gameObject();
+        const Vec3 pos(ag->npos[0], ag->npos[1], ag->npos[2]);
+        a->velocity_ = a->stopped_ ? Vec3(0.0f) : Vec3(ag->vel[0], ag->vel[1], ag->vel[2]);
+        a->desiredVelocity_ = Vec3(ag->dvel[0], ag->dvel[1], ag->dvel[2]);
+        if (a->stopped_) {
+            // Stands where it stood; the crowd's position is put back to match.
+            dtCrowdAgent* e = m.crowd->getEditableAgent(a->crowdIndex_);
+            dtVcopy(e->npos, &a->placed_.x);
+        } else {
+            o.SetPosition(pos);
+            a->placed_ = pos;
+        }
+        if (a->autoRotate && !a->stopped_) {
+            const Vec3 flat(a->velocity_.x, 0.0f, a->velocity_.z);
+            if (glm::length(flat) > 0.05f) {
+                const Quat want = math::LookRotation(glm::normalize(flat));
+                o.SetRotation(math::RotateTowards(o.rotation(), want, a->angularSpeed * dt));
+            }
+        }
+        // Remaining distance: along the corners the crowd sees, then straight to the target.
+        if (a->pathPending_) {
+            a->remainingDistance_ = kInfinity;
+        } else if (!a->hasPath_ || ag->targetState != DT_CROWDAGENT_TARGET_VALID) {
+            a->remainingDistance_ = 0.0f;
+        } else {
+            float d = 0.0f;
+            Vec3 from = a->placed_;
+            for (int k = 0; k < ag->ncorners; ++k) {
+                const Vec3 c(ag->cornerVerts[k * 3], ag->cornerVerts[k * 3 + 1], ag->cornerVerts[k * 3 + 2]);
+                d += glm::length(c - from);
+                from = c;
+            }
+            const bool reachesEnd = ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END);
+            if (!reachesEnd) d += glm::length(Vec3(ag->targetPos[0], ag->targetPos[1], ag->targetPos[2]) - from);
+            a->remainingDistance_ = d;
+            if (!a->moreToGo_ && d <= std::max(a->stoppingDistance, kArrivalEpsilon)) {
+                m.crowd->resetMoveTarget(a->crowdIndex_);
+                dtCrowdAgent* e = m.crowd->getEditableAgent(a->crowdIndex_);
+                dtVset(e->vel, 0, 0, 0);
+                a->hasPath_ = false;
+                a->velocity_ = Vec3(0.0f);
+            }
+        }
+    }
+}
+
+void NavigationSystem::LevelUnloaded(Scene&) {
+    Impl& m = *impl_;
+    for (NavMeshAgent* a : m.agents) a->crowdIndex_ = -1;
+    m.requests.clear();
+    m.crowd.reset();
+    m.query.reset();
+    m.idleQueries.clear();
+    m.mesh.reset();
+    m.slots.clear();
+    m.capacity = 0;
+    m.tiles = 0;
+}
+
+// ---------------------------------------------------------------- debug view
+
+void NavigationSystem::CollectDebugPolygons(DebugPolygons& out) const {
+    out.vertices.clear();
+    out.starts.assign(1, 0);
+    const dtNavMesh* mesh = impl_->mesh.get();
+    if (!mesh) return;
+    for (int i = 0; i < mesh->getMaxTiles(); ++i) {
+        const dtMeshTile* tile = mesh->getTile(i);
+        if (!tile || !tile->header) continue;
+        for (int p = 0; p < tile->header->polyCount; ++p) {
+            const dtPoly& poly = tile->polys[p];
+            if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+            for (int v = 0; v < poly.vertCount; ++v) {
+                const float* f = &tile->verts[poly.verts[v] * 3];
+                out.vertices.emplace_back(f[0], f[1], f[2]);
+            }
+            out.starts.push_back(static_cast<uint32_t>(out.vertices.size()));
+        }
+    }
+}
+
+void NavigationSystem::CollectDebugPaths(std::vector<std::vector<Vec3>>& out) {
+    out.clear();
+    Impl& m = *impl_;
+    if (!m.crowd || !m.query) return;
+    constexpr int kCorners = 32;
+    float verts[kCorners * 3];
+    unsigned char flags[kCorners];
+    dtPolyRef polys[kCorners];
+    for (NavMeshAgent* a : m.agents) {
+        if (a->crowdIndex_ < 0 || !a->hasPath_) continue;
+        dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
+        std::vector<Vec3> line{a->placed_};
+        const int n = ag->corridor.findCorners(verts, flags, polys, kCorners, m.query.get(), &m.filter);
+        for (int k = 0; k < n; ++k) line.emplace_back(verts[k * 3], verts[k * 3 + 1], verts[k * 3 + 2]);
+        out.push_back(std::move(line));
+    }
+}
+
+}  // namespace ls

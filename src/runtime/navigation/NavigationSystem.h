@@ -1,0 +1,108 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/core/MathUtil.h"
+#include "runtime/scene/SceneSystem.h"
+
+namespace ls {
+
+class NavMeshAgent;
+
+// The scene's walkable mesh and its crowd of agents.
+//
+// The mesh is built (BuildNavMesh) from the WalkableSurface boxes of the active objects, tile by
+// tile on worker threads; tiles join the mesh in tile order, so the result never depends on
+// thread timing.
+//
+// Paths are not left to the crowd's own small request queue: SetDestination queues a request
+// here, and every frame up to pathsPerFrame requests are solved (on the worker threads, each
+// with its own query object) and handed to the agents' corridors in request order. A thousand
+// new destinations are all served within a few frames, the same way on any number of threads.
+class NavigationSystem : public SceneSystem {
+public:
+    struct Settings {
+        // Voxels of the mesh build: cell edge and height, in world units.
+        float cellSize = 0.2f;
+        float cellHeight = 0.2f;
+        // The agents the mesh is made for: kept this far from walls, this tall, stepping this high.
+        float agentRadius = 0.4f;
+        float agentHeight = 1.8f;
+        float agentMaxClimb = 0.4f;
+        float agentMaxSlope = 45.0f;
+        int tileSize = 96;       // voxels per tile edge
+        int buildThreads = 0;    // 0: every core
+        int pathThreads = 0;     // 0: every core
+        int pathsPerFrame = 256;
+        int maxPathPolys = 2048; // a longer path is followed in parts
+        float crowdMaxAgentRadius = 1.5f;
+        // How far from a requested point the nearest mesh point may be (each axis).
+        Vec3 searchExtents{8.0f, 8.0f, 8.0f};
+    };
+
+    NavigationSystem();
+    ~NavigationSystem() override;
+    NavigationSystem(const NavigationSystem&) = delete;
+    NavigationSystem& operator=(const NavigationSystem&) = delete;
+
+    // The scene's system, added the first time anyone asks for it.
+    static NavigationSystem& Of(Scene& scene);
+
+    Settings& settings() { return settings_; }
+    const Settings& settings() const { return settings_; }
+
+    // (Re)builds the mesh from the scene's walkable surfaces; agents already placed stay where
+    // they are and find their paths again. False (and a log line) when nothing could be built.
+    bool BuildNavMesh();
+    bool hasNavMesh() const;
+    // The mesh point nearest p within maxDistance (straight-line distance).
+    bool SamplePosition(const Vec3& p, float maxDistance, Vec3& onMesh);
+
+    // ---- figures ----
+    double lastBuildMilliseconds() const { return lastBuildMs_; }
+    int tileCount() const;
+    size_t agentCount() const;
+    size_t pendingPaths() const;
+    // The longest an agent has waited for its path since the last ResetPathWait, in game seconds.
+    double maxPathWait() const { return maxPathWait_; }
+    void ResetPathWait() { maxPathWait_ = 0.0; }
+
+    // ---- debug view ----
+    // Every polygon of the mesh as a fan of vertices; starts[i] is where polygon i begins and
+    // starts.back() == vertices.size().
+    struct DebugPolygons {
+        std::vector<Vec3> vertices;
+        std::vector<uint32_t> starts;
+    };
+    void CollectDebugPolygons(DebugPolygons& out) const;
+    // Each agent's way ahead: its position, then the corners of its path, the last one the end.
+    void CollectDebugPaths(std::vector<std::vector<Vec3>>& out);
+
+    // ---- frame ----
+    void LatePhase(Scene& scene) override;
+    void LevelUnloaded(Scene& scene) override;
+
+    // ---- for NavMeshAgent ----
+    void AddAgent(NavMeshAgent& agent);
+    void RemoveAgent(NavMeshAgent& agent);
+    bool RequestDestination(NavMeshAgent& agent, const Vec3& p);
+    void WarpAgent(NavMeshAgent& agent, const Vec3& p);
+
+private:
+    struct Impl;
+    void EnsureCrowd(int needed);
+    void ApplyParams(NavMeshAgent& a, bool force);
+    bool JoinCrowd(NavMeshAgent& a);
+    void LeaveCrowd(NavMeshAgent& a);
+    void SolvePaths();
+
+    Settings settings_;
+    std::unique_ptr<Impl> impl_;
+    Scene* scene_ = nullptr;
+    double lastBuildMs_ = 0.0;
+    double maxPathWait_ = 0.0;
+};
+
+}  // namespace ls
