@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "PhysicsTestScene.h"
+
+namespace ls::test {
+namespace {
+
+// A street: ground, a unit walking on it, a wall further on, a static sensing zone and a moving
+// sensor; the ray runs along +z at knee height.
+struct Street {
+    PhysicsTestScene t;
+    GameObject* ground = t.Object("ground", {0, -0.5f, 0}, false, false);
+    GameObject* unit = t.Object("unit", {0, 1, 5}, true, false);
+    GameObject* wall = t.Object("wall", {0, 1, 10}, false, false);
+    GameObject* zone = t.Object("zone", {0, 1, 2}, false, false);
+    GameObject* sensor = t.Object("sensor", {0, 1, 7}, true, false);
+    Street() {
+        t.Box(ground, {100, 1, 100});
+        t.Capsule(unit, 0.5f, 2.0f);  // front at z 4.5
+        t.Box(wall, {4, 2, 1});       // face at z 9.5
+        t.Sphere(zone, 0.5f, true);   // front at z 1.5
+        t.Sphere(sensor, 0.5f, true); // front at z 6.5
+        zone->SetLayer(kLayerIgnoreRaycast);
+        sensor->SetLayer(kLayerIgnoreRaycast);
+        wall->SetLayer(8);
+        t.Step();
+    }
+    const char* Cast(float maxDistance, LayerMask mask, float* distance = nullptr) {
+        RaycastHit hit;
+        if (!t.world.Raycast(Ray{{0, 1, 0}, {0, 0, 1}}, maxDistance, mask, hit)) return "none";
+        if (distance) *distance = hit.distance;
+        return hit.gameObject->name().c_str();
+    }
+};
+
+TEST(PhysicsQueries, RayTakesTheNearestHitOfBothBackEndsWithinLimitAndMask) {
+    Street s;
+    const LayerMask all = LayerMask::Everything(), walls = LayerMask::Of(8);
+    struct Case {
+        float maxDistance;
+        LayerMask mask;
+        const char* expect;
+        float distance;
+    } cases[] = {
+        {PhysicsWorld::kNoLimit, LayerMask::DefaultRaycast(), "unit", 4.5f},  // triggers on the ignore layer unseen
+        {PhysicsWorld::kNoLimit, all, "zone", 1.5f},                          // static trigger first
+        {4.0f, LayerMask::DefaultRaycast(), "none", 0},                       // the unit is beyond reach
+        {4.6f, LayerMask::DefaultRaycast(), "unit", 4.5f},
+        {PhysicsWorld::kNoLimit, walls, "wall", 9.5f},
+        {9.0f, walls, "none", 0},
+    };
+    for (const Case& c : cases) {
+        float d = -1.0f;
+        EXPECT_STREQ(s.Cast(c.maxDistance, c.mask, &d), c.expect) << c.maxDistance << " " << c.mask.value;
+        if (std::string(c.expect) != "none") {
+            EXPECT_NEAR(d, c.distance, 1e-3f) << c.expect;
+        }
+    }
+
+    // Moving the unit behind the wall: the static wall is nearer now, once a step has moved it.
+    s.unit->SetPosition({0, 1, 15});
+    s.t.Step();
+    EXPECT_STREQ(s.Cast(PhysicsWorld::kNoLimit, LayerMask::DefaultRaycast()), "wall");
+    // The moving trigger, with the static one masked out.
+    s.zone->SetLayer(9);
+    EXPECT_STREQ(s.Cast(PhysicsWorld::kNoLimit, LayerMask{all.value & ~LayerMask::Of(9).value}), "sensor");
+    // The unit on the ignore layer is skipped by the default mask.
+    s.unit->SetPosition({0, 1, 5});
+    s.unit->SetLayer(kLayerIgnoreRaycast);
+    s.t.Step();
+    s.zone->SetLayer(kLayerIgnoreRaycast);
+    EXPECT_STREQ(s.Cast(PhysicsWorld::kNoLimit, LayerMask::DefaultRaycast()), "wall");
+}
+
+TEST(PhysicsQueries, RayHitGivesPointAndNormalAndIgnoresBadInput) {
+    Street s;
+    RaycastHit hit;
+    ASSERT_TRUE(s.t.world.Raycast(Ray{{0, 20, 0}, {0, -2, 0}}, PhysicsWorld::kNoLimit, LayerMask::DefaultRaycast(), hit));
+    EXPECT_EQ(hit.gameObject, s.ground);
+    EXPECT_NEAR(hit.point.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(hit.normal.y, 1.0f, 1e-3f);
+    EXPECT_NEAR(hit.distance, 20.0f, 1e-3f);  // in world units, whatever the direction's length
+    EXPECT_FALSE(s.t.world.Raycast(Ray{{0, 1, 0}, {0, 0, 0}}, 10.0f, LayerMask::Everything(), hit));
+    EXPECT_FALSE(s.t.world.Raycast(Ray{{0, 1, 0}, {0, 0, 1}}, -1.0f, LayerMask::Everything(), hit));
+}
+
+TEST(PhysicsQueries, SphereOverlapFindsTouchingShapesOfBothBackEndsInCreationOrder) {
+    Street s;
+    std::vector<Collider*> out;
+    auto names = [&] {
+        std::vector<std::string> n;
+        for (Collider* c : out) n.push_back(c->gameObject().name());
+        return n;
+    };
+    using Names = std::vector<std::string>;
+    // Centre at z 7.5, y 1: the unit's side is 2 away, the wall's face exactly 2, the sensor 0.
+    s.t.world.OverlapSphere({0, 1, 7.5f}, 2.0f, out);
+    EXPECT_EQ(names(), (Names{"ground", "unit", "wall", "sensor"}));
+    s.t.world.OverlapSphere({0, 1, 7.5f}, 1.9f, out);
+    EXPECT_EQ(names(), (Names{"ground", "sensor"}));
+    s.t.world.OverlapSphere({0, 1, 7.5f}, 2.0f, LayerMask::Of(8), out);
+    EXPECT_EQ(names(), (Names{"wall"}));
+    s.t.world.OverlapSphere({0, 5, 2}, 0.5f, out);
+    EXPECT_EQ(names(), Names{});
+    s.t.world.OverlapSphere({0, 1, 2}, 0.0f, out);  // a point inside the static trigger
+    EXPECT_EQ(names(), (Names{"zone"}));
+}
+
+}  // namespace
+}  // namespace ls::test
