@@ -1,0 +1,132 @@
+#include "population/UnitHuman.h"
+
+#include <algorithm>
+
+#include "command/UnitController.h"
+#include "runtime/scene/ClassBuilder.h"
+#include "runtime/scene/Scene.h"
+
+namespace ls {
+
+LS_CLASS(UnitHuman) {
+    c.Field("target", &UnitHuman::target);
+    c.Field("PanicZombieDistanse", &UnitHuman::PanicZombieDistanse);
+    c.Field("SeeEvacZone", &UnitHuman::SeeEvacZone);
+    c.Field("EvacZone", &UnitHuman::EvacZone);
+    c.Field("rotateTransform", &UnitHuman::rotateTransform);
+    c.Field("animator", &UnitHuman::animator);
+    c.Field("mat_random_a", &UnitHuman::mat_random_a);
+    c.Field("mat_random_b", &UnitHuman::mat_random_b);
+    c.Field("meshRenderer", &UnitHuman::meshRenderer);
+    c.Field("agent", &UnitHuman::agent);
+    c.Field("unitController", &UnitHuman::unitController);
+    c.Method<&UnitHuman::SeeNewObject>("SeeNewObject");
+    c.Method<&UnitHuman::DestroyObject>("DestroyObject");
+    c.Method<&UnitHuman::SetNewEnemy>("SetNewEnemy");
+}
+
+namespace {
+
+NameId ZombieTag() {
+    static const NameId id = Names::Intern("Zombie");
+    return id;
+}
+
+const AssetRef<Material>* Pick(Random& random, const std::vector<AssetRef<Material>>& pool) {
+    if (pool.empty()) return nullptr;
+    return &pool[static_cast<size_t>(random.Range(0, static_cast<int32_t>(pool.size())))];
+}
+
+}  // namespace
+
+void UnitHuman::Start() {
+    Scene& s = scene();
+    const AssetRef<Material>* a = Pick(s.random(), mat_random_a);
+    const AssetRef<Material>* b = Pick(s.random(), mat_random_b);
+    if (!a || !b) s.log().Error("UnitHuman on \"" + gameObject().name() + "\": mat_random_a and mat_random_b must not be empty");
+    else if (MeshRenderer* r = meshRenderer.get()) r->materials = {*a, *b};
+    else s.log().Error("UnitHuman on \"" + gameObject().name() + "\": meshRenderer is not set");
+
+    unitController = s.FindFirst<UnitController>(true);
+    if (UnitController* units = unitController.get()) units->Humans.push_back(gameObject().ref());
+    else s.log().Error("UnitHuman: the level has no UnitController");
+
+    agent = GetComponent<NavMeshAgent>();
+    if (NavMeshAgent* ag = agent.get()) ag->SetSpeed(s.random().Range(1.6f, 2.4f));
+    else s.log().Error("UnitHuman on \"" + gameObject().name() + "\": no NavMeshAgent on the object");
+}
+
+void UnitHuman::Update() {
+    Animate();
+    Steer();
+}
+
+void UnitHuman::Animate() {
+    Animator* anim = animator.get();
+    const NavMeshAgent* ag = agent.get();
+    if (!anim || !ag) return;
+    const Vec3 v = ag->velocity();
+    // Only the orientation of the body counts: a direction, not a point.
+    const GameObject* body = rotateTransform.get();
+    const Vec3 local = body ? body->InverseTransformDirection(v) : gameObject().InverseTransformDirection(v);
+    anim->SetFloat("Forward", local.z);
+    anim->SetFloat("Side", local.x);
+    anim->SetFloat("Velocity", glm::length(v));
+}
+
+void UnitHuman::Steer() {
+    if (SeeEvacZone) {
+        Head(EvacZone);
+        return;
+    }
+    GameObject* zombie = target.get();
+    if (zombie && zombie->destroyed()) zombie = nullptr;
+    if (zombie) {
+        const Vec3 p = gameObject().position();
+        const Vec3 z = zombie->position();
+        if (glm::distance(p, z) > PanicZombieDistanse) {
+            // Forgotten; the civilian runs on to the old point this frame and stops on the next.
+            target = ObjectRef();
+            return;
+        }
+        Head(p + kFleeFactor * (p - z));
+        return;
+    }
+    target = ObjectRef();
+    Head(gameObject().position());
+}
+
+void UnitHuman::Head(const Vec3& destination) {
+    NavMeshAgent* ag = agent.get();
+    if (!ag) return;
+    // Standing civilians ask for the same point every frame; a path search for nothing is the
+    // one cost thousands of idle civilians must not pay. (The agent keeps the point it found on
+    // the mesh, not the one asked for, so the last request is remembered here.)
+    if (asked_ && destination == lastAsked_) return;
+    asked_ = ag->SetDestination(destination);
+    lastAsked_ = destination;
+}
+
+void UnitHuman::SeeNewObject(GameObject* obj) {
+    // The newest zombie wins, even a farther one: the civilian runs from what it saw last.
+    if (obj && obj->CompareTag(ZombieTag())) target = obj;
+}
+
+void UnitHuman::SetEvacZone(const Vec3& position) {
+    Random& random = scene().random();
+    const float dx = random.Range(-kEvacScatter, kEvacScatter);
+    const float dz = random.Range(-kEvacScatter, kEvacScatter);
+    EvacZone = Vec3(position.x + dx, position.y, position.z + dz);
+    SeeEvacZone = true;
+}
+
+void UnitHuman::DestroyObject() {
+    if (UnitController* units = unitController.get()) {
+        const ObjectRef self = gameObject().ref();
+        auto& list = units->Humans;
+        list.erase(std::remove(list.begin(), list.end(), self), list.end());
+    }
+    scene().Destroy(&gameObject());
+}
+
+}  // namespace ls

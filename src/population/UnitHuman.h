@@ -1,0 +1,57 @@
+#pragma once
+#include <vector>
+
+#include "runtime/anim/Animator.h"
+#include "runtime/core/MathUtil.h"
+#include "runtime/navigation/NavMeshAgent.h"
+#include "runtime/render/Material.h"
+#include "runtime/render/MeshRenderer.h"
+#include "runtime/scene/AssetRef.h"
+#include "runtime/scene/Behaviour.h"
+#include "runtime/scene/ObjectRef.h"
+#include "runtime/scene/Ref.h"
+
+namespace ls {
+
+class UnitController;
+
+// A civilian: stands still until a zombie comes near, then runs straight away from it while it
+// stays within the panic distance. Once the helicopter calls it, it walks to the landing zone
+// and waits there, whatever zombies it sees, until it is flown out or killed.
+class UnitHuman : public Behaviour {
+public:
+    ObjectRef target;
+    float PanicZombieDistanse = 0.0f;
+    bool SeeEvacZone = false;
+    Vec3 EvacZone{0.0f};
+    ObjectRef rotateTransform;
+    Ref<Animator> animator;
+    std::vector<AssetRef<Material>> mat_random_a;
+    std::vector<AssetRef<Material>> mat_random_b;
+    Ref<MeshRenderer> meshRenderer;
+    Ref<NavMeshAgent> agent;
+    Ref<UnitController> unitController;
+
+    void Start() override;
+    void Update() override;
+
+    void SeeNewObject(GameObject* obj);
+    // Called by the helicopter: the point is scattered a little so the crowd does not pile up.
+    void SetEvacZone(const Vec3& position);
+    void DestroyObject();
+    void SetNewEnemy(GameObject* obj) { target = obj; }
+
+    // How far beyond the civilian, in multiples of the zombie's offset, it runs to.
+    static constexpr float kFleeFactor = 5.0f;
+    static constexpr float kEvacScatter = 2.0f;
+
+private:
+    void Animate();
+    void Steer();
+    void Head(const Vec3& destination);
+
+    Vec3 lastAsked_{0.0f};
+    bool asked_ = false;
+};
+
+}  // namespace ls

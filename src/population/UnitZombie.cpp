@@ -1,0 +1,188 @@
+#include "population/UnitZombie.h"
+
+#include <algorithm>
+
+#include "command/UnitController.h"
+#include "match/GameController.h"
+#include "runtime/audio/AudioSource.h"
+#include "runtime/physics/Collision.h"
+#include "runtime/scene/ClassBuilder.h"
+#include "runtime/scene/Scene.h"
+
+namespace ls {
+
+LS_CLASS(UnitZombie) {
+    c.Field("target", &UnitZombie::target);
+    c.Field("ZombieAttackRadius", &UnitZombie::ZombieAttackRadius);
+    c.Field("SpawnPrefab", &UnitZombie::SpawnPrefab);
+    c.Field("BloodPrefab", &UnitZombie::BloodPrefab);
+    c.Field("_audio_eat_human", &UnitZombie::_audio_eat_human);
+    c.Field("animator", &UnitZombie::animator);
+    c.Field("mat_random_a", &UnitZombie::mat_random_a);
+    c.Field("mat_random_b", &UnitZombie::mat_random_b);
+    c.Field("meshRenderer", &UnitZombie::meshRenderer);
+    c.Field("agent", &UnitZombie::agent);
+    c.Field("unitController", &UnitZombie::unitController);
+    c.Method<&UnitZombie::SeeNewObject>("SeeNewObject");
+    c.Method<&UnitZombie::DestroyObject>("DestroyObject");
+    c.Method<&UnitZombie::CreateNewZombie>("CreateNewZombie");
+    c.Method<&UnitZombie::FindTarget>("FindTarget");
+    c.Method<&UnitZombie::SetTarget>("SetTarget");
+}
+
+namespace {
+
+NameId HumanTag() {
+    static const NameId id = Names::Intern("Human");
+    return id;
+}
+NameId VehicleTag() {
+    static const NameId id = Names::Intern("Vehicle");
+    return id;
+}
+// Only the zombie's own collider contacts test this spelling; civilians carry "Human".
+NameId LowerHumanTag() {
+    static const NameId id = Names::Intern("human");
+    return id;
+}
+NameId DestroyObjectMessage() {
+    static const NameId id = Names::Intern("DestroyObject");
+    return id;
+}
+
+const AssetRef<Material>* Pick(Random& random, const std::vector<AssetRef<Material>>& pool) {
+    if (pool.empty()) return nullptr;
+    return &pool[static_cast<size_t>(random.Range(0, static_cast<int32_t>(pool.size())))];
+}
+
+}  // namespace
+
+void UnitZombie::Start() {
+    Scene& s = scene();
+    const AssetRef<Material>* a = Pick(s.random(), mat_random_a);
+    const AssetRef<Material>* b = Pick(s.random(), mat_random_b);
+    if (!a || !b) s.log().Error("UnitZombie on \"" + gameObject().name() + "\": mat_random_a and mat_random_b must not be empty");
+    else if (MeshRenderer* r = meshRenderer.get()) r->materials = {*a, *b};
+    else s.log().Error("UnitZombie on \"" + gameObject().name() + "\": meshRenderer is not set");
+
+    agent = GetComponent<NavMeshAgent>();
+    if (NavMeshAgent* ag = agent.get()) ag->SetSpeed(s.random().Range(1.4f, 2.3f));
+    else s.log().Error("UnitZombie on \"" + gameObject().name() + "\": no NavMeshAgent on the object");
+
+    unitController = s.FindFirst<UnitController>(true);
+    if (UnitController* units = unitController.get()) units->Zombies.push_back(gameObject().ref());
+    else s.log().Error("UnitZombie: the level has no UnitController");
+}
+
+void UnitZombie::Update() {
+    // The walk cycle is either on or off: zombies shamble at one pace whatever their speed.
+    Animator* anim = animator.get();
+    const NavMeshAgent* ag = agent.get();
+    if (!anim || !ag) return;
+    const Vec3 v = ag->velocity();
+    anim->SetFloat("Velocity", glm::dot(v, v) > 1e-8f ? 1.0f : 0.0f);
+}
+
+GameObject* UnitZombie::LiveTarget() const {
+    GameObject* t = target.get();
+    // A target destroyed earlier in this frame is still readable until the frame ends; chasing
+    // or infecting it again would turn one civilian into several zombies.
+    return t && !t->destroyed() ? t : nullptr;
+}
+
+void UnitZombie::FixedUpdate() {
+    GameObject* t = LiveTarget();
+    if (!t) {
+        FindTarget();
+        return;
+    }
+    const Vec3 goal = t->position();
+    NavMeshAgent* ag = agent.get();
+    // A target standing still is not asked for again: the path to it is already there.
+    if (ag && (!asked_ || goal != lastAsked_)) {
+        asked_ = ag->SetDestination(goal);
+        lastAsked_ = goal;
+    }
+    if (glm::distance(gameObject().position(), goal) <= ZombieAttackRadius && t->CompareTag(HumanTag())) {
+        CreateNewZombie();
+        // Directly, not by "DestroyObject": the civilian's own removal does not run, and its
+        // entry in the live list goes stale until the unit controller purges it.
+        scene().Destroy(t);
+        target = ObjectRef();
+    }
+}
+
+void UnitZombie::FindTarget() {
+    // Uniform over the whole map, not the nearest: zombies spread out instead of bunching.
+    // Two passes over the tag list so that the search allocates nothing.
+    Scene& s = scene();
+    int32_t count = 0;
+    s.ForEachWithTag(HumanTag(), [&](GameObject* o) {
+        if (!o->destroyed()) ++count;
+    });
+    if (count == 0) return;
+    int32_t pick = s.random().Range(0, count);
+    s.ForEachWithTag(HumanTag(), [&](GameObject* o) {
+        if (o->destroyed()) return;
+        if (pick-- == 0) target = o;
+    });
+}
+
+void UnitZombie::SeeNewObject(GameObject* obj) {
+    if (!obj || obj->destroyed()) return;
+    if (!obj->CompareTag(HumanTag()) && !obj->CompareTag(VehicleTag())) return;
+    GameObject* current = LiveTarget();
+    if (!current) {
+        target = obj;
+        return;
+    }
+    const Vec3 self = gameObject().position();
+    // Strictly closer only: a tie, or the same object reported again, keeps the target.
+    if (glm::distance(self, obj->position()) < glm::distance(self, current->position())) target = obj;
+}
+
+void UnitZombie::OnCollisionEnter(const Collision& collision) {
+    GameObject* other = collision.gameObject;
+    if (!other || !other->CompareTag(LowerHumanTag())) return;
+    // The new zombie appears where the current target stands; with no target at all, where the
+    // touched object stands, so that a contact never spawns at the world origin.
+    if (GameObject* t = LiveTarget()) InfectAt(t->position());
+    else InfectAt(other->position());
+    scene().SendMessage(other, DestroyObjectMessage());
+}
+
+void UnitZombie::CreateNewZombie() {
+    GameObject* t = target.get();
+    if (!t) return;
+    InfectAt(t->position());
+}
+
+void UnitZombie::InfectAt(const Vec3& position) {
+    Scene& s = scene();
+    if (!_audio_eat_human.empty()) {
+        const AssetRef<AudioClip>& clip =
+            _audio_eat_human[static_cast<size_t>(s.random().Range(0, static_cast<int32_t>(_audio_eat_human.size())))];
+        const GameController* game = s.FindFirst<GameController>(true);
+        if (AudioSource* source = game ? game->audioSource.get() : nullptr) source->PlayOneShot(clip, 0.1f);
+    }
+    // The templates keep their own rotation; only the position is the victim's.
+    if (SpawnPrefab) {
+        GameObject* zombie = s.Instantiate(SpawnPrefab, position, SpawnPrefab.ptr->root()->rotation());
+        if (NavMeshAgent* ag = zombie->GetComponent<NavMeshAgent>()) ag->Warp(position);
+    } else {
+        s.log().Error("UnitZombie on \"" + gameObject().name() + "\": SpawnPrefab is not set");
+    }
+    if (BloodPrefab) s.Instantiate(BloodPrefab, position, BloodPrefab.ptr->root()->rotation());
+    else s.log().Error("UnitZombie on \"" + gameObject().name() + "\": BloodPrefab is not set");
+}
+
+void UnitZombie::DestroyObject() {
+    if (UnitController* units = unitController.get()) {
+        const ObjectRef self = gameObject().ref();
+        auto& list = units->Zombies;
+        list.erase(std::remove(list.begin(), list.end(), self), list.end());
+    }
+    scene().Destroy(&gameObject());
+}
+
+}  // namespace ls

@@ -1,0 +1,57 @@
+#pragma once
+#include <vector>
+
+#include "runtime/anim/Animator.h"
+#include "runtime/audio/AudioClip.h"
+#include "runtime/navigation/NavMeshAgent.h"
+#include "runtime/render/Material.h"
+#include "runtime/render/MeshRenderer.h"
+#include "runtime/scene/AssetRef.h"
+#include "runtime/scene/Behaviour.h"
+#include "runtime/scene/ObjectRef.h"
+#include "runtime/scene/Ref.h"
+#include "runtime/scene/Template.h"
+
+namespace ls {
+
+class UnitController;
+
+// A zombie: walks after one civilian (or vehicle) at a time and turns every civilian it reaches
+// into a new zombie with a blood mark where it stood. It counts nothing itself; whoever kills it
+// raises the match counters and sends it "DestroyObject".
+class UnitZombie : public Behaviour {
+public:
+    ObjectRef target;
+    float ZombieAttackRadius = 0.0f;
+    TemplateRef SpawnPrefab;
+    TemplateRef BloodPrefab;
+    std::vector<AssetRef<AudioClip>> _audio_eat_human;
+    Ref<Animator> animator;
+    std::vector<AssetRef<Material>> mat_random_a;
+    std::vector<AssetRef<Material>> mat_random_b;
+    Ref<MeshRenderer> meshRenderer;
+    Ref<NavMeshAgent> agent;
+    Ref<UnitController> unitController;
+
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+    void OnCollisionEnter(const Collision& collision) override;
+
+    void SeeNewObject(GameObject* obj);
+    void DestroyObject();
+    void CreateNewZombie();
+    void FindTarget();
+    void SetTarget(GameObject* obj) { target = obj; }
+    GameObject* GetTarget() const { return target.get(); }
+
+private:
+    // The target, unless it is gone or already on its way out this frame.
+    GameObject* LiveTarget() const;
+    void InfectAt(const Vec3& position);
+
+    Vec3 lastAsked_{0.0f};
+    bool asked_ = false;
+};
+
+}  // namespace ls
