@@ -41,7 +41,12 @@ StaticWorld::StaticWorld()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
-      world_(std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), config_.get())) {}
+      world_(std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), config_.get())) {
+    // Static objects never pair, so a new one need not be tested against the whole tree: without
+    // this every add walks the tree and a city of tens of thousands of colliders loads in
+    // quadratic time.
+    static_cast<btDbvtBroadphase*>(broadphase_.get())->m_deferedcollide = true;
+}
 
 StaticWorld::~StaticWorld() { Clear(); }
 

@@ -255,8 +255,11 @@ void Scene::OnActiveChanged(GameObject& o) {
 
 void Scene::OnTagChanged(GameObject& o, NameId oldTag) {
     if (oldTag < byTag_.size()) {
+        // An object is in its tag list once, and a copy that is being tagged was appended last:
+        // search from the back, or tagging thousands of new objects costs quadratic time.
         auto& list = byTag_[oldTag];
-        list.erase(std::remove(list.begin(), list.end(), &o), list.end());
+        auto it = std::find(list.rbegin(), list.rend(), &o);
+        if (it != list.rend()) list.erase(std::next(it).base());
     }
     if (o.tag_ >= byTag_.size()) byTag_.resize(o.tag_ + 1);
     // Keep creation order inside each tag list.
