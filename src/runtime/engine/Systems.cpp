@@ -1,6 +1,7 @@
 #include "runtime/anim/AnimationSystem.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/engine/Engine.h"
+#include "runtime/navigation/NavigationSystem.h"
 #include "runtime/physics/PhysicsWorld.h"
 #include "runtime/render/MaterialLibrary.h"
 #include "runtime/render/QualitySettings.h"
@@ -12,10 +13,11 @@ namespace ls {
 
 // Systems run their phases in the order they were added, so the order here is the frame order:
 // interface events first, then physics, then what advances after the behaviours' steps
-// (animation, then sound, which may be started by animation events).
+// (agents move, then animation reads their motion, then sound, which animation events may start).
 bool InstallSystems(Scene& scene, const CommandLine& options, std::string& error) {
     UiSystem::Of(scene);
     PhysicsWorld::Of(scene);
+    NavigationSystem::Of(scene);
     AnimationSystem::Of(scene);
     AudioSystem* audio = scene.AddSystem(std::make_unique<AudioSystem>(scene));
     if (!options.audioWavPath.empty() && !audio->RecordTo(options.audioWavPath, error)) return false;
