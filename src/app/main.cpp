@@ -8,6 +8,9 @@
 #include "runtime/engine/CommandLine.h"
 #include "runtime/engine/Engine.h"
 #include "runtime/engine/HeadlessPlatform.h"
+#if LS_HAVE_WINDOW
+#include "runtime/platform/sdl/SdlPlatform.h"
+#endif
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -35,6 +38,25 @@ int main(int argc, char** argv) {
         ls::HeadlessPlatform platform(options.dt);
         return engine.Run(platform);
     }
-    std::fprintf(stderr, "laststreets: this build has no window yet; run with --headless (see --help)\n");
+#if LS_HAVE_WINDOW
+    ls::SdlPlatform::Options window;
+    window.width = options.width;
+    window.height = options.height;
+    window.fullscreen = options.fullscreen;
+    // A run of a given number of frames is a look check: fixed steps make it repeat exactly,
+    // and nobody is waiting for the monitor.
+    if (options.frames >= 0) {
+        window.fixedDeltaTime = options.dt;
+        window.vsync = false;
+    }
+    ls::SdlPlatform platform(window);
+    if (!platform.Open(engine.scene(), error)) {
+        std::fprintf(stderr, "laststreets: %s\n", error.c_str());
+        return 1;
+    }
+    return engine.Run(platform);
+#else
+    std::fprintf(stderr, "laststreets: this build has no window; run with --headless (see --help)\n");
     return 1;
+#endif
 }

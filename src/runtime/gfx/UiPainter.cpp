@@ -1,6 +1,7 @@
 #include "runtime/gfx/UiPainter.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -338,7 +339,8 @@ void UiPainter::DrawInterface(Scene& scene) {
     for (Widget* w : widgets) {
         const GameObject& o = w->gameObject();
         const UiRect r = w->ScreenRect();
-        const float scale = w->ScreenScale();
+        // Text sizes follow the canvas's vertical factor; borders and roundings follow it too.
+        const float scale = w->ScreenScale().y;
         const bool control = o.GetComponent<Button>() != nullptr;
         bool hasGraphic = false;
         for (const auto& c : o.components()) {
@@ -347,10 +349,9 @@ void UiPainter::DrawInterface(Scene& scene) {
             if (auto* g = dynamic_cast<Graphic*>(b)) {
                 hasGraphic = true;
                 const Vec4 color = g->color * Selectable::TintFor(*g);
-                if (auto* panel = dynamic_cast<Panel*>(g)) DrawPanel(dl, r, color, scale, control);
+                if (dynamic_cast<Panel*>(g)) DrawPanel(dl, r, color, scale, control);
                 else if (auto* image = dynamic_cast<Image*>(g)) DrawImage(dl, *image, r, color, scale, control);
                 else if (auto* text = dynamic_cast<Text*>(g)) DrawText(dl, *text, r, color, scale);
-                (void)panel;
             } else if (auto* slider = dynamic_cast<Slider*>(b)) {
                 DrawSlider(dl, *slider, r, scale);
             } else if (auto* toggle = dynamic_cast<Toggle*>(b)) {
@@ -361,7 +362,10 @@ void UiPainter::DrawInterface(Scene& scene) {
         }
     }
     // An open list lies above every canvas.
-    if (const Dropdown* open = ui->openDropdown()) DrawDropdownList(ImGui::GetForegroundDrawList(), *open, open->gameObject().GetComponent<Widget>() ? open->gameObject().GetComponent<Widget>()->ScreenScale() : 1.0f);
+    if (const Dropdown* open = ui->openDropdown()) {
+        const Widget* w = open->gameObject().GetComponent<Widget>();
+        DrawDropdownList(ImGui::GetForegroundDrawList(), *open, w ? w->ScreenScale().y : 1.0f);
+    }
 }
 
 void UiPainter::DrawOverlay(const std::string& text) {

@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/gfx/FrameStats.h"
+#include "runtime/gfx/GlApi.h"
+
+namespace ls {
+
+class RenderTarget;
+class Scene;
+class UiPainter;
+class WorldRenderer;
+
+// One whole picture of the game: the world from the main camera into an off-screen target
+// (multisampled as the quality level says), then the interface on top, then the optional F3
+// overlay. The window only presents the result, so a screenshot is exactly what was drawn.
+class FrameRenderer {
+public:
+    explicit FrameRenderer(const GlApi& gl);
+    ~FrameRenderer();
+    FrameRenderer(const FrameRenderer&) = delete;
+    FrameRenderer& operator=(const FrameRenderer&) = delete;
+
+    // Needs the GL context current. False with the reason; `warning` gets what only degrades
+    // the look (no DejaVu font).
+    bool Init(std::string& why, std::string& warning);
+    // Draws the scene at `width` x `height` pixels. `overlay` empty: no F3 box.
+    void Draw(Scene& scene, int width, int height, float deltaTime, const std::string& overlay);
+    // Copies the last picture to the window's framebuffer.
+    void Present() const;
+    // The last picture as RGBA rows, top row first.
+    std::vector<uint8_t> ReadPixels() const;
+    int width() const;
+    int height() const;
+
+    const FrameStats& stats() const { return stats_; }
+    // Leaves the interface out (the look test compares the picture with and without it).
+    void SetInterfaceShown(bool shown) { interfaceShown_ = shown; }
+
+private:
+    const GlApi& gl_;
+    std::unique_ptr<RenderTarget> target_;
+    std::unique_ptr<WorldRenderer> world_;
+    std::unique_ptr<UiPainter> ui_;
+    FrameStats stats_;
+    bool interfaceShown_ = true;
+};
+
+}  // namespace ls

@@ -1,0 +1,280 @@
+#include "runtime/platform/sdl/SdlPlatform.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <SDL.h>
+
+#include "runtime/audio/AudioSystem.h"
+#include "runtime/gfx/FrameRenderer.h"
+#include "runtime/gfx/ScreenshotWriter.h"
+#include "runtime/input/Input.h"
+#include "runtime/render/QualitySettings.h"
+#include "runtime/scene/Scene.h"
+
+namespace ls {
+namespace {
+
+// A stall (a level load, the window dragged) must not become one huge game step.
+constexpr double kMaxFrameSeconds = 0.25;
+
+}  // namespace
+
+SdlPlatform::SdlPlatform(Options options) : options_(options) {}
+
+SdlPlatform::~SdlPlatform() {
+    if (scene_) {
+        if (AudioSystem* a = scene_->system<AudioSystem>()) a->SetSink(nullptr);
+    }
+    audio_.Close();
+    renderer_.reset();  // its GL objects go while the context is still current
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdlStarted_) SDL_Quit();
+}
+
+bool SdlPlatform::Open(Scene& scene, std::string& why) {
+    scene_ = &scene;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        why = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    sdlStarted_ = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // The world is drawn off-screen with its own depth and samples; the window only shows it.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("Last Streets", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(options_.width, 320),
+                               std::max(options_.height, 200), flags);
+    if (!window_) {
+        why = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 320, 200);
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        why = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    if (options_.vsync) {
+        // Adaptive vsync where the driver has it (a missed frame tears instead of halving the rate).
+        if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    } else {
+        SDL_GL_SetSwapInterval(0);
+    }
+    if (!gl_.Load([](const char* name) -> void* { return SDL_GL_GetProcAddress(name); }, why)) return false;
+
+    renderer_ = std::make_unique<FrameRenderer>(gl_);
+    std::string warning;
+    if (!renderer_->Init(why, warning)) return false;
+    if (!warning.empty()) scene.log().Warning(warning);
+
+    scene.input().SetTouchSupported(SDL_GetNumTouchDevices() > 0);
+    if (options_.sound) {
+        std::string soundWhy;
+        if (audio_.Open(soundWhy)) {
+            if (AudioSystem* a = scene.system<AudioSystem>()) a->SetSink([this](const float* s, int n) { audio_.Queue(s, n); });
+        } else {
+            scene.log().Warning(soundWhy + " (the game runs silent)");
+        }
+    }
+    lastCounter_ = SDL_GetPerformanceCounter();
+    return true;
+}
+
+int SdlPlatform::TouchIndex(int64_t finger, bool create) {
+    auto it = fingers_.find(finger);
+    if (it != fingers_.end()) return it->second;
+    if (!create) return -1;
+    // The lowest id no finger on the glass (or one just lifted) holds, like phones number them.
+    int id = 0;
+    for (bool taken = true; taken; ++id) {
+        taken = pendingEnds_.count(id) > 0;
+        for (const auto& [f, i] : fingers_) taken = taken || i == id;
+        if (!taken) break;
+    }
+    fingers_[finger] = id;
+    return id;
+}
+
+void SdlPlatform::HandleEvent(Scene& scene, const SDL_Event& e) {
+    Input& in = scene.input();
+    const float sx = windowW_ > 0 ? static_cast<float>(drawableW_) / static_cast<float>(windowW_) : 1.0f;
+    const float sy = windowH_ > 0 ? static_cast<float>(drawableH_) / static_cast<float>(windowH_) : 1.0f;
+    auto mouseAt = [&](int x, int y) {
+        return Vec2(static_cast<float>(x) * sx, static_cast<float>(drawableH_) - static_cast<float>(y) * sy);
+    };
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_MOUSEMOTION:
+            in.SetMousePosition(mouseAt(e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            in.SetMousePosition(mouseAt(e.button.x, e.button.y));
+            if (e.button.button == SDL_BUTTON_LEFT) in.PressMouse();
+            break;
+        case SDL_MOUSEBUTTONUP:
+            in.SetMousePosition(mouseAt(e.button.x, e.button.y));
+            if (e.button.button == SDL_BUTTON_LEFT) in.ReleaseMouse();
+            break;
+        case SDL_MOUSEWHEEL: {
+            // One notch is 0.1 on the game's scroll axis; smooth wheels and touchpads give parts.
+            float notches = e.wheel.preciseY;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            in.AddScroll(notches * 0.1f);
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            in.SetTouchSupported(true);
+            const Vec2 at(e.tfinger.x * static_cast<float>(drawableW_), (1.0f - e.tfinger.y) * static_cast<float>(drawableH_));
+            const int id = TouchIndex(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+            if (id < 0) break;
+            const Touch* current = nullptr;
+            for (const Touch& t : in.touches())
+                if (t.fingerId == id) current = &t;
+            Touch t;
+            t.fingerId = id;
+            t.position = at;
+            if (e.type == SDL_FINGERDOWN) {
+                t.phase = TouchPhase::Began;
+            } else if (e.type == SDL_FINGERMOTION) {
+                // A touch keeps its Began for the frame it came down in, wherever it moved since.
+                t.phase = current && current->phase == TouchPhase::Began ? TouchPhase::Began : TouchPhase::Moved;
+            } else {
+                fingers_.erase(e.tfinger.fingerId);
+                if (current && current->phase == TouchPhase::Began) {
+                    // Down and up within one frame: the game sees the touch begin now and end next frame.
+                    pendingEnds_[id] = at;
+                    t.phase = TouchPhase::Began;
+                } else {
+                    t.phase = TouchPhase::Ended;
+                }
+            }
+            in.UpdateTouch(t);
+            break;
+        }
+        case SDL_KEYDOWN: {
+            if (e.key.repeat) break;
+            switch (e.key.keysym.sym) {
+                case SDLK_ESCAPE:
+                case SDLK_AC_BACK:
+                    in.PressKey(Key::Escape);
+                    break;
+                case SDLK_F3:
+                    overlay_ = !overlay_;
+                    in.PressKey(Key::F3);
+                    break;
+                case SDLK_F4:
+                    in.PressKey(Key::F4);
+                    break;
+                case SDLK_F11:
+                    ToggleFullscreen();
+                    in.PressKey(Key::F11);
+                    break;
+                case SDLK_F12:
+                    screenshotRequested_ = true;
+                    in.PressKey(Key::F12);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && in.GetMouseButton()) in.ReleaseMouse();
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlPlatform::ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool SdlPlatform::BeginFrame(Scene& scene, float& deltaTime) {
+    if (!window_ || !renderer_) return false;
+    const uint64_t now = SDL_GetPerformanceCounter();
+    lastFrameSeconds_ = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    lastCounter_ = now;
+    const double ms = lastFrameSeconds_ * 1000.0;
+    frameMsAverage_ = frameMsAverage_ <= 0.0 ? ms : frameMsAverage_ * 0.95 + ms * 0.05;
+
+    SDL_GetWindowSize(window_, &windowW_, &windowH_);
+    SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
+    Input& in = scene.input();
+    for (const auto& [id, at] : pendingEnds_) {
+        Touch t;
+        t.fingerId = id;
+        t.position = at;
+        t.phase = TouchPhase::Ended;
+        in.UpdateTouch(t);
+    }
+    pendingEnds_.clear();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(scene, e);
+    if (quit_) return false;
+    // The window may have changed size while the events were read.
+    SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
+    scene.SetScreenSize(std::max(drawableW_, 1), std::max(drawableH_, 1));
+
+    if (options_.fixedDeltaTime > 0.0f) deltaTime = options_.fixedDeltaTime;
+    else deltaTime = static_cast<float>(std::clamp(lastFrameSeconds_, 0.0, kMaxFrameSeconds));
+    frameDelta_ = deltaTime;
+    return true;
+}
+
+std::string SdlPlatform::OverlayText(Scene& scene) const {
+    const FrameStats& s = renderer_->stats();
+    const QualityLevel& q = QualitySettings::Of(scene).current();
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "%.0f fps  %.2f ms\n"
+                  "draw calls %d  instances %lld\n"
+                  "triangles %lld  quads %d\n"
+                  "%dx%d  quality %s  MSAA %dx  shadow map %d",
+                  frameMsAverage_ > 0.0 ? 1000.0 / frameMsAverage_ : 0.0, frameMsAverage_, s.drawCalls,
+                  static_cast<long long>(s.instances), static_cast<long long>(s.triangles), s.quads, drawableW_, drawableH_,
+                  q.name.c_str(), s.samples, s.shadowMapSize);
+    return text;
+}
+
+void SdlPlatform::Render(Scene& scene) {
+    if (!renderer_) return;
+    renderer_->Draw(scene, std::max(drawableW_, 1), std::max(drawableH_, 1), frameDelta_, overlay_ ? OverlayText(scene) : "");
+    if (screenshotRequested_) {
+        screenshotRequested_ = false;
+        const std::string path = ScreenshotWriter::PicturesPath();
+        std::string why;
+        if (Screenshot(path, why)) scene.log().Info("screenshot " + path);
+        else scene.log().Warning("screenshot " + path + ": " + why);
+    }
+    renderer_->Present();
+    SDL_GL_SwapWindow(window_);
+}
+
+void SdlPlatform::Shutdown(Scene& scene) {
+    if (AudioSystem* a = scene.system<AudioSystem>()) a->SetSink(nullptr);
+    audio_.Close();
+}
+
+bool SdlPlatform::Screenshot(const std::string& path, std::string& why) {
+    if (!renderer_) {
+        why = "the window is not open";
+        return false;
+    }
+    return ScreenshotWriter::WritePng(path, renderer_->width(), renderer_->height(), renderer_->ReadPixels(), why);
+}
+
+}  // namespace ls
