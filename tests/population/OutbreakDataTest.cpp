@@ -1,0 +1,157 @@
+// The population's templates as they ship, read by the real loader, and an outbreak on a plain
+// square of walkable ground with the real physics and navigation.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "PopulationFixture.h"
+#include "population/AutoDestroy.h"
+#include "population/GroupSpawner.h"
+#include "population/Spawner.h"
+#include "population/UnitHuman.h"
+#include "population/UnitTrigger.h"
+#include "population/UnitZombie.h"
+#include "runtime/audio/AudioSystem.h"
+#include "runtime/data/DataLoader.h"
+#include "runtime/navigation/NavigationSystem.h"
+#include "runtime/navigation/WalkableSurface.h"
+#include "runtime/physics/Collider.h"
+#include "runtime/render/MaterialLibrary.h"
+
+namespace ls::test {
+namespace {
+
+class OutbreakData : public ::testing::Test {
+protected:
+    PopulationFixture f;
+    std::unique_ptr<DataLoader> loader;
+
+    OutbreakData() {
+        f.scene.AddSystem(std::make_unique<AudioSystem>(f.scene));
+        MaterialLibrary::Of(f.scene);
+        loader = std::make_unique<DataLoader>(f.scene, DataFolder(LS_SOURCE_DATA_DIR));
+        loader->LoadLevelList();
+    }
+    TemplateRef Load(const std::string& name) {
+        return TemplateRef{loader->LoadTemplate("templates/population/" + name + ".json")};
+    }
+    // A square of walkable ground, `half` units from the centre to each side, top at y = 0.
+    void Square(float half) {
+        Scene::Construction scope(f.scene);
+        GameObject* g = f.Ground(Vec3(0, -0.1f, 0), Vec3(2 * half, 0.2f, 2 * half));
+        g->SetLayer(f.scene.LayerByName("Ground"));
+        g->AddComponent<WalkableSurface>()->size = Vec3(2 * half, 0.2f, 2 * half);
+    }
+    GameObject* Put(const TemplateRef& t, const Vec3& at) {
+        Scene::Construction scope(f.scene);
+        return f.scene.Instantiate(t, at, math::Identity());
+    }
+};
+
+TEST_F(OutbreakData, TemplatesCarryWhatTheirBehavioursNeed) {
+    const TemplateRef zombie = Load("Zombie"), civilian = Load("Civilian"), spawner = Load("ZombieSpawner"),
+                      blood = Load("BloodMark"), group = Load("CivilianGroup");
+    ASSERT_TRUE(zombie && civilian && spawner && blood && group);
+    const int sensing = f.scene.LayerByName("Ignore Raycast");
+
+    for (const TemplateRef& t : {zombie, civilian}) {
+        GameObject* root = t.ptr->root();
+        SCOPED_TRACE(root->name());
+        EXPECT_NE(root->GetComponent<NavMeshAgent>(), nullptr);
+        EXPECT_NE(root->GetComponent<Collider>(), nullptr);
+        // Each unit senses through a trigger on a child, on a layer that rays from the pointer skip.
+        std::vector<UnitTrigger*> relays;
+        root->GetComponentsInChildren(relays, true);
+        ASSERT_EQ(relays.size(), 1u);
+        GameObject& sense = relays[0]->gameObject();
+        EXPECT_NE(&sense, root);
+        EXPECT_EQ(sense.layer(), sensing);
+        EXPECT_EQ(sense.tag(), "Untagged");
+        ASSERT_NE(sense.GetComponent<Collider>(), nullptr);
+        EXPECT_TRUE(sense.GetComponent<Collider>()->isTrigger);
+    }
+    const auto* z = zombie.ptr->root()->GetComponent<UnitZombie>();
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(zombie.ptr->root()->tag(), "Zombie");
+    EXPECT_EQ(z->SpawnPrefab, zombie);
+    EXPECT_EQ(z->BloodPrefab, blood);
+    EXPECT_FALSE(z->_audio_eat_human.empty());
+    for (const auto& clip : z->_audio_eat_human) EXPECT_TRUE(clip);
+    EXPECT_FALSE(z->mat_random_a.empty());
+    EXPECT_FALSE(z->mat_random_b.empty());
+    EXPECT_TRUE(z->meshRenderer && z->animator);
+    EXPECT_GT(z->ZombieAttackRadius, 0.0f);
+
+    const auto* h = civilian.ptr->root()->GetComponent<UnitHuman>();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(civilian.ptr->root()->tag(), "Human");
+    EXPECT_TRUE(h->meshRenderer && h->animator && h->rotateTransform);
+    EXPECT_FALSE(h->mat_random_a.empty());
+    EXPECT_FALSE(h->mat_random_b.empty());
+    // Running on needs to outlast the sensing: a zombie still inside the volume is never out of mind.
+    std::vector<UnitTrigger*> relays;
+    civilian.ptr->root()->GetComponentsInChildren(relays, true);
+    EXPECT_FALSE(relays[0]->update);
+
+    const auto* s = spawner.ptr->root()->GetComponent<Spawner>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->OnlyIfGameStarted);
+    EXPECT_EQ(s->SpawnerPrefab, zombie);
+    EXPECT_GE(s->SpawnerMax, 0);
+    EXPECT_GT(s->SpawnerTime, 0.0f);
+
+    const auto* life = blood.ptr->root()->GetComponent<AutoDestroy>();
+    ASSERT_NE(life, nullptr);
+    EXPECT_GT(life->DestroyTime, 0.0f);
+    const auto* g = group.ptr->root()->GetComponent<GroupSpawner>();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->SpawnPrefab, civilian);
+    EXPECT_TRUE(f.errors.empty()) << f.errors.front();
+}
+
+TEST_F(OutbreakData, CiviliansFallAndZombiesRiseWithoutAnyCounterMoving) {
+    Square(30.0f);
+    ASSERT_TRUE(NavigationSystem::Of(f.scene).BuildNavMesh());
+    const TemplateRef civilian = Load("Civilian"), zombie = Load("Zombie");
+    for (int i = 0; i < 20; ++i) {
+        const float a = static_cast<float>(i) * 0.314f;
+        Put(civilian, Vec3(12.0f * std::cos(a), 0, 12.0f * std::sin(a)));
+    }
+    Put(zombie, Vec3(0));
+    f.game->EndGameWhenNoCivilians = true;
+    f.game->StartGame();
+    f.Frame();
+    ASSERT_EQ(f.units->Humans.size(), 20u);
+    ASSERT_EQ(f.units->Zombies.size(), 1u);
+
+    // A civilian within sight of the zombie runs from it.
+    bool fled = false;
+    for (int i = 0; i < 60 * 3 && !fled; ++i) {
+        f.Frame();
+        for (UnitHuman* h : f.scene.FindAll<UnitHuman>()) fled = fled || h->target;
+    }
+    EXPECT_TRUE(fled);
+
+    for (int i = 0; i < 60 * 120 && !f.game->GameOver; ++i) f.Frame();
+    const size_t humans = f.scene.FindAll<UnitHuman>().size();
+    const size_t zombies = f.scene.FindAll<UnitZombie>().size();
+    EXPECT_LT(humans, 20u);
+    EXPECT_EQ(humans + zombies, 21u);  // every civilian lost became exactly one zombie
+    EXPECT_EQ(f.units->Zombies.size(), zombies);
+    EXPECT_EQ(f.game->HumanKilled, 0);
+    EXPECT_EQ(f.game->ZombiesKilled, 0);
+    if (humans == 0) {
+        EXPECT_TRUE(f.game->GameOver);
+    }
+    // Nobody left the ground: the agents kept to the square.
+    for (UnitZombie* z : f.scene.FindAll<UnitZombie>()) {
+        EXPECT_LE(std::fabs(z->gameObject().position().x), 30.5f);
+        EXPECT_LE(std::fabs(z->gameObject().position().z), 30.5f);
+    }
+    EXPECT_TRUE(f.errors.empty()) << f.errors.front();
+}
+
+}  // namespace
+}  // namespace ls::test
