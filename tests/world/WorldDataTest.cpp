@@ -15,6 +15,13 @@
 #include "runtime/audio/AudioSource.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/data/DataLoader.h"
+#include "runtime/engine/StateDump.h"
+#if __has_include("runtime/navigation/NavigationSystem.h")
+#include "runtime/navigation/NavigationSystem.h"
+#define LS_TEST_HAS_NAVIGATION 1
+#else
+#define LS_TEST_HAS_NAVIGATION 0
+#endif
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/PhysicsWorld.h"
 #include "runtime/render/Light.h"
@@ -236,6 +243,51 @@ TEST(WorldData, RaysFromAboveMeetTheSurfacesThePlacementRulesRead) {
     }
 }
 
+#if LS_TEST_HAS_NAVIGATION
+// The walkable mesh, built once the city stands: streets, pavements, parks and roofs carry it;
+// building footprints, water and the border do not; every civilian and spawner starts on it.
+TEST(WorldData, WalkableMeshCoversStreetsAndRoofsButNotBuildingsWaterOrBorder) {
+    for (int set = 0; set < 3; ++set) {
+        SCOPED_TRACE("chunk set " + std::to_string(set));
+        ShippedWorld w({{"gen_CurentChunkSet", set}, {"gen_MapSizeWidth", 24}, {"gen_MapSizeHeight", 24},
+                        {"gen_MapRoadIterations", 8}, {"gen_HumansValue", 300}},
+                       11);
+        NavigationSystem& nav = NavigationSystem::Of(w.scene);
+        ASSERT_TRUE(nav.hasNavMesh());
+        Vec3 on;
+        for (GameObject* human : w.scene.FindWithTag("Human"))
+            EXPECT_TRUE(nav.SamplePosition(human->position(), 0.5f, on)) << human->position().x << "," << human->position().z;
+        for (GameObject* o : w.scene.AllObjects()) {
+            if (o->parent()) continue;
+            const Vec3 at = o->position();
+            if (o->name() == "ZombieSpawner") {
+                EXPECT_TRUE(nav.SamplePosition(at, 0.5f, on)) << "spawner";
+            }
+            if (o->CompareTag("LevelBorder")) {
+                EXPECT_FALSE(nav.SamplePosition(at, 1.0f, on)) << "border";
+            }
+        }
+        int roofs = 0, footprints = 0, waters = 0;
+        for (GameObject* roof : w.scene.FindWithTag("RoofTop")) {
+            const Vec3 top = roof->position() + Vec3(0, 0.1f, 0);
+            ASSERT_TRUE(nav.SamplePosition(top + Vec3(0, 0.3f, 0), 0.6f, on)) << roof->parent()->name();
+            EXPECT_NEAR(on.y, top.y, 0.25f);
+            ++roofs;
+            // At the foot of the same building, inside its walls, there is no ground to walk on.
+            const Vec3 foot = roof->parent()->position();
+            EXPECT_FALSE(nav.SamplePosition(foot, 1.0f, on)) << roof->parent()->name();
+            ++footprints;
+        }
+        for (GameObject* water : w.scene.FindWithTag("Water")) {
+            EXPECT_FALSE(nav.SamplePosition(water->position(), 1.0f, on)) << water->name();
+            ++waters;
+        }
+        EXPECT_GT(roofs + waters, 0);
+        EXPECT_EQ(footprints, roofs);
+    }
+}
+#endif
+
 // Four presets that a player tells apart: the two day ones bright, the two night ones dark; the
 // rain object and the sound bed wired up; the ambient loop follows location and time.
 TEST(WorldData, LightingPresetsRainAndSoundBedAreWired) {
@@ -292,6 +344,35 @@ TEST(WorldData, LightingPresetsRainAndSoundBedAreWired) {
         EXPECT_TRUE(audio->musicAmbientEnd->playOnAwake);
         EXPECT_TRUE(audio->musicAmbientEnd->loop);
     }
+}
+
+// The state dump carries the map model: both grids indexed [x][y], the road count, the civilians
+// per road cell and the spawners made, the same values the generator holds.
+TEST(WorldData, StateDumpShowsTheMapRecord) {
+    ShippedWorld w({{"gen_MapSizeWidth", 9}, {"gen_MapSizeHeight", 7}, {"gen_MapRoadIterations", 3}}, 5);
+    const OrderedJson dump = StateDump::Build(w.scene);
+    const OrderedJson* generator = nullptr;
+    for (const auto& o : dump["objects"])
+        for (const auto& c : o["components"])
+            if (c["class"] == "GameMapGenerator") generator = &c;
+    ASSERT_NE(generator, nullptr);
+    const OrderedJson& m = (*generator)["map"];
+    const Map& map = w.gen->map;
+    EXPECT_EQ(m["width"], 9);
+    EXPECT_EQ(m["height"], 7);
+    ASSERT_EQ(m["chunkType"].size(), 9u);
+    ASSERT_EQ(m["chunkIsPlaced"].size(), 9u);
+    for (int x = 0; x < 9; ++x) {
+        ASSERT_EQ(m["chunkType"][x].size(), 7u);
+        for (int y = 0; y < 7; ++y) {
+            EXPECT_EQ(m["chunkType"][x][y], map.chunkType[x][y]);
+            EXPECT_EQ(m["chunkIsPlaced"][x][y], true);
+        }
+    }
+    EXPECT_EQ(m["roadChunkCount"], map.roadChunkCount);
+    EXPECT_GT(map.roadChunkCount, 0);
+    EXPECT_EQ(m["humansPerChunk"], map.humansPerChunk);
+    EXPECT_EQ((*generator)["zombieSpawnersCurrent"], w.gen->zombieSpawnersCurrent);
 }
 
 }  // namespace

@@ -71,10 +71,10 @@ bool BuildTile(const rcConfig& base, const std::vector<float>& verts, const std:
     if (cset->nconts == 0) return true;
     std::unique_ptr<rcPolyMesh, PolyMeshDeleter> pmesh(rcAllocPolyMesh());
     if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return false;
+    if (pmesh->npolys == 0) return true;
     std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh(rcAllocPolyMeshDetail());
     if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
         return false;
-    if (pmesh->npolys == 0) return true;
     if (pmesh->nverts >= 0xffff) return false;
     for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
 
@@ -188,8 +188,7 @@ bool NavMeshBuilder::Build(const Config& c, WorkerPool& pool, Result& out, std::
     cfg.borderSize = cfg.walkableRadius + 3;
     cfg.width = cfg.tileSize + cfg.borderSize * 2;
     cfg.height = cfg.tileSize + cfg.borderSize * 2;
-    // The city is flat between its edges: the detail mesh needs no extra samples.
-    cfg.detailSampleDist = 0.0f;
+    cfg.detailSampleDist = cfg.cs * 6.0f;
     cfg.detailSampleMaxError = cfg.ch;
 
     const float tileWorld = static_cast<float>(cfg.tileSize) * cfg.cs;

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "runtime/navigation/NavMeshAgent.h"
+#include "runtime/navigation/NavigationSystem.h"
+#include "runtime/navigation/WalkableSurface.h"
+#include "runtime/scene/Scene.h"
+
+namespace ls::test {
+namespace {
+
+// A 40 x 40 square of ground with a 10 x 10 building in the middle, and a separate 6 x 6 island
+// out east that no path reaches.
+struct Town {
+    Scene scene;
+    NavigationSystem& nav = NavigationSystem::Of(scene);
+
+    explicit Town(int threads = 0) {
+        nav.settings().buildThreads = threads;
+        nav.settings().pathThreads = threads;
+        Surface("ground", {0, -0.1f, 0}, {40, 0.2f, 40}, true);
+        Surface("building", {0, 5, 0}, {10, 10, 10}, false);
+        Surface("island", {40, -0.1f, 0}, {6, 0.2f, 6}, true);
+    }
+    void Surface(const std::string& name, const Vec3& pos, const Vec3& size, bool walkable) {
+        Scene::Construction scope(scene);
+        GameObject* o = scene.CreateObject(name);
+        o->SetPosition(pos);
+        auto* s = o->AddComponent<WalkableSurface>();
+        s->size = size;
+        s->walkable = walkable;
+    }
+    NavMeshAgent* Agent(const Vec3& pos) {
+        Scene::Construction scope(scene);
+        GameObject* o = scene.CreateObject("agent");
+        o->SetPosition(pos);
+        return o->AddComponent<NavMeshAgent>();
+    }
+    void Frames(int n, float dt = 1.0f / 30.0f) {
+        for (int i = 0; i < n; ++i) {
+            scene.RunFrame(dt);
+            scene.EndFrame();
+        }
+    }
+    static float Flat(const Vec3& a, const Vec3& b) { return glm::length(Vec3(a.x - b.x, 0, a.z - b.z)); }
+};
+
+bool InsideBuilding(const Vec3& p) { return std::fabs(p.x) < 5.0f && std::fabs(p.z) < 5.0f; }
+
+TEST(Navigation, AgentWalksAroundTheBuildingAndStopsAtItsDestination) {
+    Town t;
+    NavMeshAgent* a = t.Agent({-15, 0, -15});  // joins the crowd when the mesh is built
+    ASSERT_TRUE(t.nav.BuildNavMesh());
+    EXPECT_GT(t.nav.tileCount(), 0);
+    ASSERT_TRUE(a->SetDestination({15, 0, 15}));
+    EXPECT_TRUE(a->pathPending());
+    bool crossed = false;
+    for (int i = 0; i < 30 * 20 && (a->hasPath() || a->pathPending()); ++i) {
+        t.Frames(1);
+        crossed |= InsideBuilding(a->gameObject().position());
+        if (i == 10) {
+            EXPECT_GT(glm::length(a->velocity()), 1.0f);
+            EXPECT_GT(glm::length(a->desiredVelocity()), 1.0f);
+            EXPECT_GT(a->remainingDistance(), 30.0f);  // more than the straight line would be
+            EXPECT_LT(a->remainingDistance(), 50.0f);
+        }
+    }
+    EXPECT_FALSE(crossed);
+    EXPECT_LT(Town::Flat(a->gameObject().position(), {15, 0, 15}), 0.2f);
+    EXPECT_FALSE(a->hasPath());
+    EXPECT_NEAR(glm::length(a->velocity()), 0.0f, 1e-4f);
+}
+
+TEST(Navigation, UnreachableOrOffMeshDestinationsEndAtTheNearestPointOfTheMesh) {
+    Town t;
+    ASSERT_TRUE(t.nav.BuildNavMesh());
+    struct Case {
+        Vec3 start, target, expectNear;
+        float tolerance;
+    } cases[] = {
+        {{-15, 0, 0}, {-2, 0, 0}, {-5.4f, 0, 0}, 0.35f},  // inside the building: stops at its west wall
+        {{15, 0, 3}, {40, 0, 0}, {19.6f, 0, 0}, 1.0f},    // on the island: the east edge of the ground
+        {{-15, 0, -15}, {-15, 3, -30}, {-15, 0, -19.6f}, 0.35f},  // in the air beyond the south edge
+    };
+    for (const Case& c : cases) {
+        NavMeshAgent* a = t.Agent(c.start);
+        ASSERT_TRUE(a->SetDestination(c.target));
+        t.Frames(30 * 15);
+        const Vec3 p = a->gameObject().position();
+        EXPECT_LT(Town::Flat(p, c.expectNear), c.tolerance) << p.x << " " << p.z;
+        EXPECT_NEAR(p.y, 0.0f, 0.25f);
+        t.scene.Destroy(&a->gameObject());
+        t.Frames(1);
+    }
+    NavMeshAgent* a = t.Agent({0, 0, -15});
+    EXPECT_FALSE(a->SetDestination({500, 0, 500}));  // no mesh anywhere near
+
+    Vec3 onMesh;
+    EXPECT_TRUE(t.nav.SamplePosition({-10, 1, -10}, 2.0f, onMesh));
+    EXPECT_NEAR(onMesh.y, 0.0f, 0.25f);
+    EXPECT_FALSE(t.nav.SamplePosition({-10, 5, -10}, 2.0f, onMesh));
+    EXPECT_FALSE(t.nav.SamplePosition({0, 0, 0}, 2.0f, onMesh));  // the building's middle
+}
+
+TEST(Navigation, StoppedDisabledAndPausedAgentsStandStill) {
+    Town t;
+    ASSERT_TRUE(t.nav.BuildNavMesh());
+    NavMeshAgent* a = t.Agent({-15, 0, -15});
+    ASSERT_TRUE(a->SetDestination({15, 0, -15}));
+    t.Frames(15);
+    auto hold = [&](const char* what, const std::function<void()>& off, const std::function<void()>& on) {
+        off();
+        t.Frames(2);  // settles
+        const Vec3 p = a->gameObject().position();
+        t.Frames(30);
+        EXPECT_LT(glm::length(a->gameObject().position() - p), 1e-4f) << what;
+        EXPECT_NEAR(glm::length(a->velocity()), 0.0f, 1e-4f) << what;
+        on();
+        t.Frames(15);
+        EXPECT_GT(glm::length(a->gameObject().position() - p), 0.5f) << what << ": moves on";
+    };
+    hold("stopped", [&] { a->SetStopped(true); }, [&] { a->SetStopped(false); });
+    EXPECT_TRUE(a->hasPath());
+    hold("disabled", [&] { a->SetEnabled(false); }, [&] { a->SetEnabled(true); });
+    hold("inactive", [&] { a->gameObject().SetActive(false); }, [&] { a->gameObject().SetActive(true); });
+    hold("paused", [&] { t.scene.SetTimeScale(0.0f); }, [&] { t.scene.SetTimeScale(1.0f); });
+    t.Frames(30 * 12);
+    EXPECT_LT(Town::Flat(a->gameObject().position(), {15, 0, -15}), 0.2f);
+}
+
+TEST(Navigation, AMovedObjectAndAWarpedAgentCarryOnFromTheirNewPlace) {
+    Town t;
+    ASSERT_TRUE(t.nav.BuildNavMesh());
+    NavMeshAgent* a = t.Agent({-15, 0, -15});
+    ASSERT_TRUE(a->SetDestination({-15, 0, 15}));
+    t.Frames(5);
+    a->gameObject().SetPosition({15, 0, -15});  // set by game code: the agent goes on from there
+    t.Frames(30 * 20);
+    EXPECT_LT(Town::Flat(a->gameObject().position(), {-15, 0, 15}), 0.2f);
+    a->Warp({10, 3, 10});
+    EXPECT_LT(Town::Flat(a->gameObject().position(), {10, 0, 10}), 0.01f);
+    EXPECT_NEAR(a->gameObject().position().y, 0.0f, 0.25f);
+    EXPECT_FALSE(a->hasPath());
+    t.Frames(10);
+    EXPECT_LT(Town::Flat(a->gameObject().position(), {10, 0, 10}), 0.01f);
+}
+
+// A crowd of new destinations at once: every path is handed in within a few frames, and the
+// crowd walks the same way whatever the number of threads building the mesh and the paths.
+TEST(Navigation, ManyRequestsAreServedQuicklyAndTheSameOnAnyNumberOfThreads) {
+    auto run = [](int threads) {
+        Town t(threads);
+        EXPECT_TRUE(t.nav.BuildNavMesh());
+        std::vector<NavMeshAgent*> agents;
+        for (int i = 0; i < 300; ++i) {
+            const float x = -18.0f + static_cast<float>(i % 20) * 1.9f;
+            const float z = i < 150 ? -18.0f + static_cast<float>(i / 20) * 1.5f : 8.0f + static_cast<float>(i / 20 - 7) * 1.3f;
+            agents.push_back(t.Agent({x, 0, z}));
+        }
+        for (size_t i = 0; i < agents.size(); ++i) {
+            const float x = agents[i]->gameObject().position().x;
+            agents[i]->SetDestination({-x, 0, i < 150 ? 15.0f : -15.0f});
+        }
+        t.Frames(2);
+        EXPECT_EQ(t.nav.pendingPaths(), 0u);
+        t.Frames(90);
+        NavigationSystem::DebugPolygons polys;
+        t.nav.CollectDebugPolygons(polys);
+        std::vector<Vec3> out = polys.vertices;
+        for (NavMeshAgent* a : agents) out.push_back(a->gameObject().position());
+        return out;
+    };
+    const std::vector<Vec3> one = run(1);
+    const std::vector<Vec3> many = run(4);
+    ASSERT_EQ(one.size(), many.size());
+    for (size_t i = 0; i < one.size(); ++i) ASSERT_EQ(one[i], many[i]) << i;
+}
+
+TEST(Navigation, NoSurfacesMeansNoMeshAndALogLine) {
+    Scene scene;
+    std::vector<std::string> errors;
+    scene.log().SetSink([&](LogLevel level, const std::string& line) {
+        if (level == LogLevel::Error) errors.push_back(line);
+    });
+    NavigationSystem& nav = NavigationSystem::Of(scene);
+    EXPECT_FALSE(nav.BuildNavMesh());
+    EXPECT_FALSE(nav.hasNavMesh());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("no walkable surfaces"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ls::test
