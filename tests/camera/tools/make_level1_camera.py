@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Writes data/levels/level1-camera.json: the camera rig, the zoom toggle and the language
+behaviour of the playable level, as a level part (level1.json lists it under "parts").
+
+    python3 tests/camera/tools/make_level1_camera.py
+"""
+import json
+import os
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
+OUT = os.path.join(ROOT, "data", "levels", "level1-camera.json")
+
+
+def widget(amin, amax, pivot, pos, size):
+    return {"class": "Widget", "anchorMin": list(amin), "anchorMax": list(amax), "pivot": list(pivot),
+            "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+def part():
+    rig = {
+        "id": "cameraRig",
+        "name": "CameraRig",
+        # Far view height; CameraView holds it there (40 when zoomed in).
+        "position": [0, 80, -56],
+        "components": [
+            {"class": "CameraHandler", "PanSpeed": 20, "ZoomSpeedTouch": 0.1, "ZoomSpeedMouse": 0.5,
+             # Replaced at start by CameraMapBounds from the generated city's size.
+             "BoundsX": [-60, 60], "BoundsZ": [-116, 4],
+             "ZoomBounds": [20, 70], "cam": {"ref": "mainCamera"}},
+            {"class": "CameraView", "PositionXMax": 60, "PositionZMax": 4, "PositionXMin": -60, "PositionZMin": -116},
+            {"class": "CameraMapBounds", "cam": {"ref": "mainCamera"}, "Margin": 5},
+        ],
+        "children": [{
+            "id": "mainCamera",
+            "name": "Main Camera",
+            "tag": "MainCamera",
+            "rotation": [55, 0, 0],
+            "components": [{"class": "Camera", "fieldOfView": 50, "farClipPlane": 500,
+                            "backgroundColor": "#6f8fb0"}],
+        }],
+    }
+    language = {"name": "Language", "components": [{"class": "Language"}]}
+    zoom_button = {
+        "name": "ZoomButton",
+        "components": [
+            widget((1, 0), (1, 0), (1, 0), (-16, 16), (200, 96)),
+            {"class": "Image", "color": "#3b4d63"},
+            {"class": "Button", "onClick": [
+                {"target": {"ref": "cameraRig"}, "class": "CameraView", "method": "SetZoom"},
+                {"target": {"ref": "controller"}, "class": "GameController", "method": "PlaySoundMenuButton"}]},
+            # Taps on the button are not taps on the map.
+            {"class": "PointerEvents",
+             "onPointerEnter": [{"target": {"ref": "controller"}, "class": "UnitController",
+                                 "method": "SetEnablePlacementUI", "arg": False}],
+             "onPointerExit": [{"target": {"ref": "controller"}, "class": "UnitController",
+                                "method": "SetEnablePlacementUI", "arg": True}]},
+        ],
+        "children": [{
+            "name": "Label",
+            "components": [
+                widget((0, 0), (1, 1), (0.5, 0.5), (0, 0), (0, 0)),
+                {"class": "Text", "text": "Zoom", "fontSize": 30, "alignment": "middleCenter", "color": "#ffffff",
+                 "bold": True, "raycastTarget": False},
+                {"class": "UITextLanguage", "_Text": {"LangRU": "Масштаб", "LangEN": "Zoom"}},
+            ],
+        }],
+    }
+    controls = {
+        "name": "CameraControls",
+        "components": [{"class": "Canvas", "sortingOrder": 1}, widget((0, 0), (1, 1), (0.5, 0.5), (0, 0), (0, 0))],
+        "children": [zoom_button],
+    }
+    return {"name": "Level 1: camera rig, zoom toggle and interface language", "objects": [rig, language, controls]}
+
+
+def main():
+    with open(OUT, "w", encoding="utf-8") as f:
+        json.dump(part(), f, ensure_ascii=False, indent=1)
+        f.write("\n")
+    print("wrote", OUT)
+
+
+if __name__ == "__main__":
+    main()
