@@ -1,4 +1,6 @@
 // Last Streets: one binary for players (a window), tests and tools (headless).
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -9,19 +11,98 @@
 #include "runtime/engine/Engine.h"
 #include "runtime/engine/HeadlessPlatform.h"
 #if LS_HAVE_WINDOW
+#include "BenchWalker.h"
+#include "runtime/gfx/FrameRenderer.h"
+#include "runtime/platform/sdl/FrameBench.h"
 #include "runtime/platform/sdl/SdlPlatform.h"
+#include "runtime/render/Camera.h"
+#include "runtime/store/SettingsStore.h"
 #endif
+
+namespace {
+
+// The frame benchmark's own flag, read before the common ones: --bench-figures N draws the level
+// with N walking figures more and prints what the frames cost.
+int TakeBenchFigures(std::vector<std::string>& args, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--bench-figures") continue;
+        if (i + 1 >= args.size()) {
+            error = "--bench-figures takes a number of figures";
+            return -2;
+        }
+        char* end = nullptr;
+        const long n = std::strtol(args[i + 1].c_str(), &end, 10);
+        if (end == args[i + 1].c_str() || *end != '\0' || n < 0 || n > 1000000) {
+            error = "--bench-figures takes a number of figures (0 to 1000000), not \"" + args[i + 1] + "\"";
+            return -2;
+        }
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+        return static_cast<int>(n);
+    }
+    return -1;
+}
+
+// --hide-interface: the world alone (the look test compares the picture with and without it).
+bool TakeHideInterface(std::vector<std::string>& args) {
+    const auto it = std::find(args.begin(), args.end(), "--hide-interface");
+    if (it == args.end()) return false;
+    args.erase(it);
+    return true;
+}
+
+#if LS_HAVE_WINDOW
+// The benchmark's city: 40 x 40 cells, no civilians or spawners of the level's own (the figures
+// are the benchmark's), shadows on Medium. Written into the run's own settings file, never the
+// player's.
+void PrepareBenchSettings(ls::CommandLine& options) {
+    if (options.settingsPath.empty()) options.settingsPath = "/tmp/last-streets-bench.db";
+    if (options.quality < 0) options.quality = 1;
+    if (options.frames < 0) options.frames = 300;
+    ls::SettingsStore store(options.settingsPath);
+    store.SetInt("gen_MapSizeWidth", 40);
+    store.SetInt("gen_MapSizeHeight", 40);
+    store.SetInt("gen_MapRoadIterations", 24);
+    store.SetInt("gen_HumansValue", 0);
+    store.SetInt("gen_ZombiesValue", 0);
+    store.SetInt("gen_ZombiesSpawnerCount", 0);
+    store.Save();
+}
+
+// Where the main camera looks at the ground: the crowd stands there, in view.
+ls::Vec3 CameraFocus(ls::Scene& scene) {
+    const ls::Camera* camera = ls::Camera::Main(scene);
+    if (!camera) return ls::Vec3(0.0f);
+    const ls::Vec3 p = camera->gameObject().position();
+    const ls::Vec3 f = camera->gameObject().forward();
+    if (f.y > -0.05f) return ls::Vec3(p.x, 0.0f, p.z);
+    return p + f * (-p.y / f.y);
+}
+#endif
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     ls::CommandLine options;
     std::string error;
+    const int benchFigures = TakeBenchFigures(args, error);
+    if (benchFigures == -2) {
+        std::fprintf(stderr, "laststreets: %s\n", error.c_str());
+        return 2;
+    }
+    const bool hideInterface = TakeHideInterface(args);
     if (!ls::CommandLine::Parse(args, options, error)) {
         std::fprintf(stderr, "laststreets: %s\n", error.c_str());
         return 2;
     }
     if (options.help) {
         std::printf("Last Streets %s\n%s", LS_VERSION, ls::CommandLine::Usage().c_str());
+#if LS_HAVE_WINDOW
+        std::printf("Window only:\n"
+                    "  --bench-figures N   frame benchmark: a 40x40 city on Medium, N walking figures in view;\n"
+                    "                      prints frame times and draw calls (300 frames unless --frames)\n"
+                    "  --hide-interface    draw the world without the interface\n");
+#endif
         return 0;
     }
     if (options.version) {
@@ -29,6 +110,15 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+#if LS_HAVE_WINDOW
+    if (benchFigures >= 0) {
+        if (options.headless) {
+            std::fprintf(stderr, "laststreets: --bench-figures measures the window; leave out --headless\n");
+            return 2;
+        }
+        PrepareBenchSettings(options);
+    }
+#endif
     ls::Engine engine(options);
     if (!engine.Start(error)) {
         std::fprintf(stderr, "laststreets: %s\n", error.c_str());
@@ -54,8 +144,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "laststreets: %s\n", error.c_str());
         return 1;
     }
+    if (hideInterface) platform.renderer().SetInterfaceShown(false);
+    if (benchFigures >= 0) {
+        // About 6 m^2 a figure: a dense crowd that still fills the screen.
+        const float side = std::sqrt(static_cast<float>(std::max(benchFigures, 1)) * 6.0f);
+        BenchWalker::Populate(engine.scene(), benchFigures, CameraFocus(engine.scene()), side);
+        ls::FrameBench bench(platform, benchFigures, 30);
+        return engine.Run(bench);
+    }
     return engine.Run(platform);
 #else
+    (void)hideInterface;
+    if (benchFigures >= 0) {
+        std::fprintf(stderr, "laststreets: --bench-figures needs a build with the window\n");
+        return 1;
+    }
     std::fprintf(stderr, "laststreets: this build has no window; run with --headless (see --help)\n");
     return 1;
 #endif

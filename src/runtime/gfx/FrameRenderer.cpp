@@ -39,6 +39,8 @@ void FrameRenderer::Present() const { target_->Present(); }
 
 std::vector<uint8_t> FrameRenderer::ReadPixels() const { return target_->ReadPixels(); }
 
+void FrameRenderer::Finish() const { gl_.Finish(); }
+
 int FrameRenderer::width() const { return target_->width(); }
 int FrameRenderer::height() const { return target_->height(); }
 

@@ -33,6 +33,8 @@ public:
     void Present() const;
     // The last picture as RGBA rows, top row first.
     std::vector<uint8_t> ReadPixels() const;
+    // Waits until the GPU has drawn everything asked of it (benchmarks time whole frames).
+    void Finish() const;
     int width() const;
     int height() const;
 

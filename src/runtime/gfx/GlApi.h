@@ -26,6 +26,7 @@ namespace ls {
     X(PFNGLPOLYGONOFFSETPROC, PolygonOffset, glPolygonOffset)                   \
     X(PFNGLREADPIXELSPROC, ReadPixels, glReadPixels)                            \
     X(PFNGLPIXELSTOREIPROC, PixelStorei, glPixelStorei)                         \
+    X(PFNGLFINISHPROC, Finish, glFinish)                                        \
     X(PFNGLGENBUFFERSPROC, GenBuffers, glGenBuffers)                            \
     X(PFNGLDELETEBUFFERSPROC, DeleteBuffers, glDeleteBuffers)                   \
     X(PFNGLBINDBUFFERPROC, BindBuffer, glBindBuffer)                            \

@@ -285,18 +285,24 @@ void UiPainter::DrawToggle(ImDrawList* dl, const Toggle& toggle, const UiRect& r
     }
 }
 
-void UiPainter::DrawDropdown(ImDrawList* dl, const Dropdown& dropdown, const UiRect& r, float scale, bool hasGraphic) {
+void UiPainter::DrawDropdown(ImDrawList* dl, const Dropdown& dropdown, const UiRect& r, float scale, bool hasGraphic,
+                             const Vec4* background) {
     const Vec4 tint = dropdown.tint();
     if (!hasGraphic) DrawPanel(dl, r, kLight * tint, scale, true);
+    // The caption and arrow take the side of the palette that stands out from the header's own
+    // graphic: a dark header (the menu's) gets light text.
+    const Vec4 under = background ? *background : kLight;
+    const float luminance = 0.2126f * under.x + 0.7152f * under.y + 0.0722f * under.z;
+    const Vec4 ink = (under.w > 0.3f && luminance < 0.5f) ? kLight : kDark;
     UiRect label = r;
     label.min.x += 12.0f * scale;
     label.size.x -= 12.0f * scale + r.size.y;
-    DrawLabel(dl, dropdown.captionText(), label, std::min(r.size.y * 0.5f, 26.0f * scale), false, kDark * tint, 3);
+    DrawLabel(dl, dropdown.captionText(), label, std::min(r.size.y * 0.5f, 26.0f * scale), false, ink * tint, 3);
     // The arrow: down when closed, up when open.
     const Vec2 br = BottomRight(r), tl = TopLeft(r);
     const float s = r.size.y * 0.18f;
     const ImVec2 c(br.x - r.size.y * 0.5f, (tl.y + br.y) * 0.5f);
-    const ImU32 col = Color(kDark * tint);
+    const ImU32 col = Color(ink * tint);
     if (dropdown.isOpen())
         dl->AddTriangleFilled(ImVec2(c.x - s, c.y + s * 0.5f), ImVec2(c.x + s, c.y + s * 0.5f), ImVec2(c.x, c.y - s * 0.6f), col);
     else
@@ -343,12 +349,18 @@ void UiPainter::DrawInterface(Scene& scene) {
         const float scale = w->ScreenScale().y;
         const bool control = o.GetComponent<Button>() != nullptr;
         bool hasGraphic = false;
+        bool hasBackground = false;
+        Vec4 graphicColor(0.0f);
         for (const auto& c : o.components()) {
             Behaviour* b = c.get();
             if (!b->enabled()) continue;
             if (auto* g = dynamic_cast<Graphic*>(b)) {
                 hasGraphic = true;
                 const Vec4 color = g->color * Selectable::TintFor(*g);
+                if (!dynamic_cast<Text*>(g)) {
+                    hasBackground = true;
+                    graphicColor = color;
+                }
                 if (dynamic_cast<Panel*>(g)) DrawPanel(dl, r, color, scale, control);
                 else if (auto* image = dynamic_cast<Image*>(g)) DrawImage(dl, *image, r, color, scale, control);
                 else if (auto* text = dynamic_cast<Text*>(g)) DrawText(dl, *text, r, color, scale);
@@ -357,7 +369,7 @@ void UiPainter::DrawInterface(Scene& scene) {
             } else if (auto* toggle = dynamic_cast<Toggle*>(b)) {
                 DrawToggle(dl, *toggle, r, scale);
             } else if (auto* dropdown = dynamic_cast<Dropdown*>(b)) {
-                DrawDropdown(dl, *dropdown, r, scale, hasGraphic);
+                DrawDropdown(dl, *dropdown, r, scale, hasGraphic, hasBackground ? &graphicColor : nullptr);
             }
         }
     }

@@ -48,7 +48,9 @@ private:
     void DrawText(ImDrawList* dl, const Text& text, const UiRect& r, const Vec4& color, float scale);
     void DrawSlider(ImDrawList* dl, const Slider& slider, const UiRect& r, float scale);
     void DrawToggle(ImDrawList* dl, const Toggle& toggle, const UiRect& r, float scale);
-    void DrawDropdown(ImDrawList* dl, const Dropdown& dropdown, const UiRect& r, float scale, bool hasGraphic);
+    // `background`: the colour of the header's own panel or image, or null when it has none.
+    void DrawDropdown(ImDrawList* dl, const Dropdown& dropdown, const UiRect& r, float scale, bool hasGraphic,
+                      const Vec4* background);
     void DrawDropdownList(ImDrawList* dl, const Dropdown& dropdown, float scale);
     void DrawLabel(ImDrawList* dl, const std::string& text, const UiRect& r, float pixels, bool bold, const Vec4& color,
                    int alignment);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "runtime/scene/Scene.h"
+#include "runtime/store/SettingsStore.h"
 
 namespace ls {
 
@@ -12,7 +13,11 @@ QualitySettings::QualitySettings()
 
 QualitySettings& QualitySettings::Of(Scene& scene) {
     if (QualitySettings* q = scene.system<QualitySettings>()) return *q;
-    return *scene.AddSystem(std::make_unique<QualitySettings>());
+    QualitySettings& added = *scene.AddSystem(std::make_unique<QualitySettings>());
+    // The level the player chose in an earlier session holds from the first frame, not only once
+    // the menu's dropdown is touched again.
+    if (const SettingsStore* store = scene.store(); store && store->HasKey("GameQuality")) added.SetLevel(store->GetInt("GameQuality"));
+    return added;
 }
 
 void QualitySettings::SetLevel(int index) {
