@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "runtime/physics/WorkerPool.h"
@@ -34,10 +35,56 @@ struct DetailDeleter {
     void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
 };
 
+// Fills, in every column of the heightfield whose centre lies inside the solid, the stretch
+// between the solid's bottom and top with an unwalkable span. Runs after the triangles: where
+// the column's top is a walkable face of the box itself (within a voxel of the fill's top) it
+// stays walkable, while ground under a taller solid ends below the solid's top and loses its
+// area. The merge is kept to one voxel, not the climb: a pond a few tenths above its bank must
+// not take the bank's walkable area onto its surface.
+template <typename SolidT>
+void FillSolid(rcContext& ctx, rcHeightfield& hf, const SolidT& s) {
+    constexpr int mergeThreshold = 1;
+    const float cs = hf.cs, ch = hf.ch;
+    const int x0 = std::max(0, static_cast<int>(std::floor((s.bmin[0] - hf.bmin[0]) / cs)));
+    const int x1 = std::min(hf.width - 1, static_cast<int>(std::floor((s.bmax[0] - hf.bmin[0]) / cs)));
+    const int z0 = std::max(0, static_cast<int>(std::floor((s.bmin[2] - hf.bmin[2]) / cs)));
+    const int z1 = std::min(hf.height - 1, static_cast<int>(std::floor((s.bmax[2] - hf.bmin[2]) / cs)));
+    const float top = hf.bmax[1] - hf.bmin[1];
+    for (int z = z0; z <= z1; ++z) {
+        const float cz = hf.bmin[2] + (static_cast<float>(z) + 0.5f) * cs;
+        for (int x = x0; x <= x1; ++x) {
+            const float cx = hf.bmin[0] + (static_cast<float>(x) + 0.5f) * cs;
+            // The vertical line through the column's centre, clipped by each face's plane.
+            float lo = -std::numeric_limits<float>::infinity(), hi = std::numeric_limits<float>::infinity();
+            for (const float* pl : s.planes) {
+                const float rest = -(pl[0] * cx + pl[2] * cz + pl[3]);
+                if (std::fabs(pl[1]) < 1e-6f) {
+                    if (rest < 0.0f) hi = lo;  // outside a vertical face
+                } else if (pl[1] > 0.0f) {
+                    hi = std::min(hi, rest / pl[1]);
+                } else {
+                    lo = std::max(lo, rest / pl[1]);
+                }
+                if (!(lo < hi)) break;
+            }
+            if (!(lo < hi)) continue;
+            lo -= hf.bmin[1];
+            hi -= hf.bmin[1];
+            if (hi < 0.0f || lo > top) continue;
+            const int smin = std::clamp(static_cast<int>(std::floor(std::max(lo, 0.0f) / ch)), 0, RC_SPAN_MAX_HEIGHT - 1);
+            const int smax = std::clamp(static_cast<int>(std::ceil(std::min(hi, top) / ch)), smin + 1, RC_SPAN_MAX_HEIGHT);
+            rcAddSpan(&ctx, hf, x, z, static_cast<unsigned short>(smin), static_cast<unsigned short>(smax), RC_NULL_AREA,
+                      mergeThreshold);
+        }
+    }
+}
+
 // One tile's whole Recast pipeline. Returns false only on a real failure (out of memory,
 // Detour refusing the data); an empty tile is a success with no data.
+template <typename SolidT>
 bool BuildTile(const rcConfig& base, const std::vector<float>& verts, const std::vector<unsigned char>& areas,
-               const std::vector<uint32_t>& tris, const float* tileMin, const float* tileMax, const NavMeshBuilder::Config& c,
+               const std::vector<uint32_t>& tris, const std::vector<SolidT>& solids, const std::vector<uint32_t>& solidIds,
+               const float* tileMin, const float* tileMax, const NavMeshBuilder::Config& c,
                NavMeshBuilder::Tile& tile) {
     rcContext ctx(false);
     rcConfig cfg = base;
@@ -54,6 +101,7 @@ bool BuildTile(const rcConfig& base, const std::vector<float>& verts, const std:
         const float* v = &verts[static_cast<size_t>(t) * 9];
         if (!rcRasterizeTriangle(&ctx, v, v + 3, v + 6, areas[t], *solid, cfg.walkableClimb)) return false;
     }
+    for (uint32_t id : solidIds) FillSolid(ctx, *solid, solids[id]);
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
@@ -135,6 +183,34 @@ void NavMeshBuilder::AddBox(const Vec3 k[8], bool walkable) {
         AddTriangle(k[q[0]], k[q[1]], k[q[2]], walk);
         AddTriangle(k[q[0]], k[q[2]], k[q[3]], walk);
     }
+    Vec3 centre(0.0f);
+    for (int i = 0; i < 8; ++i) centre += k[i] * 0.125f;
+    Solid s;
+    for (int f = 0; f < 6; ++f) {
+        const int* q = faces[f];
+        Vec3 n = glm::cross(k[q[1]] - k[q[0]], k[q[2]] - k[q[0]]);
+        if (glm::length(n) < 1e-9f) n = glm::cross(k[q[2]] - k[q[0]], k[q[3]] - k[q[0]]);
+        const float len = glm::length(n);
+        if (!(len > 1e-9f)) return;  // flat box: its faces are all there is
+        n /= len;
+        float d = -glm::dot(n, k[q[0]]);
+        if (glm::dot(n, centre) + d > 0.0f) {
+            n = -n;
+            d = -d;
+        }
+        s.planes[f][0] = n.x;
+        s.planes[f][1] = n.y;
+        s.planes[f][2] = n.z;
+        s.planes[f][3] = d;
+    }
+    for (int a = 0; a < 3; ++a) {
+        s.bmin[a] = s.bmax[a] = k[0][a];
+        for (int i = 1; i < 8; ++i) {
+            s.bmin[a] = std::min(s.bmin[a], k[i][a]);
+            s.bmax[a] = std::max(s.bmax[a], k[i][a]);
+        }
+    }
+    solids_.push_back(s);
 }
 
 bool NavMeshBuilder::Build(const Config& c, WorkerPool& pool, Result& out, std::string& error) {
@@ -213,6 +289,16 @@ bool NavMeshBuilder::Build(const Config& c, WorkerPool& pool, Result& out, std::
         for (int z = z0; z <= z1; ++z)
             for (int x = x0; x <= x1; ++x) bins[static_cast<size_t>(z) * tw + x].push_back(static_cast<uint32_t>(t));
     }
+    std::vector<std::vector<uint32_t>> solidBins(bins.size());
+    for (size_t i = 0; i < solids_.size(); ++i) {
+        const Solid& s = solids_[i];
+        const int x0 = std::clamp(static_cast<int>(std::floor((s.bmin[0] - border - bmin[0]) / tileWorld)), 0, tw - 1);
+        const int x1 = std::clamp(static_cast<int>(std::floor((s.bmax[0] + border - bmin[0]) / tileWorld)), 0, tw - 1);
+        const int z0 = std::clamp(static_cast<int>(std::floor((s.bmin[2] - border - bmin[2]) / tileWorld)), 0, th - 1);
+        const int z1 = std::clamp(static_cast<int>(std::floor((s.bmax[2] + border - bmin[2]) / tileWorld)), 0, th - 1);
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x) solidBins[static_cast<size_t>(z) * tw + x].push_back(static_cast<uint32_t>(i));
+    }
 
     std::vector<Tile> tiles(bins.size());
     std::vector<char> failed(bins.size(), 0);
@@ -225,7 +311,7 @@ bool NavMeshBuilder::Build(const Config& c, WorkerPool& pool, Result& out, std::
             const float tmin[3] = {bmin[0] + static_cast<float>(tile.x) * tileWorld, bmin[1],
                                    bmin[2] + static_cast<float>(tile.z) * tileWorld};
             const float tmax[3] = {tmin[0] + tileWorld, bmax[1], tmin[2] + tileWorld};
-            if (!BuildTile(cfg, verts_, areas_, bins[i], tmin, tmax, c, tile)) failed[i] = 1;
+            if (!BuildTile(cfg, verts_, areas_, bins[i], solids_, solidBins[i], tmin, tmax, c, tile)) failed[i] = 1;
         }
     });
 

@@ -44,8 +44,9 @@ public:
 
     // A triangle that agents may walk on (if not too steep), or one of a solid obstacle.
     void AddTriangle(const Vec3& a, const Vec3& b, const Vec3& c, bool walkable);
-    // The six faces of a box given by its corners (bottom face then top face); only the top is
-    // walkable, and only when `walkable`.
+    // A box given by its corners (bottom face then top face): its six faces, of which only the
+    // top is walkable and only when `walkable`, and its inside, which is solid. Faces alone
+    // would leave the box hollow, and Recast would find room to walk inside a tall building.
     void AddBox(const Vec3 corners[8], bool walkable);
     size_t triangleCount() const { return areas_.size(); }
 
@@ -55,8 +56,15 @@ public:
     static void FreeTiles(Result& r);
 
 private:
+    // The inside of a box as the planes of its faces (normal x, y, z and offset; inside where
+    // n.p + d <= 0) with its bounds.
+    struct Solid {
+        float planes[6][4];
+        float bmin[3], bmax[3];
+    };
     std::vector<float> verts_;          // 9 floats per triangle
     std::vector<unsigned char> areas_;  // one per triangle
+    std::vector<Solid> solids_;
 };
 
 }  // namespace ls

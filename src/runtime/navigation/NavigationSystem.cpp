@@ -525,7 +525,13 @@ void NavigationSystem::SolvePaths() {
 void NavigationSystem::LatePhase(Scene& scene) {
     Impl& m = *impl_;
     const float dt = scene.time().deltaTime;
-    if (!m.crowd || !(dt > 0.0f)) return;
+    if (!m.crowd) return;
+    if (!(dt > 0.0f)) {
+        // Paused: nobody moves, so nobody reports a speed (animators would walk on the spot).
+        // The crowd keeps its own velocities and carries on smoothly when time runs again.
+        for (NavMeshAgent* a : m.agents) a->velocity_ = Vec3(0.0f);
+        return;
+    }
 
     for (NavMeshAgent* a : m.agents) {
         if (a->crowdIndex_ < 0) continue;
