@@ -35,6 +35,7 @@ struct SixBySix {
             return min;
         };
         kit.controller->HumanSaveGoal = -1;
+        kit.walkableChunks = true;
         gen = kit.Generate([&](GameMapGenerator& g) {
             g.map.width = 6;
             g.map.height = 6;
@@ -88,7 +89,7 @@ TEST(MapAssembly, SixBySixWithOneStraightColumn) {
     EXPECT_NEAR(glm::length(spawners[1]->position() - (gen.CellCentre(2, 4) + Vec3(0, 0, 10.0f / 3))), 0.0f, 1e-4f);
     EXPECT_NEAR(YawOf(*spawners[0]), 90.0f, 0.01f);
     EXPECT_EQ(gen.zombieSpawnersCurrent, 2);
-    EXPECT_TRUE(s.kit.errors.empty());
+    EXPECT_TRUE(s.kit.errors.empty()) << s.kit.errors.front();
 }
 
 TEST(MapAssembly, SixBySixDrawsComeInScanOrder) {

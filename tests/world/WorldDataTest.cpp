@@ -25,6 +25,7 @@
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/PhysicsWorld.h"
 #include "runtime/render/Light.h"
+#include "runtime/render/MaterialLibrary.h"
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/render/RenderSettings.h"
 #include "runtime/scene/Scene.h"
@@ -97,6 +98,7 @@ struct ShippedWorld {
         for (const auto& [key, value] : settings) temp.store->SetInt(key, value);
         scene.SetStore(temp.store.get());
         scene.AddSystem(std::make_unique<AudioSystem>(scene));
+        MaterialLibrary::Of(scene);  // the level's templates name materials, as in the game
         loader.LoadLevelList();
         {
             Scene::Construction scope(scene);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "match/GameController.h"
+#include "runtime/navigation/WalkableSurface.h"
 #include "runtime/scene/Scene.h"
 #include "world/GameMapGenerator.h"
 
@@ -59,6 +60,9 @@ struct WorldKit {
     std::vector<std::unique_ptr<Template>> owned;
     std::vector<std::string> errors;
     GameController* controller = nullptr;
+    // Blocks and roads declare ground, so the walkable mesh is built as in the game; off where a
+    // test grows hundreds of maps and only reads the grid.
+    bool walkableChunks = false;
 
     WorldKit() {
         scene.log().SetSink([this](LogLevel level, const std::string& line) {
@@ -74,13 +78,19 @@ struct WorldKit {
         return TemplateRef{owned.back().get()};
     }
 
+    TemplateRef MakeChunk(const std::string& name) {
+        TemplateRef t = MakeTemplate(name);
+        if (walkableChunks) t.ptr->root()->AddComponent<WalkableSurface>()->size = Vec3(10.0f, 0.2f, 10.0f);
+        return t;
+    }
+
     ChunkSet MakeChunkSet(int blocks = 3) {
         ChunkSet set;
-        for (int i = 0; i < blocks; ++i) set.chunkObjects.push_back(MakeTemplate("block" + std::to_string(i)));
-        set.chunkRoadsI.push_back(MakeTemplate("roadI"));
-        set.chunkRoadsL.push_back(MakeTemplate("roadL"));
-        set.chunkRoadsT.push_back(MakeTemplate("roadT"));
-        set.chunkRoadsX.push_back(MakeTemplate("roadX"));
+        for (int i = 0; i < blocks; ++i) set.chunkObjects.push_back(MakeChunk("block" + std::to_string(i)));
+        set.chunkRoadsI.push_back(MakeChunk("roadI"));
+        set.chunkRoadsL.push_back(MakeChunk("roadL"));
+        set.chunkRoadsT.push_back(MakeChunk("roadT"));
+        set.chunkRoadsX.push_back(MakeChunk("roadX"));
         return set;
     }
 
