@@ -10,8 +10,8 @@
 namespace ls::test {
 namespace {
 
-// A 40 x 40 square of ground with a 10 x 10 building in the middle, and a separate 6 x 6 island
-// out east that no path reaches.
+// A 40 x 40 square of ground with a 10 x 10 building in the middle, a pond a little higher than
+// a step east of it, and a separate 6 x 6 island out east that no path reaches.
 struct Town {
     Scene scene;
     NavigationSystem& nav = NavigationSystem::Of(scene);
@@ -21,6 +21,7 @@ struct Town {
         nav.settings().pathThreads = threads;
         Surface("ground", {0, -0.1f, 0}, {40, 0.2f, 40}, true);
         Surface("building", {0, 5, 0}, {10, 10, 10}, false);
+        Surface("pond", {12, -0.08f, 0}, {4, 1, 4}, false);
         Surface("island", {40, -0.1f, 0}, {6, 0.2f, 6}, true);
     }
     void Surface(const std::string& name, const Vec3& pos, const Vec3& size, bool walkable) {
@@ -101,6 +102,7 @@ TEST(Navigation, UnreachableOrOffMeshDestinationsEndAtTheNearestPointOfTheMesh) 
     EXPECT_NEAR(onMesh.y, 0.0f, 0.25f);
     EXPECT_FALSE(t.nav.SamplePosition({-10, 5, -10}, 2.0f, onMesh));
     EXPECT_FALSE(t.nav.SamplePosition({0, 0, 0}, 2.0f, onMesh));  // the building's middle
+    EXPECT_FALSE(t.nav.SamplePosition({12, 0.4f, 0}, 1.0f, onMesh));     // the pond's surface
 }
 
 TEST(Navigation, StoppedDisabledAndPausedAgentsStandStill) {
