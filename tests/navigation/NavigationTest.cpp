@@ -102,7 +102,7 @@ TEST(Navigation, UnreachableOrOffMeshDestinationsEndAtTheNearestPointOfTheMesh) 
     EXPECT_NEAR(onMesh.y, 0.0f, 0.25f);
     EXPECT_FALSE(t.nav.SamplePosition({-10, 5, -10}, 2.0f, onMesh));
     EXPECT_FALSE(t.nav.SamplePosition({0, 0, 0}, 2.0f, onMesh));  // the building's middle
-    EXPECT_FALSE(t.nav.SamplePosition({12, 0.4f, 0}, 1.0f, onMesh));     // the pond's surface
+    EXPECT_FALSE(t.nav.SamplePosition({12, 0.4f, 0}, 1.0f, onMesh));  // the pond's surface
 }
 
 TEST(Navigation, StoppedDisabledAndPausedAgentsStandStill) {
