@@ -29,13 +29,32 @@ void CameraMapBounds::Fit(const Vec2& lo, const Vec2& hi, const Vec2& lookAhead,
 
 void CameraMapBounds::Start() {
     const GameMapGenerator* gen = scene().FindFirst<GameMapGenerator>(true);
+    if (gen && gen->map.chunkIsPlaced.empty() && gen->isActiveAndEnabled()) {
+        pending_ = true;
+        return;
+    }
     if (!gen || gen->map.width <= 0 || gen->map.height <= 0) {
         scene().log().Warning("CameraMapBounds: no generated map in this level; the camera keeps its bounds");
         return;
     }
-    const float half = 0.5f * gen->chunkSize;
-    const Vec3 first = gen->CellCentre(0, 0);
-    const Vec3 last = gen->CellCentre(gen->map.width - 1, gen->map.height - 1);
+    FitToMap(*gen);
+}
+
+void CameraMapBounds::Update() {
+    if (!pending_) return;
+    pending_ = false;
+    const GameMapGenerator* gen = scene().FindFirst<GameMapGenerator>(true);
+    if (!gen || gen->map.width <= 0 || gen->map.height <= 0) {
+        scene().log().Warning("CameraMapBounds: no generated map in this level; the camera keeps its bounds");
+        return;
+    }
+    FitToMap(*gen);
+}
+
+void CameraMapBounds::FitToMap(const GameMapGenerator& gen) {
+    const float half = 0.5f * gen.chunkSize;
+    const Vec3 first = gen.CellCentre(0, 0);
+    const Vec3 last = gen.CellCentre(gen.map.width - 1, gen.map.height - 1);
     const Vec2 lo(first.x - half, first.z - half);
     const Vec2 hi(last.x + half, last.z + half);
 

@@ -14,7 +14,8 @@ OUT = os.path.join(ROOT, "data", "levels", "menu.json")
 CAPTION = "#cfd8e3"
 VALUE = "#ffffff"
 ACCENT = "#ffd24a"
-PANEL = [0.04, 0.06, 0.09, 0.78]
+# Nearly opaque: the backdrop behind a panel must not show through its controls.
+PANEL = [0.04, 0.06, 0.09, 0.95]
 BUTTON = "#3b4d63"
 BUTTON_HOT = "#8a2f2f"
 
@@ -152,7 +153,7 @@ UNITS = [  # roster order
 
 
 def generator_panel():
-    px, py, pw, ph = 620, 150, 1260, 860
+    px, py, pw, ph = 620, 150, 1260, 610
     children = [label("Title", 30, 16, 600, 48, "Настройки карты", "Map settings", size=32, color=ACCENT, bold=True)]
     # Left column: sliders.
     for i, (sname, tname, ru, en, lo, hi, start) in enumerate(SLIDERS):
@@ -205,7 +206,7 @@ def settings_panel():
         button("ButtonClose", 160, 300, 280, 64, "Закрыть", "Close", [call("SwitchSettingsPanel")]),
     ]
     return obj("PanelSettings", [widget((0.5, 0.5), (0.5, 0.5), (0.5, 0.5), (0, 0), (600, 400)),
-                                 {"class": "Panel", "color": [0.03, 0.04, 0.06, 0.95]}], children,
+                                 {"class": "Panel", "color": [0.03, 0.04, 0.06, 1.0]}], children,
                oid="PanelSettings", active=False)
 
 
@@ -219,7 +220,7 @@ def confirm_panel():
                [call("Hide", target="confirmPanel", cls="MenuPanel")]),
     ]
     return obj("ConfirmPanel", [widget((0.5, 0.5), (0.5, 0.5), (0.5, 0.5), (0, 0), (680, 280)),
-                                {"class": "Panel", "color": [0.08, 0.03, 0.03, 0.96]}, {"class": "MenuPanel"}],
+                                {"class": "Panel", "color": [0.08, 0.03, 0.03, 1.0]}, {"class": "MenuPanel"}],
                children, oid="confirmPanel", active=False)
 
 
@@ -238,7 +239,7 @@ def hint():
                         {"class": "UIHint"},
                         {"class": "PointerEvents", "onPointerUp": [call("OnPointerUp", target="hint", cls="UIHint")]}],
                [label("Text", 20, 10, 520, 100,
-                      "Подсказка: перетаскивайте карту, чтобы осмотреться; щипок или колесо — масштаб. Нажмите, чтобы закрыть.",
+                      "Подсказка: перетаскивайте карту, чтобы осмотреться; щипок или колесо мыши меняют масштаб. Нажмите, чтобы закрыть.",
                       "Hint: drag the map to look around; pinch or scroll to zoom. Tap to close.",
                       size=22, color=VALUE)], oid="hint")
 
@@ -251,7 +252,8 @@ def clip_play(tracks, length=20.0):
 
 def backdrop_city():
     # Dusk over a skyline: the towers rise out of the ground and a low sun swells and sinks.
-    kids = [obj("Sun", [widget((0.72, 0.35), (0.72, 0.35), (0.5, 0.5), (0, 0), (320, 320)),
+    # The sun sits low in the gap under the map settings, behind the towers, where no panel covers it.
+    kids = [obj("Sun", [widget((0.5, 0.17), (0.5, 0.17), (0.5, 0.5), (0, 0), (240, 240)),
                         {"class": "Image", "sprite": "circle", "color": "#ff9a3c", "raycastTarget": False}])]
     heights = [260, 420, 330, 520, 380, 300, 460, 350, 280, 410, 240, 500]
     tracks = [{"path": "Sun", "property": "scale", "times": [0, 10, 20],
@@ -271,7 +273,7 @@ def backdrop_city():
 
 def backdrop_night():
     # Night in the woods: a pale moon, and eyes among the trees that open and close.
-    kids = [obj("Moon", [widget((0.2, 0.75), (0.2, 0.75), (0.5, 0.5), (0, 0), (200, 200)),
+    kids = [obj("Moon", [widget((0.42, 0.2), (0.42, 0.2), (0.5, 0.5), (0, 0), (180, 180)),
                          {"class": "Image", "sprite": "circle", "color": "#e8ecf2", "raycastTarget": False}])]
     tracks = [{"path": "Moon", "property": "scale", "times": [0, 20], "values": [[0.9, 0.9, 1], [1.1, 1.1, 1]]}]
     for i in range(14):
