@@ -10,6 +10,7 @@
 #include "match/GameController.h"
 #include "runtime/data/DataLoader.h"
 #include "runtime/physics/PhysicsWorld.h"
+#include "runtime/render/MaterialLibrary.h"
 #include "runtime/scene/Scene.h"
 #include "world/GameMapGenerator.h"
 
@@ -59,6 +60,7 @@ void LevelReady(benchmark::State& state) {
         auto scene = std::make_unique<Scene>();
         scene->log().SetSink([](LogLevel, const std::string&) {});
         scene->random().Seed(seed++);
+        MaterialLibrary::Of(*scene);  // the civilians' templates name their materials
         {
             DataLoader loader(*scene, folder);
             loader.LoadLevelList();

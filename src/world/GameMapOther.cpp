@@ -9,6 +9,18 @@
 
 namespace ls {
 
+namespace {
+
+// The haze of a time of day: the sky's light in the shade plus a quarter of the sun's. A fixed
+// grey would glow like a day's mist over a night city, and the far distance, which is all fog,
+// would turn pale at night.
+Vec4 FogColour(const SceneLightType& preset) {
+    const Vec3 c = glm::clamp(Vec3(preset.ambientColor) + 0.25f * Vec3(preset.lightColor), Vec3(0.0f), Vec3(1.0f));
+    return {c, 1.0f};
+}
+
+}  // namespace
+
 void GameMapOther::Awake() { LoadSettings(); }
 
 void GameMapOther::LoadSettings() {
@@ -29,6 +41,7 @@ void GameMapOther::LoadSettings() {
             scene().log().Error("GameMapOther: sunLight is not set; the time of day lights nothing");
         }
         render.ambientColor = preset.ambientColor;
+        render.fogColor = FogColour(preset);
     } else {
         scene().log().Error("GameMapOther: currentSceneLightType " + std::to_string(currentSceneLightType) +
                             " is not one of the " + std::to_string(sceneLightTypes.size()) + " sceneLightTypes");

@@ -73,6 +73,24 @@ TEST(Lighting, StoredTimeOfDayPicksThePresetForSunAndAmbient) {
     EXPECT_TRUE(d.errors.empty());
 }
 
+// The fog takes the time of day's light: a night's haze is dark, a day's pale.
+TEST(Lighting, FogColourFollowsTheTimeOfDay) {
+    auto fogFor = [](int time) {
+        TempStore t("world_light_fog.db");
+        t.store->SetInt("gen_OtherTime", time);
+        t.store->SetInt("gen_OtherFog", 10);
+        Dressed d(t.store.get(), [](GameMapOther&) {});
+        return RenderSettings::Of(d.scene).fogColor;
+    };
+    const Vec4 day = fogFor(1), night = fogFor(3);
+    // Ambient plus a quarter of the sun, clamped: the night preset is (0.2, 0.2, 1) and 0.1 grey.
+    EXPECT_NEAR(night.x, 0.15f, 1e-5f);
+    EXPECT_NEAR(night.z, 0.35f, 1e-5f);
+    EXPECT_FLOAT_EQ(night.w, 1.0f);
+    EXPECT_GT(day.x + day.y + day.z, 2.0f * (night.x + night.y + night.z));
+    EXPECT_LE(day.z, 1.0f);
+}
+
 TEST(Lighting, LevelDataIsKeptWhenTheStoreHasNoKeys) {
     TempStore t("world_light_empty.db");
     Dressed d(t.store.get(), [](GameMapOther& o) {
