@@ -5,6 +5,7 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <utility>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -18,6 +19,8 @@ namespace ls {
 namespace {
 
 constexpr unsigned short kWalkFlag = 1;
+// A box's faces as quads of corner indices (corners: bottom face, then top face); the top first.
+constexpr int kBoxFaces[6][4] = {{4, 5, 6, 7}, {0, 3, 2, 1}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
 
 struct HeightfieldDeleter {
     void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
@@ -35,15 +38,17 @@ struct DetailDeleter {
     void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
 };
 
-// Fills, in every column of the heightfield whose centre lies inside the solid, the stretch
-// between the solid's bottom and top with an unwalkable span. Runs after the triangles: where
-// the column's top is a walkable face of the box itself (within a voxel of the fill's top) it
-// stays walkable, while ground under a taller solid ends below the solid's top and loses its
-// area. The merge is kept to one voxel, not the climb: a pond a few tenths above its bank must
-// not take the bank's walkable area onto its surface.
-template <typename SolidT>
-void FillSolid(rcContext& ctx, rcHeightfield& hf, const SolidT& s) {
-    constexpr int mergeThreshold = 1;
+// Fills every column of the heightfield whose centre lies inside the box with one span from the
+// box's bottom to its top, of the given area. Thick upright boxes are filled instead of having
+// their faces rasterized (a fraction of the work, and solid); thin or tilted ones have their
+// faces rasterized too, since a fill by column centres could miss them or put the walkable top
+// on a sloping side.
+// The order in a tile matters, as Recast merges the area of overlapping spans whose tops are
+// close: walkable fills first (ground), then triangles, then unwalkable fills, which merge
+// within one voxel only, not the climb: a pond a few tenths above its bank must not take the
+// bank's walkable area onto its surface, but the ground under a footprint loses its area.
+template <typename BoxT>
+void FillBox(rcContext& ctx, rcHeightfield& hf, const BoxT& s, unsigned char area, int mergeThreshold) {
     const float cs = hf.cs, ch = hf.ch;
     const int x0 = std::max(0, static_cast<int>(std::floor((s.bmin[0] - hf.bmin[0]) / cs)));
     const int x1 = std::min(hf.width - 1, static_cast<int>(std::floor((s.bmax[0] - hf.bmin[0]) / cs)));
@@ -73,18 +78,18 @@ void FillSolid(rcContext& ctx, rcHeightfield& hf, const SolidT& s) {
             if (hi < 0.0f || lo > top) continue;
             const int smin = std::clamp(static_cast<int>(std::floor(std::max(lo, 0.0f) / ch)), 0, RC_SPAN_MAX_HEIGHT - 1);
             const int smax = std::clamp(static_cast<int>(std::ceil(std::min(hi, top) / ch)), smin + 1, RC_SPAN_MAX_HEIGHT);
-            rcAddSpan(&ctx, hf, x, z, static_cast<unsigned short>(smin), static_cast<unsigned short>(smax), RC_NULL_AREA,
-                      mergeThreshold);
+            rcAddSpan(&ctx, hf, x, z, static_cast<unsigned short>(smin), static_cast<unsigned short>(smax), area, mergeThreshold);
         }
     }
 }
 
 // One tile's whole Recast pipeline. Returns false only on a real failure (out of memory,
 // Detour refusing the data); an empty tile is a success with no data.
-template <typename SolidT>
+// `fills` are the boxes reaching the tile as (box index, area) with the walkable ones first.
+template <typename BoxT>
 bool BuildTile(const rcConfig& base, const std::vector<float>& verts, const std::vector<unsigned char>& areas,
-               const std::vector<uint32_t>& tris, const std::vector<SolidT>& solids, const std::vector<uint32_t>& solidIds,
-               const float* tileMin, const float* tileMax, const NavMeshBuilder::Config& c,
+               const std::vector<uint32_t>& tris, const std::vector<BoxT>& boxes,
+               const std::vector<std::pair<uint32_t, unsigned char>>& fills, const float* tileMin, const float* tileMax, const NavMeshBuilder::Config& c,
                NavMeshBuilder::Tile& tile) {
     rcContext ctx(false);
     rcConfig cfg = base;
@@ -97,11 +102,14 @@ bool BuildTile(const rcConfig& base, const std::vector<float>& verts, const std:
 
     std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
     if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) return false;
+    size_t f = 0;
+    for (; f < fills.size() && fills[f].second == RC_WALKABLE_AREA; ++f)
+        FillBox(ctx, *solid, boxes[fills[f].first], RC_WALKABLE_AREA, cfg.walkableClimb);
     for (uint32_t t : tris) {
         const float* v = &verts[static_cast<size_t>(t) * 9];
         if (!rcRasterizeTriangle(&ctx, v, v + 3, v + 6, areas[t], *solid, cfg.walkableClimb)) return false;
     }
-    for (uint32_t id : solidIds) FillSolid(ctx, *solid, solids[id]);
+    for (; f < fills.size(); ++f) FillBox(ctx, *solid, boxes[fills[f].first], RC_NULL_AREA, 1);
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
@@ -174,72 +182,114 @@ void NavMeshBuilder::AddTriangle(const Vec3& a, const Vec3& b, const Vec3& c, bo
 }
 
 void NavMeshBuilder::AddBox(const Vec3 k[8], bool walkable) {
-    // Faces as quads of corner indices; the top (4..7) comes first.
-    static const int faces[6][4] = {{4, 5, 6, 7}, {0, 3, 2, 1}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
-    for (int f = 0; f < 6; ++f) {
-        const int* q = faces[f];
-        bool walk = false;
-        if (f == 0 && walkable) walk = true;
-        AddTriangle(k[q[0]], k[q[1]], k[q[2]], walk);
-        AddTriangle(k[q[0]], k[q[2]], k[q[3]], walk);
+    Box box;
+    for (int i = 0; i < 8; ++i) box.corners[i] = k[i];
+    box.walkable = walkable;
+    for (int a = 0; a < 3; ++a) {
+        box.bmin[a] = box.bmax[a] = k[0][a];
+        for (int i = 1; i < 8; ++i) {
+            box.bmin[a] = std::min(box.bmin[a], k[i][a]);
+            box.bmax[a] = std::max(box.bmax[a], k[i][a]);
+        }
     }
     Vec3 centre(0.0f);
     for (int i = 0; i < 8; ++i) centre += k[i] * 0.125f;
-    Solid s;
-    for (int f = 0; f < 6; ++f) {
-        const int* q = faces[f];
+    box.solid = true;
+    for (int f = 0; f < 6 && box.solid; ++f) {
+        const int* q = kBoxFaces[f];
         Vec3 n = glm::cross(k[q[1]] - k[q[0]], k[q[2]] - k[q[0]]);
         if (glm::length(n) < 1e-9f) n = glm::cross(k[q[2]] - k[q[0]], k[q[3]] - k[q[0]]);
         const float len = glm::length(n);
-        if (!(len > 1e-9f)) return;  // flat box: its faces are all there is
+        if (!(len > 1e-9f)) {
+            box.solid = false;  // flat: its faces are all there is
+            break;
+        }
         n /= len;
         float d = -glm::dot(n, k[q[0]]);
         if (glm::dot(n, centre) + d > 0.0f) {
             n = -n;
             d = -d;
         }
-        s.planes[f][0] = n.x;
-        s.planes[f][1] = n.y;
-        s.planes[f][2] = n.z;
-        s.planes[f][3] = d;
+        box.planes[f][0] = n.x;
+        box.planes[f][1] = n.y;
+        box.planes[f][2] = n.z;
+        box.planes[f][3] = d;
+        if (f == 0) box.upright = n.y > 0.9999f;
     }
-    for (int a = 0; a < 3; ++a) {
-        s.bmin[a] = s.bmax[a] = k[0][a];
-        for (int i = 1; i < 8; ++i) {
-            s.bmin[a] = std::min(s.bmin[a], k[i][a]);
-            s.bmax[a] = std::max(s.bmax[a], k[i][a]);
-        }
-    }
-    solids_.push_back(s);
+    // A box with its top below its bottom (negative height) is the same box upside down.
+    if (box.solid && box.planes[0][1] < -0.9999f) box.upright = true;
+    boxes_.push_back(box);
 }
 
 bool NavMeshBuilder::Build(const Config& c, WorkerPool& pool, Result& out, std::string& error) {
     FreeTiles(out);
     out = Result{};
-    const size_t ntris = areas_.size();
-    if (ntris == 0) {
+    // Boxes that a fill by column centres would render badly keep their faces as triangles.
+    std::vector<float> verts = verts_;
+    std::vector<unsigned char> areas = areas_;
+    std::vector<std::pair<uint32_t, unsigned char>> fills;  // (box, area of its top)
+    const float minNormalY = std::cos(c.agentMaxSlope * 3.14159265f / 180.0f);
+    for (size_t i = 0; i < boxes_.size(); ++i) {
+        const Box& box = boxes_[i];
+        const Vec3* k = box.corners;
+        const float w = glm::length(Vec3(k[5].x - k[4].x, 0.0f, k[5].z - k[4].z));
+        const float d = glm::length(Vec3(k[7].x - k[4].x, 0.0f, k[7].z - k[4].z));
+        const bool fillOnly = box.solid && box.upright && std::min(w, d) >= 3.0f * c.cellSize;
+        if (box.solid) fills.push_back({static_cast<uint32_t>(i), fillOnly && box.walkable ? RC_WALKABLE_AREA : RC_NULL_AREA});
+        if (fillOnly) continue;
+        for (int f = 0; f < 6; ++f) {
+            const int* q = kBoxFaces[f];
+            const unsigned char area = f == 0 && box.walkable ? RC_WALKABLE_AREA : RC_NULL_AREA;
+            const int order[2][3] = {{q[0], q[1], q[2]}, {q[0], q[2], q[3]}};
+            for (const auto& t : order) {
+                for (int v : t) {
+                    verts.push_back(k[v].x);
+                    verts.push_back(k[v].y);
+                    verts.push_back(k[v].z);
+                }
+                areas.push_back(area);
+            }
+        }
+    }
+    // Walkable fills go first in every tile (see FillBox).
+    std::stable_sort(fills.begin(), fills.end(), [](const auto& x, const auto& y) {
+        return (x.second == RC_WALKABLE_AREA) > (y.second == RC_WALKABLE_AREA);
+    });
+
+    const size_t ntris = areas.size();
+    if (ntris == 0 && fills.empty()) {
         error = "no walkable surfaces";
         return false;
     }
+    float bmin[3], bmax[3];
+    if (ntris > 0) {
+        rcVcopy(bmin, &verts[0]);
+        rcVcopy(bmax, &verts[0]);
+    } else {
+        rcVcopy(bmin, boxes_[fills[0].first].bmin);
+        rcVcopy(bmax, boxes_[fills[0].first].bmax);
+    }
     // Too steep walkable faces (a tilted roof) are solid.
-    const float minNormalY = std::cos(c.agentMaxSlope * 3.14159265f / 180.0f);
-    float bmin[3] = {verts_[0], verts_[1], verts_[2]}, bmax[3] = {verts_[0], verts_[1], verts_[2]};
-    bool anyWalkable = false;
+    bool anyWalkable = !fills.empty() && fills[0].second == RC_WALKABLE_AREA;
     for (size_t t = 0; t < ntris; ++t) {
-        const float* v = &verts_[t * 9];
+        const float* v = &verts[t * 9];
         for (int k = 0; k < 3; ++k) {
             rcVmin(bmin, v + k * 3);
             rcVmax(bmax, v + k * 3);
         }
-        if (areas_[t] == RC_WALKABLE_AREA) {
+        if (areas[t] == RC_WALKABLE_AREA) {
             float e0[3], e1[3], n[3];
             rcVsub(e0, v + 3, v);
             rcVsub(e1, v + 6, v);
             rcVcross(n, e0, e1);
             const float len = std::sqrt(rcVdot(n, n));
-            if (len <= 0.0f || std::fabs(n[1]) / len < minNormalY) areas_[t] = RC_NULL_AREA;
+            if (len <= 0.0f || std::fabs(n[1]) / len < minNormalY) areas[t] = RC_NULL_AREA;
             else anyWalkable = true;
         }
+    }
+    for (const auto& f : fills) {
+        rcVmin(bmin, boxes_[f.first].bmin);
+        rcVmax(bmax, boxes_[f.first].bmax);
     }
     if (!anyWalkable) {
         error = "no walkable surfaces";
@@ -264,7 +314,9 @@ bool NavMeshBuilder::Build(const Config& c, WorkerPool& pool, Result& out, std::
     cfg.borderSize = cfg.walkableRadius + 3;
     cfg.width = cfg.tileSize + cfg.borderSize * 2;
     cfg.height = cfg.tileSize + cfg.borderSize * 2;
-    cfg.detailSampleDist = cfg.cs * 6.0f;
+    // No extra height samples: the city's walkable faces are flat or plain ramps, which the
+    // polygons' own corners follow, and sampling them was over half of the build's time.
+    cfg.detailSampleDist = 12.0f;
     cfg.detailSampleMaxError = cfg.ch;
 
     const float tileWorld = static_cast<float>(cfg.tileSize) * cfg.cs;
@@ -279,7 +331,7 @@ bool NavMeshBuilder::Build(const Config& c, WorkerPool& pool, Result& out, std::
     const float border = static_cast<float>(cfg.borderSize) * cfg.cs;
     std::vector<std::vector<uint32_t>> bins(static_cast<size_t>(tw) * static_cast<size_t>(th));
     for (size_t t = 0; t < ntris; ++t) {
-        const float* v = &verts_[t * 9];
+        const float* v = &verts[t * 9];
         const float minX = std::min({v[0], v[3], v[6]}) - border, maxX = std::max({v[0], v[3], v[6]}) + border;
         const float minZ = std::min({v[2], v[5], v[8]}) - border, maxZ = std::max({v[2], v[5], v[8]}) + border;
         const int x0 = std::clamp(static_cast<int>(std::floor((minX - bmin[0]) / tileWorld)), 0, tw - 1);
@@ -289,29 +341,29 @@ bool NavMeshBuilder::Build(const Config& c, WorkerPool& pool, Result& out, std::
         for (int z = z0; z <= z1; ++z)
             for (int x = x0; x <= x1; ++x) bins[static_cast<size_t>(z) * tw + x].push_back(static_cast<uint32_t>(t));
     }
-    std::vector<std::vector<uint32_t>> solidBins(bins.size());
-    for (size_t i = 0; i < solids_.size(); ++i) {
-        const Solid& s = solids_[i];
+    std::vector<std::vector<std::pair<uint32_t, unsigned char>>> fillBins(bins.size());
+    for (const auto& f : fills) {
+        const Box& s = boxes_[f.first];
         const int x0 = std::clamp(static_cast<int>(std::floor((s.bmin[0] - border - bmin[0]) / tileWorld)), 0, tw - 1);
         const int x1 = std::clamp(static_cast<int>(std::floor((s.bmax[0] + border - bmin[0]) / tileWorld)), 0, tw - 1);
         const int z0 = std::clamp(static_cast<int>(std::floor((s.bmin[2] - border - bmin[2]) / tileWorld)), 0, th - 1);
         const int z1 = std::clamp(static_cast<int>(std::floor((s.bmax[2] + border - bmin[2]) / tileWorld)), 0, th - 1);
         for (int z = z0; z <= z1; ++z)
-            for (int x = x0; x <= x1; ++x) solidBins[static_cast<size_t>(z) * tw + x].push_back(static_cast<uint32_t>(i));
+            for (int x = x0; x <= x1; ++x) fillBins[static_cast<size_t>(z) * tw + x].push_back(f);
     }
 
     std::vector<Tile> tiles(bins.size());
     std::vector<char> failed(bins.size(), 0);
     pool.ParallelFor(bins.size(), 1, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
-            if (bins[i].empty()) continue;
+            if (bins[i].empty() && fillBins[i].empty()) continue;
             Tile& tile = tiles[i];
             tile.x = static_cast<int>(i % static_cast<size_t>(tw));
             tile.z = static_cast<int>(i / static_cast<size_t>(tw));
             const float tmin[3] = {bmin[0] + static_cast<float>(tile.x) * tileWorld, bmin[1],
                                    bmin[2] + static_cast<float>(tile.z) * tileWorld};
             const float tmax[3] = {tmin[0] + tileWorld, bmax[1], tmin[2] + tileWorld};
-            if (!BuildTile(cfg, verts_, areas_, bins[i], solids_, solidBins[i], tmin, tmax, c, tile)) failed[i] = 1;
+            if (!BuildTile(cfg, verts, areas, bins[i], boxes_, fillBins[i], tmin, tmax, c, tile)) failed[i] = 1;
         }
     });
 

@@ -44,11 +44,12 @@ public:
 
     // A triangle that agents may walk on (if not too steep), or one of a solid obstacle.
     void AddTriangle(const Vec3& a, const Vec3& b, const Vec3& c, bool walkable);
-    // A box given by its corners (bottom face then top face): its six faces, of which only the
-    // top is walkable and only when `walkable`, and its inside, which is solid. Faces alone
-    // would leave the box hollow, and Recast would find room to walk inside a tall building.
+    // A solid box given by its corners (bottom face then top face); agents may walk on its top
+    // when `walkable` (and the top is not too steep). Boxes are solid, not six faces: faces
+    // alone would leave a tall building hollow, with room to walk inside.
     void AddBox(const Vec3 corners[8], bool walkable);
     size_t triangleCount() const { return areas_.size(); }
+    size_t boxCount() const { return boxes_.size(); }
 
     // Builds every tile; false with a reason when there is nothing to build or Recast fails.
     bool Build(const Config& config, WorkerPool& pool, Result& out, std::string& error);
@@ -56,15 +57,19 @@ public:
     static void FreeTiles(Result& r);
 
 private:
-    // The inside of a box as the planes of its faces (normal x, y, z and offset; inside where
-    // n.p + d <= 0) with its bounds.
-    struct Solid {
+    // A box as its corners and as the planes of its faces (normal x, y, z and offset; inside
+    // where n.p + d <= 0), with its bounds.
+    struct Box {
+        Vec3 corners[8];
         float planes[6][4];
         float bmin[3], bmax[3];
+        bool walkable = false;
+        bool solid = false;    // has a volume (planes are valid)
+        bool upright = false;  // its top faces straight up
     };
     std::vector<float> verts_;          // 9 floats per triangle
     std::vector<unsigned char> areas_;  // one per triangle
-    std::vector<Solid> solids_;
+    std::vector<Box> boxes_;
 };
 
 }  // namespace ls
