@@ -32,7 +32,7 @@ public:
         float agentHeight = 1.8f;
         float agentMaxClimb = 0.4f;
         float agentMaxSlope = 45.0f;
-        int tileSize = 96;       // voxels per tile edge
+        int tileSize = 128;      // voxels per tile edge
         int buildThreads = 0;    // 0: every core
         int pathThreads = 0;     // 0: every core
         int pathsPerFrame = 256;
