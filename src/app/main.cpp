@@ -15,6 +15,14 @@
 #include "runtime/gfx/FrameRenderer.h"
 #include "runtime/platform/sdl/FrameBench.h"
 #include "runtime/platform/sdl/SdlPlatform.h"
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "runtime/data/DataFolder.h"
 #include "runtime/render/Camera.h"
 #include "runtime/store/SettingsStore.h"
 #endif
@@ -51,21 +59,59 @@ bool TakeHideInterface(std::vector<std::string>& args) {
 }
 
 #if LS_HAVE_WINDOW
-// The benchmark's city: 40 x 40 cells, no civilians or spawners of the level's own (the figures
-// are the benchmark's), shadows on Medium. Written into the run's own settings file, never the
-// player's.
-void PrepareBenchSettings(ls::CommandLine& options) {
-    if (options.settingsPath.empty()) options.settingsPath = "/tmp/last-streets-bench.db";
+// The benchmark's own level in a folder of its own beside the shipped data: the shipped world
+// (sun, weather, the city generator) seen from a camera over the middle of the city. The city is
+// 40 x 40 cells with no civilians or spawners of its own (the figures are the benchmark's), on
+// Medium. Its settings file is the run's own, never the player's.
+bool PrepareBench(ls::CommandLine& options, std::filesystem::path& folder, std::string& error) {
+    namespace fs = std::filesystem;
+    const fs::path shipped = options.dataDir.empty() ? ls::DataFolder::Default(nullptr) : fs::path(options.dataDir);
+    folder = fs::temp_directory_path() / ("last-streets-bench-" + std::to_string(::getpid()));
+    std::error_code ec;
+    fs::create_directories(folder / "levels", ec);
+    if (ec) return error = folder.string() + ": " + ec.message(), false;
+    nlohmann::json index;
+    {
+        std::ifstream in(shipped / "levels" / "index.json");
+        if (!in) return error = (shipped / "levels" / "index.json").string() + ": cannot read it", false;
+        try {
+            in >> index;
+        } catch (const std::exception& e) {
+            return error = (shipped / "levels" / "index.json").string() + ": " + e.what(), false;
+        }
+    }
+    index["levels"] = {"levels/bench.json"};
+    const nlohmann::json camera = {
+        {"name", "Main Camera"},
+        {"tag", "MainCamera"},
+        {"position", {0, 80, -56}},
+        {"rotation", {55, 0, 0}},
+        {"components", {{{"class", "Camera"}, {"fieldOfView", 50}, {"farClipPlane", 500}, {"backgroundColor", "#6f8fb0"}}}}};
+    const nlohmann::json level = {
+        {"name", "Frame benchmark"}, {"parts", {"levels/world-objects.json"}}, {"objects", {camera}}};
+    std::ofstream(folder / "levels" / "index.json") << index.dump(1);
+    std::ofstream(folder / "levels" / "bench.json") << level.dump(1);
+    // Copies, not links: the loader keeps every read inside its data folder.
+    const auto overwrite = fs::copy_options::overwrite_existing | fs::copy_options::recursive;
+    fs::copy(shipped / "levels" / "world-objects.json", folder / "levels" / "world-objects.json", overwrite, ec);
+    if (!ec) fs::copy(shipped / "templates", folder / "templates", overwrite, ec);
+    if (ec) return error = folder.string() + ": " + ec.message(), false;
+    options.dataDir = folder.string();
+    options.level = 0;
+
+    if (options.settingsPath.empty()) options.settingsPath = (folder / "settings.db").string();
     if (options.quality < 0) options.quality = 1;
     if (options.frames < 0) options.frames = 300;
     ls::SettingsStore store(options.settingsPath);
     store.SetInt("gen_MapSizeWidth", 40);
     store.SetInt("gen_MapSizeHeight", 40);
     store.SetInt("gen_MapRoadIterations", 24);
+    store.SetInt("gen_CurentChunkSet", 0);
     store.SetInt("gen_HumansValue", 0);
     store.SetInt("gen_ZombiesValue", 0);
     store.SetInt("gen_ZombiesSpawnerCount", 0);
     store.Save();
+    return true;
 }
 
 // Where the main camera looks at the ground: the crowd stands there, in view.
@@ -111,12 +157,16 @@ int main(int argc, char** argv) {
     }
 
 #if LS_HAVE_WINDOW
+    std::filesystem::path benchFolder;
     if (benchFigures >= 0) {
         if (options.headless) {
             std::fprintf(stderr, "laststreets: --bench-figures measures the window; leave out --headless\n");
             return 2;
         }
-        PrepareBenchSettings(options);
+        if (!PrepareBench(options, benchFolder, error)) {
+            std::fprintf(stderr, "laststreets: --bench-figures: %s\n", error.c_str());
+            return 2;
+        }
     }
 #endif
     ls::Engine engine(options);
@@ -150,7 +200,10 @@ int main(int argc, char** argv) {
         const float side = std::sqrt(static_cast<float>(std::max(benchFigures, 1)) * 6.0f);
         BenchWalker::Populate(engine.scene(), benchFigures, CameraFocus(engine.scene()), side);
         ls::FrameBench bench(platform, benchFigures, 30);
-        return engine.Run(bench);
+        const int status = engine.Run(bench);
+        std::error_code ec;
+        std::filesystem::remove_all(benchFolder, ec);
+        return status;
     }
     return engine.Run(platform);
 #else
