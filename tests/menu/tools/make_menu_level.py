@@ -194,6 +194,11 @@ def generator_panel():
 
 # ---------------------------------------------------------------- settings, confirmation, hint
 
+# The settings and the confirmation take the place of the map settings while they are shown,
+# covering that panel exactly, so no control of it peeks out from under them.
+GEN_RECT = (620, 150, 1260, 610)
+
+
 def settings_panel():
     children = [
         label("Title", 30, 20, 540, 48, "Настройки", "Settings", size=32, color=ACCENT, bold=True),
@@ -203,23 +208,23 @@ def settings_panel():
         label("CaptionQuality", 30, 166, 220, 50, "Графика", "Graphics"),
         dropdown("SettingsQuality", 260, 169, 310, 44, ["Низкое", "Среднее", "Высокое"], ["Low", "Medium", "High"],
                  2, [call("SetQuality")], "SettingsQuality"),
-        button("ButtonClose", 160, 300, 280, 64, "Закрыть", "Close", [call("SwitchSettingsPanel")]),
+        button("ButtonClose", 30, 510, 280, 64, "Закрыть", "Close", [call("SwitchSettingsPanel")]),
     ]
-    return obj("PanelSettings", [widget((0.5, 0.5), (0.5, 0.5), (0.5, 0.5), (0, 0), (600, 400)),
+    return obj("PanelSettings", [top_left(*GEN_RECT),
                                  {"class": "Panel", "color": [0.03, 0.04, 0.06, 1.0]}], children,
                oid="PanelSettings", active=False)
 
 
 def confirm_panel():
     children = [
-        label("Question", 30, 24, 620, 110, "Удалить весь прогресс и все настройки?",
-              "Delete all progress and settings?", size=30, color=VALUE, align="middleCenter"),
-        button("ButtonYes", 60, 170, 250, 70, "Удалить", "Delete",
+        label("Question", 130, 150, 1000, 110, "Удалить весь прогресс и все настройки?",
+              "Delete all progress and settings?", size=32, color=VALUE, align="middleCenter"),
+        button("ButtonYes", 320, 330, 280, 70, "Удалить", "Delete",
                [call("ClearProgress"), call("Hide", target="confirmPanel", cls="MenuPanel")], color=BUTTON_HOT),
-        button("ButtonNo", 370, 170, 250, 70, "Отмена", "Cancel",
+        button("ButtonNo", 660, 330, 280, 70, "Отмена", "Cancel",
                [call("Hide", target="confirmPanel", cls="MenuPanel")]),
     ]
-    return obj("ConfirmPanel", [widget((0.5, 0.5), (0.5, 0.5), (0.5, 0.5), (0, 0), (680, 280)),
+    return obj("ConfirmPanel", [top_left(*GEN_RECT),
                                 {"class": "Panel", "color": [0.08, 0.03, 0.03, 1.0]}, {"class": "MenuPanel"}],
                children, oid="confirmPanel", active=False)
 
@@ -273,7 +278,8 @@ def backdrop_city():
 
 def backdrop_night():
     # Night in the woods: a pale moon, and eyes among the trees that open and close.
-    kids = [obj("Moon", [widget((0.42, 0.2), (0.42, 0.2), (0.5, 0.5), (0, 0), (180, 180)),
+    # The moon hangs in the strip of sky over the map settings, above the tree tops.
+    kids = [obj("Moon", [widget((0.82, 0.93), (0.82, 0.93), (0.5, 0.5), (0, 0), (120, 120)),
                          {"class": "Image", "sprite": "circle", "color": "#e8ecf2", "raycastTarget": False}])]
     tracks = [{"path": "Moon", "property": "scale", "times": [0, 20], "values": [[0.9, 0.9, 1], [1.1, 1.1, 1]]}]
     for i in range(14):
