@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/Collision.h"
@@ -135,24 +136,47 @@ void PhysicsWorld::SyncShapes(bool parallel) {
     else build(0, rebuild_.size());
 }
 
-void PhysicsWorld::BuildSolidGrid() {
-    items_.clear();
+void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, UniformGrid& grid) {
+    probes.clear();
+    Vec3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
     for (const Contact& o : order_) {
         const Entry& e = entries_[o.slot];
-        if (e.moving && !e.trigger) items_.push_back({o.slot, e.shape.aabbMin, e.shape.aabbMax});
+        if (e.moving != moving || e.trigger) continue;
+        probes.push_back({e.shape, e.body, e.object, e.serial, o.slot, e.gen, e.object->destroyed()});
+        lo = glm::min(lo, e.shape.aabbMin);
+        hi = glm::max(hi, e.shape.aabbMax);
     }
-    solidGrid_.Build(items_, cellSize_);
+    // Counting sort by the cell of each shape's low corner (cells as the grid will lay them
+    // out, capped in number), so that colliders near each other sit near each other.
+    items_.clear();
+    if (!probes.empty()) {
+        const float cell = std::max(cellSize_, 1e-3f);
+        const int w = std::clamp(static_cast<int>((hi.x - lo.x) / cell) + 1, 1, 4096);
+        const int h = std::clamp(static_cast<int>((hi.z - lo.z) / cell) + 1, 1, 4096);
+        auto key = [&](const Probe& p) {
+            const int x = std::clamp(static_cast<int>((p.shape.aabbMin.x - lo.x) / cell), 0, w - 1);
+            const int z = std::clamp(static_cast<int>((p.shape.aabbMin.z - lo.z) / cell), 0, h - 1);
+            return static_cast<size_t>(z) * static_cast<size_t>(w) + static_cast<size_t>(x);
+        };
+        probeStart_.assign(static_cast<size_t>(w) * static_cast<size_t>(h) + 1, 0);
+        for (const Probe& p : probes) ++probeStart_[key(p) + 1];
+        for (size_t c = 1; c < probeStart_.size(); ++c) probeStart_[c] += probeStart_[c - 1];
+        std::vector<Probe> sorted(probes.size());
+        for (const Probe& p : probes) sorted[probeStart_[key(p)]++] = p;
+        probes.swap(sorted);
+        for (uint32_t i = 0; i < probes.size(); ++i) items_.push_back({i, probes[i].shape.aabbMin, probes[i].shape.aabbMax});
+    }
+    grid.Build(items_, cellSize_);
+}
+
+void PhysicsWorld::BuildSolidGrid() {
+    BuildProbeGrid(true, solidProbes_, solidGrid_);
     triggerGridStale_ = true;
     movingAdded_ = false;
 }
 
 void PhysicsWorld::BuildStaticGrid() {
-    items_.clear();
-    for (const Contact& o : order_) {
-        const Entry& e = entries_[o.slot];
-        if (!e.moving && !e.trigger) items_.push_back({o.slot, e.shape.aabbMin, e.shape.aabbMax});
-    }
-    staticGrid_.Build(items_, cellSize_);
+    BuildProbeGrid(false, staticProbes_, staticGrid_);
     staticGridDirty_ = false;
 }
 
@@ -200,8 +224,22 @@ void PhysicsWorld::PhysicsStep(Scene&) {
         const Entry& e = entries_[o.slot];
         if (e.trigger || e.moving) queries_.push_back(o);
     }
-    pool_.ParallelFor(queries_.size(), 64, [this](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) RunQuery(entries_[queries_[i].slot]);
+    // The queries run in the order of the grid cells they start in (a counting sort), so that
+    // neighbours, which read the same cells, follow one another; each writes only its own
+    // result, and the results are read in creation order below.
+    const size_t ncell = std::max<size_t>(1, solidGrid_.cellCount());
+    queryStart_.assign(ncell + 1, 0);
+    queryKeys_.resize(queries_.size());
+    for (size_t i = 0; i < queries_.size(); ++i) {
+        const WorldShape& sh = entries_[queries_[i].slot].shape;
+        queryKeys_[i] = std::min<uint32_t>(solidGrid_.CellIndex((sh.aabbMin + sh.aabbMax) * 0.5f), static_cast<uint32_t>(ncell - 1));
+        ++queryStart_[queryKeys_[i] + 1];
+    }
+    for (size_t c = 0; c < ncell; ++c) queryStart_[c + 1] += queryStart_[c];
+    queryOrder_.resize(queries_.size());
+    for (size_t i = 0; i < queries_.size(); ++i) queryOrder_[queryStart_[queryKeys_[i]]++] = queries_[i].slot;
+    pool_.ParallelFor(queryOrder_.size(), 64, [this](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) RunQuery(queryOrder_[i]);
     });
     // Receivers may create, destroy and move anything, so everything below re-checks handles.
     const std::vector<Contact> queries = queries_;
@@ -209,19 +247,25 @@ void PhysicsWorld::PhysicsStep(Scene&) {
         if (entries_[q.slot].live && entries_[q.slot].gen == q.gen) Dispatch(q);
 }
 
-void PhysicsWorld::RunQuery(Entry& q) const {
+void PhysicsWorld::RunQuery(uint32_t slot) {
+    Entry& q = entries_[slot];
     q.cur.clear();
     if (q.object->destroyed()) return;
-    auto consider = [&](const UniformGrid::Item& it) {
-        const Entry& o = entries_[it.slot];
-        if (!o.live || &o == &q || o.trigger || o.object->destroyed()) return;
+    // Moving solids: the grid was built this step, so its snapshot of destruction is current.
+    solidGrid_.Query(q.shape.aabbMin, q.shape.aabbMax, [&](const UniformGrid::Item& it) {
+        const Probe& o = solidProbes_[it.slot];
+        if (o.destroyed || o.slot == slot) return;
         if (q.body && o.body == q.body) return;
         // Two moving solids are tested once, by the older of the two.
-        if (!q.trigger && o.moving && o.serial < q.serial) return;
-        if (ShapeTests::Overlap(q.shape, o.shape)) q.cur.push_back({o.serial, it.slot, o.gen});
-    };
-    solidGrid_.Query(q.shape.aabbMin, q.shape.aabbMax, consider);
-    if (q.moving) staticGrid_.Query(q.shape.aabbMin, q.shape.aabbMax, consider);
+        if (!q.trigger && o.serial < q.serial) return;
+        if (ShapeTests::Overlap(q.shape, o.shape)) q.cur.push_back({o.serial, o.slot, o.gen});
+    });
+    if (q.moving)
+        staticGrid_.Query(q.shape.aabbMin, q.shape.aabbMax, [&](const UniformGrid::Item& it) {
+            const Probe& o = staticProbes_[it.slot];
+            if (o.object->destroyed()) return;
+            if (ShapeTests::Overlap(q.shape, o.shape)) q.cur.push_back({o.serial, o.slot, o.gen});
+        });
     std::sort(q.cur.begin(), q.cur.end(), BySerial<Contact, Contact>);
 }
 
@@ -335,27 +379,33 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask mask, Ra
     int64_t bestSlot = -1;
     uint64_t bestSerial = 0;
     Vec3 bestNormal{0.0f};
+    // The static world first (Bullet's tree is quick): its hit bounds the walk through the grids.
+    StaticWorld::Hit sh;
+    const std::function<bool(uint32_t)> accept = [&](uint32_t slot) { return Accept(slot, mask); };
+    const bool staticHit = statics_.Raycast(r.origin, r.direction, best, accept, sh);
+    if (staticHit) best = sh.distance;
     for (const UniformGrid* grid : {&solidGrid_, &triggerGrid_}) {
+        const bool probed = grid == &solidGrid_;
         grid->Raycast(
             r.origin, r.direction, best,
             [&](const UniformGrid::Item& it) {
-                if (!Accept(it.slot, mask)) return;
-                const Entry& e = entries_[it.slot];
+                const uint32_t slot = probed ? solidProbes_[it.slot].slot : it.slot;
+                if (!Accept(slot, mask)) return;
+                const Entry& e = entries_[slot];
                 float t;
                 Vec3 n;
                 if (!ShapeTests::Raycast(r, best, e.shape, t, n)) return;
                 if (t < best || bestSlot < 0 || (t == best && e.serial < bestSerial)) {
                     best = t;
-                    bestSlot = it.slot;
+                    bestSlot = slot;
                     bestSerial = e.serial;
                     bestNormal = n;
                 }
             },
             [&](float tExit) { return bestSlot >= 0 && best <= tExit; });
     }
-    StaticWorld::Hit sh;
-    const std::function<bool(uint32_t)> accept = [&](uint32_t slot) { return Accept(slot, mask); };
-    if (statics_.Raycast(r.origin, r.direction, best, accept, sh) && (bestSlot < 0 || sh.distance < best)) {
+    // A moving collider at the same distance as the static hit wins.
+    if (staticHit && bestSlot < 0) {
         hit.point = sh.point;
         hit.normal = sh.normal;
         hit.distance = sh.distance;
@@ -387,7 +437,7 @@ void PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mas
         const Entry& e = entries_[slot];
         if (ShapeTests::Overlap(q, e.shape)) found.push_back({e.serial, slot, e.gen});
     };
-    solidGrid_.Query(q.aabbMin, q.aabbMax, [&](const UniformGrid::Item& it) { consider(it.slot); });
+    solidGrid_.Query(q.aabbMin, q.aabbMax, [&](const UniformGrid::Item& it) { consider(solidProbes_[it.slot].slot); });
     triggerGrid_.Query(q.aabbMin, q.aabbMax, [&](const UniformGrid::Item& it) { consider(it.slot); });
     statics_.QueryAabb(q.aabbMin, q.aabbMax, consider);
     std::sort(found.begin(), found.end(), BySerial<Contact, Contact>);

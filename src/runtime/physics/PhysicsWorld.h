@@ -113,13 +113,26 @@ private:
     };
     enum class Event { Enter, Stay, Exit };
 
+    // What the step's exact tests read of a collider in a grid, packed together and kept in
+    // the order of the grid's cells, so a query reads neighbours from nearby memory instead of
+    // visiting each collider's entry and object. The grid items' slots index these.
+    struct Probe {
+        WorldShape shape;
+        const Rigidbody* body;
+        const GameObject* object;
+        uint64_t serial;
+        uint32_t slot, gen;
+        bool destroyed;  // when the grid was built (moving ones: rebuilt every step)
+    };
+    void BuildProbeGrid(bool moving, std::vector<Probe>& probes, UniformGrid& grid);
+
     bool Valid(const Contact& c) const;
     void CompactOrder();
     void SyncShapes(bool parallel);
     void BuildSolidGrid();
     void BuildStaticGrid();
     void EnsureQueryGrids();
-    void RunQuery(Entry& q) const;
+    void RunQuery(uint32_t slot);
     void Dispatch(const Contact& q);
     void SendTrigger(Event ev, uint32_t self, uint32_t other);
     void SendCollision(uint32_t self, uint32_t other, const Vec3& point);
@@ -135,6 +148,8 @@ private:
     UniformGrid solidGrid_;    // moving solid colliders
     UniformGrid triggerGrid_;  // moving triggers, for queries only
     UniformGrid staticGrid_;   // static solid colliders, for the step's exact tests
+    std::vector<Probe> solidProbes_, staticProbes_;
+    std::vector<uint32_t> probeStart_;
     bool movingAdded_ = false;
     bool triggerGridStale_ = true;
     bool staticGridDirty_ = true;
@@ -143,6 +158,7 @@ private:
 
     std::vector<uint32_t> rebuild_;
     std::vector<Contact> queries_;
+    std::vector<uint32_t> queryKeys_, queryStart_, queryOrder_;  // the queries by grid cell
     std::vector<UniformGrid::Item> items_;
 };
 

@@ -20,7 +20,11 @@ void UniformGrid::Build(const std::vector<Item>& items, float cellSize, size_t m
         return;
     }
     float mnx = items_[0].min.x, mnz = items_[0].min.z, mxx = items_[0].max.x, mxz = items_[0].max.z;
+    minY_ = items_[0].min.y;
+    maxY_ = items_[0].max.y;
     for (const Item& it : items_) {
+        minY_ = std::min(minY_, it.min.y);
+        maxY_ = std::max(maxY_, it.max.y);
         mnx = std::min(mnx, it.min.x);
         mnz = std::min(mnz, it.min.z);
         mxx = std::max(mxx, it.max.x);
@@ -51,7 +55,7 @@ void UniformGrid::Build(const std::vector<Item>& items, float cellSize, size_t m
         int x0, z0, x1, z1;
         CellRange(items_[i].min, items_[i].max, x0, z0, x1, z1);
         for (int z = z0; z <= z1; ++z)
-            for (int x = x0; x <= x1; ++x) cells_[fill[static_cast<size_t>(z) * static_cast<size_t>(w_) + static_cast<size_t>(x)]++] = i;
+            for (int x = x0; x <= x1; ++x) cells_[fill[static_cast<size_t>(z) * static_cast<size_t>(w_) + static_cast<size_t>(x)]++] = items_[i];
     }
 }
 

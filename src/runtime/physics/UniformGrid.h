@@ -35,7 +35,7 @@ public:
             for (int x = x0; x <= x1; ++x) {
                 const size_t c = static_cast<size_t>(z) * static_cast<size_t>(w_) + static_cast<size_t>(x);
                 for (uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
-                    const Item& it = items_[cells_[k]];
+                    const Item& it = cells_[k];
                     if (it.min.x > qmax.x || it.max.x < qmin.x || it.min.z > qmax.z || it.max.z < qmin.z ||
                         it.min.y > qmax.y || it.max.y < qmin.y)
                         continue;
@@ -54,13 +54,14 @@ public:
     template <class F, class S>
     void Raycast(const Vec3& origin, const Vec3& dir, float maxDistance, F&& fn, S&& stop) const {
         if (items_.empty()) return;
-        // Clip the ray to the grid's rectangle.
+        // Clip the ray to the grid's box: its rectangle and the height its items span (a ray
+        // from a camera high above walks only the cells it crosses near the ground).
         float t0 = 0.0f, t1 = maxDistance;
-        const float lo[2] = {minX_, minZ_};
-        const float hi[2] = {minX_ + cell_ * static_cast<float>(w_), minZ_ + cell_ * static_cast<float>(h_)};
-        const float o[2] = {origin.x, origin.z};
-        const float d[2] = {dir.x, dir.z};
-        for (int i = 0; i < 2; ++i) {
+        const float lo[3] = {minX_, minZ_, minY_};
+        const float hi[3] = {minX_ + cell_ * static_cast<float>(w_), minZ_ + cell_ * static_cast<float>(h_), maxY_};
+        const float o[3] = {origin.x, origin.z, origin.y};
+        const float d[3] = {dir.x, dir.z, dir.y};
+        for (int i = 0; i < 3; ++i) {
             if (d[i] == 0.0f) {
                 if (o[i] < lo[i] || o[i] > hi[i]) return;
                 continue;
@@ -82,7 +83,7 @@ public:
         const float tDeltaZ = dir.z != 0.0f ? cell_ / std::fabs(dir.z) : inf;
         for (;;) {
             const size_t c = static_cast<size_t>(cz) * static_cast<size_t>(w_) + static_cast<size_t>(cx);
-            for (uint32_t k = start_[c]; k < start_[c + 1]; ++k) fn(items_[cells_[k]]);
+            for (uint32_t k = start_[c]; k < start_[c + 1]; ++k) fn(cells_[k]);
             const float tExit = std::min(std::min(tMaxX, tMaxZ), t1);
             if (stop(tExit) || tExit >= t1) return;
             if (tMaxX < tMaxZ) {
@@ -108,10 +109,23 @@ private:
         z1 = CellZ(mx.z);
     }
 
+public:
+    // The cell of a point, clamped to the grid; (0, 0) for an empty grid. For ordering work by
+    // place, so that neighbouring queries run one after another and share the cache.
+    size_t cellCount() const { return static_cast<size_t>(w_) * static_cast<size_t>(h_); }
+    uint32_t CellIndex(const Vec3& p) const {
+        if (w_ == 0) return 0;
+        return static_cast<uint32_t>(CellZ(p.z)) * static_cast<uint32_t>(w_) + static_cast<uint32_t>(CellX(p.x));
+    }
+
+private:
     std::vector<Item> items_;
     std::vector<uint32_t> start_;  // per cell, into cells_ (one extra at the end)
-    std::vector<uint32_t> cells_;  // item indices grouped by cell
+    // The items again, copied into every cell they cover and grouped by cell: a query reads each
+    // cell's boxes from one stretch of memory instead of jumping through indices.
+    std::vector<Item> cells_;
     float minX_ = 0.0f, minZ_ = 0.0f, cell_ = 1.0f, inv_ = 1.0f;
+    float minY_ = 0.0f, maxY_ = 0.0f;
     int w_ = 0, h_ = 0;
 };
 

@@ -1,0 +1,138 @@
+// The walkable mesh and the crowd at a match's sizes, on a city laid out like the generated
+// ones: 10-unit cells, two streets of every three, blocks of pavement with two buildings each
+// (walkable roofs, solid footprints) leaving gaps of about 2 units between neighbouring blocks.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "runtime/navigation/NavMeshAgent.h"
+#include "runtime/navigation/NavigationSystem.h"
+#include "runtime/navigation/WalkableSurface.h"
+#include "runtime/scene/Scene.h"
+
+namespace ls {
+namespace {
+
+constexpr float kCell = 10.0f;
+
+struct Lcg {
+    uint64_t s;
+    float Next() {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<float>(s >> 40) / static_cast<float>(1u << 24);
+    }
+};
+
+int AllCores() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+void Surface(Scene& scene, const Vec3& pos, const Vec3& size, bool walkable) {
+    GameObject* o = scene.CreateObject("surface");
+    o->SetPosition(pos);
+    auto* s = o->AddComponent<WalkableSurface>();
+    s->size = size;
+    s->walkable = walkable;
+}
+
+// The surfaces of a `cells` x `cells` city with its lower corner at the origin.
+void BuildCity(Scene& scene, int cells) {
+    Scene::Construction scope(scene);
+    for (int z = 0; z < cells; ++z)
+        for (int x = 0; x < cells; ++x) {
+            const Vec3 c((static_cast<float>(x) + 0.5f) * kCell, 0.0f, (static_cast<float>(z) + 0.5f) * kCell);
+            if (x % 3 == 0 || z % 3 == 0) {
+                Surface(scene, c + Vec3(0, -0.1f, 0), {kCell, 0.2f, kCell}, true);
+                continue;
+            }
+            Surface(scene, c + Vec3(0, 0.05f, 0), {kCell, 0.2f, kCell}, true);
+            for (float dz : {1.6f, -2.0f}) {
+                Surface(scene, c + Vec3(0, 4.25f, dz), {7.4f, 8.6f, 3.9f}, false);
+                Surface(scene, c + Vec3(0, 9.05f, dz), {6.2f, 0.2f, 2.7f}, true);
+            }
+        }
+}
+
+void BM_NavMeshBuild(benchmark::State& state) {
+    const int cells = static_cast<int>(state.range(0));
+    const int threads = state.range(1) ? AllCores() : 1;
+    Scene scene;
+    scene.log().SetSink([](LogLevel, const std::string&) {});
+    BuildCity(scene, cells);
+    NavigationSystem& nav = NavigationSystem::Of(scene);
+    nav.settings().buildThreads = threads;
+    for (auto _ : state) {
+        if (!nav.BuildNavMesh()) state.SkipWithError("no mesh");
+    }
+    state.counters["tiles"] = nav.tileCount();
+    state.counters["threads"] = threads;
+}
+BENCHMARK(BM_NavMeshBuild)
+    ->ArgsProduct({{40, 100}, {1, 0}})
+    ->ArgNames({"cells", "allcores"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+// N agents on a 40 x 40 city walking to random street points, a new one whenever they arrive;
+// every frame is one crowd update (paths, steering, moving the objects). The frames of the
+// first second, when all N ask for their first path at once, are part of the run.
+void BM_CrowdUpdate(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const int cells = 40;
+    const float side = static_cast<float>(cells) * kCell;
+    Scene scene;
+    scene.log().SetSink([](LogLevel, const std::string&) {});
+    BuildCity(scene, cells);
+    NavigationSystem& nav = NavigationSystem::Of(scene);
+    if (!nav.BuildNavMesh()) {
+        state.SkipWithError("no mesh");
+        return;
+    }
+    Lcg rng{77};
+    auto streetPoint = [&] {
+        // Streets run along every third row and column of cells.
+        const float along = rng.Next() * side;
+        const float across = (static_cast<float>(static_cast<int>(rng.Next() * (cells / 3 + 1)) * 3) + 0.5f) * kCell;
+        return rng.Next() < 0.5f ? Vec3(along, 0, across) : Vec3(across, 0, along);
+    };
+    std::vector<NavMeshAgent*> agents;
+    {
+        Scene::Construction scope(scene);
+        for (int i = 0; i < n; ++i) {
+            GameObject* o = scene.CreateObject("agent");
+            o->SetPosition(streetPoint());
+            agents.push_back(o->AddComponent<NavMeshAgent>());
+        }
+    }
+    for (NavMeshAgent* a : agents) a->SetDestination(streetPoint());
+    nav.ResetPathWait();
+    double worst = 0.0;
+    int64_t retargets = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        scene.RunFrame(1.0f / 30.0f);
+        scene.EndFrame();
+        worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        state.PauseTiming();
+        for (NavMeshAgent* a : agents)
+            if (!a->hasPath() && !a->pathPending()) {
+                a->SetDestination(streetPoint());
+                ++retargets;
+            }
+        state.ResumeTiming();
+    }
+    state.counters["agents"] = n;
+    state.counters["worst_frame_ms"] = worst;
+    state.counters["max_path_wait_s"] = nav.maxPathWait();
+    state.counters["new_destinations"] = static_cast<double>(retargets);
+}
+BENCHMARK(BM_CrowdUpdate)->Arg(500)->Arg(2000)->Arg(10000)->ArgName("agents")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+}  // namespace ls
+
+BENCHMARK_MAIN();

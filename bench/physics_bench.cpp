@@ -1,0 +1,179 @@
+// The physics step and queries at the sizes a match reaches: N walking units, each a moving
+// capsule carrying a radius-6 sensing sphere, in a 40 x 40-cell city (400 x 400 units) whose
+// blocks are static boxes. The step's query phase runs on one thread or on every core.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "runtime/physics/BoxCollider.h"
+#include "runtime/physics/CapsuleCollider.h"
+#include "runtime/physics/PhysicsWorld.h"
+#include "runtime/physics/Rigidbody.h"
+#include "runtime/physics/SphereCollider.h"
+#include "runtime/scene/ClassBuilder.h"
+#include "runtime/scene/Scene.h"
+
+namespace ls {
+
+// Counts what its sensing sphere reports, as a unit's sensing relay would receive it.
+class SenseCounter : public Behaviour {
+public:
+    uint64_t events = 0;
+    void OnTriggerEnter(Collider&) override { ++events; }
+    void OnTriggerStay(Collider&) override { ++events; }
+    void OnTriggerExit(Collider&) override { ++events; }
+};
+LS_CLASS(SenseCounter) {}
+
+namespace {
+
+constexpr float kCell = 10.0f;
+constexpr float kStep = 0.02f;
+
+// Small, seeded and the same everywhere.
+struct Lcg {
+    uint64_t s;
+    float Next() {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<float>(s >> 40) / static_cast<float>(1u << 24);
+    }
+};
+
+int AllCores() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+class City {
+public:
+    // A `cells` x `cells` city: every other cell in each direction a block of two static
+    // buildings, the rest streets; `units` units spread over the whole of it.
+    City(int cells, int units) : side_(static_cast<float>(cells) * kCell) {
+        Scene::Construction scope(scene_);
+        GameObject* ground = scene_.CreateObject("ground");
+        ground->SetPosition({side_ * 0.5f, -0.1f, side_ * 0.5f});
+        ground->AddComponent<BoxCollider>()->size = Vec3(side_, 0.2f, side_);
+        for (int z = 0; z < cells; ++z)
+            for (int x = 0; x < cells; ++x) {
+                if (x % 2 == 0 || z % 2 == 0) continue;
+                for (int k = 0; k < 2; ++k) {
+                    GameObject* b = scene_.CreateObject("building");
+                    b->SetPosition({(static_cast<float>(x) + 0.5f) * kCell, 4.0f, (static_cast<float>(z) + 0.25f + 0.5f * k) * kCell});
+                    b->AddComponent<BoxCollider>()->size = Vec3(7.0f, 8.0f, 3.5f);
+                }
+            }
+        Lcg rng{1234};
+        for (int i = 0; i < units; ++i) {
+            GameObject* u = scene_.CreateObject("unit");
+            u->SetPosition({rng.Next() * side_, 0.9f, rng.Next() * side_});
+            u->AddComponent<Rigidbody>();
+            auto* body = u->AddComponent<CapsuleCollider>();
+            body->radius = 0.4f;
+            body->height = 1.8f;
+            GameObject* sense = scene_.CreateObject("sense", u);
+            auto* sphere = sense->AddComponent<SphereCollider>();
+            sphere->radius = 6.0f;
+            sphere->isTrigger = true;
+            sense->AddComponent<SenseCounter>();
+            const float a = rng.Next() * 6.2831853f;
+            units_.push_back({u, Vec3(std::cos(a), 0.0f, std::sin(a)) * 3.5f});
+        }
+    }
+
+    Scene& scene() { return scene_; }
+    uint64_t events() {
+        uint64_t n = 0;
+        for (SenseCounter* c : scene_.FindAll<SenseCounter>()) n += c->events;
+        return n;
+    }
+    PhysicsWorld& world() { return PhysicsWorld::Of(scene_); }
+    float side() const { return side_; }
+
+    // One step's walk at 3.5 units per second, turning back at the city's edge.
+    void Walk() {
+        for (Unit& u : units_) {
+            Vec3 p = u.object->position() + u.velocity * kStep;
+            if (p.x < 0.0f || p.x > side_) u.velocity.x = -u.velocity.x;
+            if (p.z < 0.0f || p.z > side_) u.velocity.z = -u.velocity.z;
+            p = glm::clamp(p, Vec3(0.0f), Vec3(side_));
+            p.y = 0.9f;
+            u.object->SetPosition(p);
+        }
+    }
+
+private:
+    struct Unit {
+        GameObject* object;
+        Vec3 velocity;
+    };
+    Scene scene_;
+    float side_;
+    std::vector<Unit> units_;
+};
+
+void Step(benchmark::State& state, int cells, int units, int threads) {
+    City city(cells, units);
+    PhysicsWorld& world = city.world();
+    world.SetQueryThreads(threads);
+    world.PhysicsStep(city.scene());  // the first step reports every pair as new
+    const uint64_t before = city.events();
+    for (auto _ : state) {
+        state.PauseTiming();
+        city.Walk();
+        state.ResumeTiming();
+        world.PhysicsStep(city.scene());
+    }
+    state.counters["units"] = units;
+    state.counters["threads"] = threads;
+    state.counters["events_per_step"] = static_cast<double>(city.events() - before) / static_cast<double>(state.iterations());
+}
+
+// A 40 x 40 city, N units: single-threaded and on every core.
+void BM_PhysicsStep(benchmark::State& state) {
+    Step(state, 40, static_cast<int>(state.range(0)), state.range(1) ? AllCores() : 1);
+}
+BENCHMARK(BM_PhysicsStep)
+    ->ArgsProduct({{1000, 5000, 20000}, {0, 1}})
+    ->ArgNames({"units", "threaded"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Constant density (5,000 units per 40 x 40 cells): the city grows with N, so the cost per
+// unit shows whether the step stays linear.
+void BM_PhysicsStepConstantDensity(benchmark::State& state) {
+    const int units = static_cast<int>(state.range(0));
+    const int cells = static_cast<int>(std::lround(40.0 * std::sqrt(units / 5000.0)));
+    Step(state, cells, units, 1);
+}
+BENCHMARK(BM_PhysicsStepConstantDensity)->Arg(1250)->Arg(5000)->Arg(20000)->ArgName("units")->Unit(benchmark::kMillisecond);
+
+// 1,000 rays from a camera 60 units up at the city's corner to random points of the ground, the
+// way pointing at units would, with 5,000 units on the streets.
+void BM_RaycastsFromTheCamera(benchmark::State& state) {
+    City city(40, 5000);
+    PhysicsWorld& world = city.world();
+    world.SetQueryThreads(1);
+    world.PhysicsStep(city.scene());
+    Lcg rng{99};
+    std::vector<Ray> rays;
+    const Vec3 eye(city.side() * 0.5f, 60.0f, -40.0f);
+    for (int i = 0; i < 1000; ++i) {
+        const Vec3 at(rng.Next() * city.side(), 0.0f, rng.Next() * city.side());
+        rays.push_back({eye, glm::normalize(at - eye)});
+    }
+    int64_t hits = 0;
+    for (auto _ : state) {
+        for (const Ray& r : rays) {
+            RaycastHit hit;
+            hits += world.Raycast(r, hit) ? 1 : 0;
+        }
+    }
+    state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(state.iterations() * 1000);
+}
+BENCHMARK(BM_RaycastsFromTheCamera)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace ls
+
+BENCHMARK_MAIN();
