@@ -119,11 +119,16 @@ int ParticleBuilder::Build(const ParticleEffect& e, const View& view, uint32_t s
                 const auto k = static_cast<uint32_t>(i);
                 const float x = (Noise(seed, k, 0) * 2.0f - 1.0f) * radius, z = (Noise(seed, k, 1) * 2.0f - 1.0f) * radius;
                 const float y = height - std::fmod(t * fall + Noise(seed, k, 2) * height, height);
+                const Vec3 at = view.focus + Vec3(x, y, z);
+                // Seen from the tactical camera tens of metres up, a drop's real size is far
+                // below a pixel: streaks keep a couple of pixels' width and grow with distance
+                // (the fall during a frame, as the eye sees it), so the rain still reads.
+                const float distance = glm::length(at - view.cameraPosition);
                 QuadInstance q;
-                q.centre = Vec4(view.focus + Vec3(x, y, z), static_cast<float>(QuadPicture::Streak));
-                q.axisU = Vec4(view.cameraRight * 0.025f, 0.0f);
-                q.axisV = Vec4(streak, 0.0f);
-                q.color = Vec4(tint * Vec3(0.75f, 0.8f, 0.9f), 0.45f * e.color.w);
+                q.centre = Vec4(at, static_cast<float>(QuadPicture::Streak));
+                q.axisU = Vec4(view.cameraRight * std::max(0.025f, 0.0016f * distance), 0.0f);
+                q.axisV = Vec4(streak * std::max(1.0f, 0.03f * distance), 0.0f);
+                q.color = Vec4(tint * Vec3(0.75f, 0.8f, 0.9f), 0.9f * e.color.w);
                 blend.push_back(q);
                 ++used;
             }

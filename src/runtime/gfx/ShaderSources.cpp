@@ -36,6 +36,7 @@ const char* const ShaderSources::kWorldVertex =
     LS_WORLD_VERTEX_COMMON
     "uniform mat4 uViewProjection;\n"
     "uniform mat4 uLightViewProjection;\n"
+    "uniform vec3 uNightGlow;\n"  // lit windows and lamps after dusk, whatever their material says
     "out vec3 vWorld;\n"
     "out vec3 vNormal;\n"
     "out vec3 vBase;\n"
@@ -56,7 +57,7 @@ const char* const ShaderSources::kWorldVertex =
     "    else if (slot < 1.5) vBase = iColorB.rgb * aColor;\n"
     "    else if (slot < 2.5) {\n"
     "        vBase = vec3(0.10, 0.12, 0.16);\n"
-    "        vEmission = iEmission.rgb * aColor.x;\n"
+    "        vEmission = (iEmission.rgb + uNightGlow) * aColor.x;\n"
     "    } else vBase = aColor;\n"
     "    if (iEmission.a > 0.5) vEmission += iEmission.rgb;\n"
     "    vLight = uLightViewProjection * world;\n"

@@ -40,6 +40,16 @@ Vec3 Flatten(const Vec3& v, const Vec3& fallback) {
     return len > 1e-5f ? f / len : fallback;
 }
 
+float Luminance(const Vec3& c) { return 0.2126f * c.x + 0.7152f * c.y + 0.0722f * c.z; }
+
+// Windows and lamps light up as the daylight goes: a warm glow that is nothing at noon and full
+// by night, from how much light the sun (by its height) and the sky still give.
+Vec3 NightGlow(const Vec3& sunColor, const Vec3& sunDirection, const Vec3& ambient) {
+    const float daylight = Luminance(sunColor) * std::max(-sunDirection.y, 0.0f) * 0.8f + Luminance(ambient);
+    const float night = std::clamp((0.7f - daylight) / 0.4f, 0.0f, 1.0f);
+    return Vec3(1.0f, 0.8f, 0.48f) * (0.85f * night);
+}
+
 }  // namespace
 
 WorldRenderer::WorldRenderer(const GlApi& gl) : gl_(gl), shadowMap_(gl) {}
@@ -304,7 +314,9 @@ void WorldRenderer::Render(Scene& scene, const RenderTarget& target, FrameStats&
     world_.Set("uLightViewProjection", lightViewProjection);
     world_.Set("uSunDirection", sunDirection);
     world_.Set("uSunColor", sunColor);
-    world_.Set("uAmbient", Vec3(env.ambientColor) * env.ambientIntensity);
+    const Vec3 ambient = Vec3(env.ambientColor) * env.ambientIntensity;
+    world_.Set("uAmbient", ambient);
+    world_.Set("uNightGlow", NightGlow(sunColor, sunDirection, ambient));
     world_.Set("uCameraPosition", view.position);
     world_.Set("uFogDensity", env.fog ? env.fogDensity : 0.0f);
     world_.Set("uFogColor", Vec3(env.fogColor));
