@@ -1,5 +1,6 @@
 // Level 1 played headless from a script, as a player would: the lines the console shows after
-// each step, and the state at the end of a match whose time has run out.
+// each step, the state at the end of a match whose time has run out, and an outbreak left to
+// itself on a bigger city.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -12,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "runtime/store/SettingsStore.h"
+
 namespace {
 
 using nlohmann::json;
@@ -22,13 +25,26 @@ std::string TempPath(const std::string& name) {
     return testing::TempDir() + "ls_level1_" + std::to_string(::getpid()) + "_" + name;
 }
 
-// Runs level 1 for `seconds` with the script and a fresh settings store; the dump, or null.
-json Play(const std::string& seconds, std::string& output) {
+struct PlayRun {
+    std::string seconds;
+    std::string script = kScript;
+    std::string seed = "11";
+    std::map<std::string, int32_t> settings;  // what the main menu would have stored
+};
+
+// Runs level 1 with a fresh settings store holding only `settings`; the dump, or null.
+json Play(const PlayRun& run, std::string& output) {
     const std::string dump = TempPath("dump.json"), settings = TempPath("settings.db");
     std::remove(dump.c_str());
     for (const char* suffix : {"", "-wal", "-shm"}) std::remove((settings + suffix).c_str());
-    const std::string cmd = std::string(LS_BINARY) + " --headless --level 1 --seed 11 --seconds " + seconds +
-                            " --script " + kScript + " --dump " + dump + " --settings " + settings + " 2>&1";
+    if (!run.settings.empty()) {
+        ls::SettingsStore store(settings);
+        for (const auto& [key, value] : run.settings) store.SetInt(key, value);
+        if (!store.Save()) return nullptr;
+    }
+    const std::string cmd = std::string(LS_BINARY) + " --headless --level 1 --seed " + run.seed + " --seconds " +
+                            run.seconds + " --script " + run.script + " --dump " + dump + " --settings " + settings +
+                            " 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     char buf[4096];
     size_t n;
@@ -38,6 +54,12 @@ json Play(const std::string& seconds, std::string& output) {
     if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0) return nullptr;
     std::ifstream in(dump);
     return json::parse(in, nullptr, false);
+}
+
+json Play(const std::string& seconds, std::string& output) {
+    PlayRun run;
+    run.seconds = seconds;
+    return Play(run, output);
 }
 
 const json* Component(const json& dump, const std::string& cls) {
@@ -53,6 +75,13 @@ const json* Object(const json& dump, const std::string& name) {
     return nullptr;
 }
 
+size_t CountTopLevel(const json& dump, const std::string& name) {
+    size_t n = 0;
+    for (const json& o : dump["objects"])
+        if (o["parent"].is_null() && o["name"] == name) ++n;
+    return n;
+}
+
 TEST(Level1Play, EachStepOfTheScriptShowsItsConsoleLine) {
     struct Step {
         const char* seconds;  // just after the step's tap (run time; the pause makes game time lag)
@@ -61,6 +90,7 @@ TEST(Level1Play, EachStepOfTheScriptShowsItsConsoleLine) {
     const Step steps[] = {
         {"0.6", "error - no such unit id"},
         {"1.6", "placed unit Soldier"},
+        {"2.1", "placed unit Soldier"},
         {"3.1", "placed unit Mines"},
         {"3.6", "remove unit Mines"},
         {"4.6", "error - restricted tag Water"},
@@ -70,6 +100,8 @@ TEST(Level1Play, EachStepOfTheScriptShowsItsConsoleLine) {
         {"7.6", "placed unit Snipers"},
         {"8.6", "placed unit Hummer"},
         {"9.1", "error - unit is used"},
+        // The helicopter's button does not answer before the start: the vehicle stays selected.
+        {"10.1", "error - unit is used"},
         {"11.1", "error - no space for unit"},
         {"36.6", "placed unit Helicopter"},
         {"46.6", "placed unit AirStrike"},
@@ -109,8 +141,14 @@ TEST(Level1Play, PauseStopsTheClockAndTheMatchEndsWhenTheTimeRunsOut) {
     EXPECT_EQ((*Object(end, "WinPanel"))["active"].get<bool>(), won);
     EXPECT_EQ((*Object(end, "LoosePanel"))["active"].get<bool>(), !won);
     EXPECT_TRUE((*Object(end, "EndPanel"))["active"].get<bool>());
+    // A 12 x 12 city asks for 2 x (12 + 12) - 8 saved civilians.
+    EXPECT_EQ(game["HumanSaveGoal"], 40);
+    // The match went into the lifetime totals.
     EXPECT_EQ(end["store"]["TotalGamePlayed"], 1);
     EXPECT_EQ(end["store"]["GamePoints"], game["currentScore"]);
+    EXPECT_EQ(end["store"]["HumansSaved"], game["HumanSaved"]);
+    EXPECT_EQ(end["store"]["ZombiesKilled"], game["ZombiesKilled"]);
+    EXPECT_EQ((*Component(end, "GameConsole"))["lastMessage"], "placed unit Hazards");
 
     // What stands on the map: the roster's records of template-0 instances.
     const json& units = *Component(end, "UnitController");
@@ -121,6 +159,61 @@ TEST(Level1Play, PauseStopsTheClockAndTheMatchEndsWhenTheTimeRunsOut) {
         {"Mines", 1},      {"C4", 0},      {"AirStrike", 1}, {"Artillery", 1},
     };
     EXPECT_EQ(placed, expected);
+}
+
+// A 20 x 20 city chosen in the menu, the match started and no unit placed: over two minutes of game
+// time the spawners and the bites turn the civilians into zombies. Nobody is shot or saved, and a
+// bite counts as no kill, so the match's counters stay at 0. The camera may pan over the whole
+// bigger city.
+TEST(Level1Play, AnOutbreakLeftAloneTurnsTheCityWithoutCountingKills) {
+    const std::string script = TempPath("start.script");
+    std::ofstream(script) << "1.0 click StartButton\n";
+    PlayRun run{"0.9", script, "5", {{"gen_MapSizeWidth", 20}, {"gen_MapSizeHeight", 20}}};
+    std::string output;
+    const json before = Play(run, output);
+    ASSERT_TRUE(before.is_object()) << output;
+    const json& map = (*Component(before, "GameMapGenerator"))["map"];
+    ASSERT_EQ(map["width"], 20);
+    ASSERT_EQ(map["height"], 20);
+    // The assembly's civilians: the same number on every inner road cell.
+    size_t roadCells = 0;
+    for (int x = 1; x < 19; ++x)
+        for (int y = 1; y < 19; ++y) roadCells += map["chunkType"][x][y] == 1;
+    const size_t civilians = CountTopLevel(before, "Civilian");
+    EXPECT_GT(roadCells, 0u);
+    EXPECT_EQ(civilians, roadCells * map["humansPerChunk"].get<size_t>());
+    EXPECT_EQ(CountTopLevel(before, "Zombie"), 0u);
+    EXPECT_EQ((*Component(before, "UnitController"))["Humans"].size(), civilians);
+
+    // Cells run from -105 to 95 on both axes; the view's centre may go 5 past the edge, and the
+    // rig stands 56 behind the point it looks at.
+    const json& handler = *Component(before, "CameraHandler");
+    EXPECT_NEAR(handler["BoundsX"][0].get<double>(), -110.0, 0.5);
+    EXPECT_NEAR(handler["BoundsX"][1].get<double>(), 100.0, 0.5);
+    EXPECT_NEAR(handler["BoundsZ"][0].get<double>(), -110.0 - 56.0, 0.5);
+    EXPECT_NEAR(handler["BoundsZ"][1].get<double>(), 100.0 - 56.0, 0.5);
+
+    size_t lastCivilians = civilians, lastZombies = 0;
+    for (const char* seconds : {"61", "121"}) {  // 60 and 120 s of game time after the start
+        run.seconds = seconds;
+        const json after = Play(run, output);
+        ASSERT_TRUE(after.is_object()) << output;
+        const json& game = *Component(after, "GameController");
+        EXPECT_TRUE(game["GameStarted"].get<bool>()) << seconds;
+        EXPECT_FALSE(game["GameOver"].get<bool>()) << seconds;
+        EXPECT_EQ(game["HumanKilled"], 0) << seconds;
+        EXPECT_EQ(game["ZombiesKilled"], 0) << seconds;
+        EXPECT_EQ(game["HumanSaved"], 0) << seconds;
+        const size_t nowCivilians = CountTopLevel(after, "Civilian"), nowZombies = CountTopLevel(after, "Zombie");
+        EXPECT_LT(nowCivilians, lastCivilians) << "civilians at " << seconds << " s";
+        EXPECT_GT(nowZombies, lastZombies) << "zombies at " << seconds << " s";
+        // The roster's live lists follow the scene.
+        const json& units = *Component(after, "UnitController");
+        EXPECT_EQ(units["Humans"].size(), nowCivilians) << seconds;
+        EXPECT_EQ(units["Zombies"].size(), nowZombies) << seconds;
+        lastCivilians = nowCivilians;
+        lastZombies = nowZombies;
+    }
 }
 
 }  // namespace
