@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "runtime/physics/Ray.h"
+#include "runtime/physics/ShapeTests.h"
 #include "runtime/physics/TriangleMesh.h"
 
 namespace ls {
@@ -15,14 +18,36 @@ namespace {
 btVector3 Bt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
 Vec3 Glm(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
 
+// Bullet's tree finds the candidates; boxes, spheres and capsules are then tested exactly by
+// our own shape tests (Bullet casts them with an iterative convex cast, several times slower)
+// and only meshes go on to Bullet's triangle ray test.
 struct FilteredRay final : btCollisionWorld::ClosestRayResultCallback {
-    FilteredRay(const btVector3& from, const btVector3& to, const std::function<bool(uint32_t)>& accept)
-        : ClosestRayResultCallback(from, to), accept_(accept) {}
+    FilteredRay(const btVector3& from, const btVector3& to, const Ray& ray, float length,
+                const std::function<bool(uint32_t)>& accept, const std::function<const WorldShape*(uint32_t)>& primitive)
+        : ClosestRayResultCallback(from, to), ray_(ray), length_(length), accept_(accept), primitive_(primitive) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return accept_(static_cast<uint32_t>(o->getUserIndex()));
+        const uint32_t slot = static_cast<uint32_t>(o->getUserIndex());
+        if (!accept_(slot)) return false;
+        const WorldShape* shape = primitive_(slot);
+        if (!shape) return true;
+        float t;
+        Vec3 n;
+        const float limit = std::min(bestDistance, m_closestHitFraction * length_);
+        if (ShapeTests::Raycast(ray_, limit, *shape, t, n) && (t < bestDistance || (t == bestDistance && slot < bestSlot))) {
+            bestDistance = t;
+            bestSlot = slot;
+            bestNormal = n;
+        }
+        return false;
     }
+    Ray ray_;
+    float length_;
     const std::function<bool(uint32_t)>& accept_;
+    const std::function<const WorldShape*(uint32_t)>& primitive_;
+    mutable float bestDistance = std::numeric_limits<float>::infinity();
+    mutable uint32_t bestSlot = std::numeric_limits<uint32_t>::max();
+    mutable Vec3 bestNormal{0.0f};
 };
 
 struct AabbCollector final : btBroadphaseAabbCallback {
@@ -101,6 +126,7 @@ void StaticWorld::Set(uint32_t slot, const WorldShape& s) {
             break;
     }
     if (b.shape) shape = b.shape.get();
+    b.world = s;
     if (!b.object) b.object = std::make_unique<btCollisionObject>();
     b.object->setCollisionShape(shape);
     b.object->setWorldTransform(t);
@@ -131,11 +157,23 @@ bool StaticWorld::Raycast(const Vec3& origin, const Vec3& dir, float maxDistance
         maxDistance = glm::length(c - origin) + radius + 1.0f;
     }
     const btVector3 from = Bt(origin), to = Bt(origin + dir * maxDistance);
-    FilteredRay cb(from, to, accept);
+    const std::function<const WorldShape*(uint32_t)> primitive = [this](uint32_t slot) -> const WorldShape* {
+        const Body& b = bodies_[slot];
+        return b.world.kind == WorldShape::Kind::Mesh ? nullptr : &b.world;
+    };
+    FilteredRay cb(from, to, Ray{origin, dir}, maxDistance, accept, primitive);
     world_->rayTest(from, to, cb);
+    const float meshDistance = cb.hasHit() ? cb.m_closestHitFraction * maxDistance : std::numeric_limits<float>::infinity();
+    if (cb.bestSlot != std::numeric_limits<uint32_t>::max() && cb.bestDistance <= meshDistance && cb.bestDistance <= maxDistance) {
+        hit.slot = cb.bestSlot;
+        hit.distance = cb.bestDistance;
+        hit.point = origin + dir * cb.bestDistance;
+        hit.normal = cb.bestNormal;
+        return true;
+    }
     if (!cb.hasHit()) return false;
     hit.slot = static_cast<uint32_t>(cb.m_collisionObject->getUserIndex());
-    hit.distance = cb.m_closestHitFraction * maxDistance;
+    hit.distance = meshDistance;
     hit.point = Glm(cb.m_hitPointWorld);
     hit.normal = Glm(cb.m_hitNormalWorld.normalized());
     return true;

@@ -46,6 +46,7 @@ private:
     struct Body {
         std::unique_ptr<btCollisionObject> object;
         std::unique_ptr<btCollisionShape> shape;  // empty for meshes, whose shape the mesh owns
+        WorldShape world;                         // for our own exact ray test of primitives
         bool inWorld = false;
     };
     std::unique_ptr<btCollisionConfiguration> config_;
