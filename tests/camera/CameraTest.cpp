@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "camera/ViewDrag.h"
 #include "runtime/render/Camera.h"
 #include "runtime/scene/Scene.h"
+#include "runtime/store/SettingsStore.h"
+#include "../world/WorldTestKit.h"
 
 namespace ls {
 namespace {
@@ -313,6 +316,48 @@ TEST(CameraMapBounds, BoundsCoverTheMapMinusTheLookAhead) {
         CameraMapBounds::Fit(c.lo, c.hi, c.ahead, c.margin, mn, mx);
         EXPECT_EQ(mn, c.wantMin);
         EXPECT_EQ(mx, c.wantMax);
+    }
+}
+
+// The rig's behaviours and the generator start in no fixed order: whichever starts first, the
+// bounds follow the map size the menu stored (8 x 6 cells of 10), not the level data's 20 x 20.
+TEST(CameraMapBounds, FollowsTheStoredMapSizeWhicheverStartsFirst) {
+    for (const bool rigFirst : {true, false}) {
+        SCOPED_TRACE(rigFirst ? "rig created before the generator" : "rig created after the generator");
+        char folder[] = "/tmp/ls-camera-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        {
+            SettingsStore store(std::string(folder) + "/settings.db");
+            store.SetInt("gen_MapSizeWidth", 8);
+            store.SetInt("gen_MapSizeHeight", 6);
+            test::WorldKit kit;
+            kit.scene.SetStore(&store);
+            CameraView* view = nullptr;
+            auto makeRig = [&] {
+                GameObject* rig = kit.scene.CreateObject("Rig");
+                rig->SetPosition(Vec3(0.0f, 80.0f, 0.0f));
+                view = rig->AddComponent<CameraView>();
+                rig->AddComponent<CameraMapBounds>();  // no camera: no look-ahead
+            };
+            {
+                Scene::Construction scope(kit.scene);
+                if (rigFirst) makeRig();
+                kit.Generate([](GameMapGenerator& g) {
+                    g.map.width = 20;
+                    g.map.height = 20;
+                    g.mapRoadIterations = 1;
+                });
+                if (!rigFirst) makeRig();
+            }
+            kit.scene.RunFrame(1.0f / 60.0f);
+            kit.scene.EndFrame();
+            // Cell centres at 10 x (x - 4) and 10 x (y - 3), each cell 10 wide.
+            EXPECT_FLOAT_EQ(view->PositionXMin, -45.0f);
+            EXPECT_FLOAT_EQ(view->PositionXMax, 35.0f);
+            EXPECT_FLOAT_EQ(view->PositionZMin, -35.0f);
+            EXPECT_FLOAT_EQ(view->PositionZMax, 25.0f);
+        }
+        std::filesystem::remove_all(folder);
     }
 }
 
