@@ -11,12 +11,14 @@ namespace ls {
 
 namespace {
 
-// The haze of a time of day: the sky's light in the shade plus a quarter of the sun's. A fixed
+// The haze of a time of day: the sky's light in the shade plus a quarter of the sun's, taken
+// part of the way to grey so that a red evening sun gives a dusky mist, not a pink one. A fixed
 // grey would glow like a day's mist over a night city, and the far distance, which is all fog,
 // would turn pale at night.
 Vec4 FogColour(const SceneLightType& preset) {
     const Vec3 c = glm::clamp(Vec3(preset.ambientColor) + 0.25f * Vec3(preset.lightColor), Vec3(0.0f), Vec3(1.0f));
-    return {c, 1.0f};
+    const float grey = glm::dot(c, Vec3(0.2126f, 0.7152f, 0.0722f));
+    return {glm::mix(c, Vec3(grey), 0.4f), 1.0f};
 }
 
 }  // namespace

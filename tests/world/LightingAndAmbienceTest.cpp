@@ -83,12 +83,12 @@ TEST(Lighting, FogColourFollowsTheTimeOfDay) {
         return RenderSettings::Of(d.scene).fogColor;
     };
     const Vec4 day = fogFor(1), night = fogFor(3);
-    // Ambient plus a quarter of the sun, clamped: the night preset is (0.2, 0.2, 1) and 0.1 grey.
-    EXPECT_NEAR(night.x, 0.15f, 1e-5f);
-    EXPECT_NEAR(night.z, 0.35f, 1e-5f);
+    // The night preset's blue moon (0.2, 0.2, 1) over a 0.1 grey shade: a dark, bluish haze.
+    EXPECT_GT(night.z, night.x + 0.05f);
+    EXPECT_LT(night.z, 0.35f);
     EXPECT_FLOAT_EQ(night.w, 1.0f);
     EXPECT_GT(day.x + day.y + day.z, 2.0f * (night.x + night.y + night.z));
-    EXPECT_LE(day.z, 1.0f);
+    for (int i = 0; i < 3; ++i) EXPECT_LE(day[i], 1.0f);
 }
 
 TEST(Lighting, LevelDataIsKeptWhenTheStoreHasNoKeys) {
