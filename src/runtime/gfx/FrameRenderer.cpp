@@ -24,8 +24,13 @@ bool FrameRenderer::Init(std::string& why, std::string& warning) {
 void FrameRenderer::Draw(Scene& scene, int width, int height, float deltaTime, const std::string& overlay) {
     stats_ = FrameStats{};
     const QualityLevel& quality = QualitySettings::Of(scene).current();
-    // A refused multisampled buffer (some drivers) falls back to a plain one.
-    if (!target_->Ensure(width, height, quality.msaa)) target_->Ensure(width, height, 1);
+    // A refused multisampled buffer (some drivers) falls back to a plain one, and the refused
+    // count is not asked for again every frame.
+    const int samples = quality.msaa == refusedSamples_ ? 1 : quality.msaa;
+    if (!target_->Ensure(width, height, samples)) {
+        refusedSamples_ = samples;
+        target_->Ensure(width, height, 1);
+    }
     stats_.samples = target_->samples();
     world_->Render(scene, *target_, stats_);
     target_->Resolve();

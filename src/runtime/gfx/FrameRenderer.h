@@ -49,6 +49,7 @@ private:
     std::unique_ptr<UiPainter> ui_;
     FrameStats stats_;
     bool interfaceShown_ = true;
+    int refusedSamples_ = 0;  // a sample count the driver would not give us
 };
 
 }  // namespace ls

@@ -5,11 +5,42 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <system_error>
 
 #include <stb_image_write.h>
 
 namespace ls {
+namespace {
+
+// The pictures folder the desktop names in user-dirs.dirs (XDG_PICTURES_DIR="$HOME/Изображения"
+// on a Russian desktop); empty when there is none.
+std::filesystem::path DesktopPicturesFolder(const char* home) {
+    namespace fs = std::filesystem;
+    fs::path config;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') config = xdg;
+    else if (home && *home) config = fs::path(home) / ".config";
+    else return {};
+    std::ifstream in(config / "user-dirs.dirs");
+    std::string line;
+    const std::string key = "XDG_PICTURES_DIR=";
+    while (std::getline(in, line)) {
+        if (line.compare(0, key.size(), key) != 0) continue;
+        std::string value = line.substr(key.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (value.compare(0, 5, "$HOME") == 0) {
+            if (!home || !*home) return {};
+            value = std::string(home) + value.substr(5);
+        }
+        // Only absolute folders; a folder equal to home means the desktop has none.
+        if (value.empty() || value.front() != '/' || (home && fs::path(value) == fs::path(home))) return {};
+        return value;
+    }
+    return {};
+}
+
+}  // namespace
 
 bool ScreenshotWriter::WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
                                 std::string& why) {
@@ -28,8 +59,10 @@ bool ScreenshotWriter::WritePng(const std::string& path, int width, int height, 
 std::string ScreenshotWriter::PicturesPath() {
     namespace fs = std::filesystem;
     fs::path folder;
+    const char* home = std::getenv("HOME");
     if (const char* xdg = std::getenv("XDG_PICTURES_DIR"); xdg && *xdg) folder = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home) folder = fs::path(home) / "Pictures";
+    else if (fs::path desktop = DesktopPicturesFolder(home); !desktop.empty()) folder = desktop;
+    else if (home && *home) folder = fs::path(home) / "Pictures";
     std::error_code ec;
     if (!folder.empty()) fs::create_directories(folder, ec);
     if (folder.empty() || ec || !fs::is_directory(folder, ec)) folder = fs::current_path(ec);
