@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -162,7 +163,8 @@ TEST(Level1Play, PauseStopsTheClockAndTheMatchEndsWhenTheTimeRunsOut) {
 }
 
 // A 20 x 20 city chosen in the menu, the match started and no unit placed: over two minutes of game
-// time the spawners and the bites turn the civilians into zombies. Nobody is shot or saved, and a
+// time the horde that the start releases, the spawners and the bites turn the civilians into
+// zombies. Nobody is shot or saved, and a
 // bite counts as no kill, so the match's counters stay at 0. The camera may pan over the whole
 // bigger city.
 TEST(Level1Play, AnOutbreakLeftAloneTurnsTheCityWithoutCountingKills) {
@@ -185,6 +187,17 @@ TEST(Level1Play, AnOutbreakLeftAloneTurnsTheCityWithoutCountingKills) {
     EXPECT_EQ(CountTopLevel(before, "Zombie"), 0u);
     EXPECT_EQ((*Component(before, "UnitController"))["Humans"].size(), civilians);
 
+    // The props stay on the south border's middle cell (0, -100), and the horde waits on a road.
+    const json& pond = (*Object(before, "Pond"))["position"];
+    EXPECT_EQ(pond[0], -20.0);
+    EXPECT_EQ(pond[2], -100.0);
+    const json& horde = (*Object(before, "HordeRoad"))["position"];
+    const int hx = static_cast<int>(std::lround(horde[0].get<double>() / 10.0)) + 10;
+    const int hy = static_cast<int>(std::lround(horde[2].get<double>() / 10.0)) + 10;
+    ASSERT_TRUE(hx > 0 && hx < 19 && hy > 0 && hy < 19) << horde;
+    EXPECT_EQ(map["chunkType"][hx][hy], 1) << horde;
+    ASSERT_NE(Object(before, "Horde"), nullptr);
+
     // Cells run from -105 to 95 on both axes; the view's centre may go 5 past the edge, and the
     // rig stands 56 behind the point it looks at.
     const json& handler = *Component(before, "CameraHandler");
@@ -204,6 +217,7 @@ TEST(Level1Play, AnOutbreakLeftAloneTurnsTheCityWithoutCountingKills) {
         EXPECT_EQ(game["HumanKilled"], 0) << seconds;
         EXPECT_EQ(game["ZombiesKilled"], 0) << seconds;
         EXPECT_EQ(game["HumanSaved"], 0) << seconds;
+        EXPECT_EQ(Object(after, "Horde"), nullptr) << "the group spawner goes once its group is out";
         const size_t nowCivilians = CountTopLevel(after, "Civilian"), nowZombies = CountTopLevel(after, "Zombie");
         EXPECT_LT(nowCivilians, lastCivilians) << "civilians at " << seconds << " s";
         EXPECT_GT(nowZombies, lastZombies) << "zombies at " << seconds << " s";
