@@ -8,6 +8,7 @@
 #include <string>
 
 #include "match/GameController.h"
+#include "runtime/audio/AudioSystem.h"
 #include "runtime/data/DataLoader.h"
 #include "runtime/physics/PhysicsWorld.h"
 #include "runtime/render/MaterialLibrary.h"
@@ -57,10 +58,15 @@ void LevelReady(benchmark::State& state) {
     uint64_t seed = 1;
     double objects = 0, civilians = 0, navMs = 0, unloadMs = 0;
     for (auto _ : state) {
+        // The game installs its systems once at start-up, so the audio's clip synthesis is not
+        // part of a level's wait; the population's templates name those clips and materials.
+        state.PauseTiming();
         auto scene = std::make_unique<Scene>();
         scene->log().SetSink([](LogLevel, const std::string&) {});
         scene->random().Seed(seed++);
-        MaterialLibrary::Of(*scene);  // the civilians' templates name their materials
+        scene->AddSystem(std::make_unique<AudioSystem>(*scene));
+        MaterialLibrary::Of(*scene);
+        state.ResumeTiming();
         {
             DataLoader loader(*scene, folder);
             loader.LoadLevelList();
