@@ -170,19 +170,18 @@ void SdlPlatform::HandleEvent(Scene& scene, const SDL_Event& e) {
                 case SDLK_AC_BACK:
                     in.PressKey(Key::Escape);
                     break;
+                // The window's own keys act in Render, from the frame's input, so a scripted
+                // key press works as a real one does.
                 case SDLK_F3:
-                    overlay_ = !overlay_;
                     in.PressKey(Key::F3);
                     break;
                 case SDLK_F4:
                     in.PressKey(Key::F4);
                     break;
                 case SDLK_F11:
-                    ToggleFullscreen();
                     in.PressKey(Key::F11);
                     break;
                 case SDLK_F12:
-                    screenshotRequested_ = true;
                     in.PressKey(Key::F12);
                     break;
                 default:
@@ -252,6 +251,10 @@ std::string SdlPlatform::OverlayText(Scene& scene) const {
 
 void SdlPlatform::Render(Scene& scene) {
     if (!renderer_) return;
+    const Input& in = scene.input();
+    if (in.GetKeyDown(Key::F3)) overlay_ = !overlay_;
+    if (in.GetKeyDown(Key::F11)) ToggleFullscreen();
+    if (in.GetKeyDown(Key::F12)) screenshotRequested_ = true;
     renderer_->Draw(scene, std::max(drawableW_, 1), std::max(drawableH_, 1), frameDelta_, overlay_ ? OverlayText(scene) : "");
     if (screenshotRequested_) {
         screenshotRequested_ = false;
