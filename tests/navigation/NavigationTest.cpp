@@ -148,11 +148,14 @@ TEST(Navigation, AMovedObjectAndAWarpedAgentCarryOnFromTheirNewPlace) {
     EXPECT_LT(Town::Flat(a->gameObject().position(), {10, 0, 10}), 0.01f);
 }
 
-// A crowd of new destinations at once: every path is handed in within a few frames, and the
-// crowd walks the same way whatever the number of threads building the mesh and the paths.
+// A crowd of new destinations at once: every path is handed in within the frames allowed, even
+// with a small steady budget, and the crowd walks the same way whatever the number of threads
+// building the mesh and the paths.
 TEST(Navigation, ManyRequestsAreServedQuicklyAndTheSameOnAnyNumberOfThreads) {
     auto run = [](int threads) {
         Town t(threads);
+        t.nav.settings().pathsPerFrame = 16;
+        t.nav.settings().maxPathWaitFrames = 2;
         EXPECT_TRUE(t.nav.BuildNavMesh());
         std::vector<NavMeshAgent*> agents;
         for (int i = 0; i < 300; ++i) {

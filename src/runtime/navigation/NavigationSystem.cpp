@@ -79,6 +79,7 @@ struct NavigationSystem::Impl {
     };
     std::deque<Request> requests;
     uint64_t nextTicket = 1;
+    size_t budget = 0;  // paths per frame while a backlog lasts
 
     // One solved request of this frame.
     struct Solved {
@@ -309,7 +310,9 @@ void NavigationSystem::ApplyParams(NavMeshAgent& a, bool force) {
     p.collisionQueryRange = p.radius * 8.0f;
     p.pathOptimizationRange = p.radius * 30.0f;
     p.separationWeight = 1.0f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS;
+    // No visibility optimisation: our paths come whole from findPath and are string-pulled into
+    // corners every frame anyway, and its ray cast per agent per frame cost a tenth of the update.
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
     m.crowd->updateAgentParameters(a.crowdIndex_, &p);
@@ -430,7 +433,12 @@ void NavigationSystem::WarpAgent(NavMeshAgent& a, const Vec3& p) {
 void NavigationSystem::SolvePaths() {
     Impl& m = *impl_;
     m.solved.clear();
-    const size_t budget = static_cast<size_t>(std::max(1, settings_.pathsPerFrame));
+    // A long queue (thousands of new destinations at once) is worked off within
+    // maxPathWaitFrames whatever its length: the budget grows with the queue and stays up
+    // until the queue is empty, so the last of a burst waits no longer than the first.
+    const size_t frames = static_cast<size_t>(std::max(1, settings_.maxPathWaitFrames));
+    m.budget = std::max({m.budget, static_cast<size_t>(std::max(1, settings_.pathsPerFrame)), (m.requests.size() + frames - 1) / frames});
+    const size_t budget = m.budget;
     while (!m.requests.empty() && m.solved.size() < budget) {
         const Impl::Request r = m.requests.front();
         m.requests.pop_front();
@@ -446,6 +454,7 @@ void NavigationSystem::SolvePaths() {
         s.goal[2] = a->destination_.z;
         m.solved.push_back(std::move(s));
     }
+    if (m.requests.empty()) m.budget = 0;
     if (m.solved.empty()) return;
 
     const int maxPolys = std::max(kCorridorPolys, settings_.maxPathPolys);

@@ -18,9 +18,10 @@ class NavMeshAgent;
 // thread timing.
 //
 // Paths are not left to the crowd's own small request queue: SetDestination queues a request
-// here, and every frame up to pathsPerFrame requests are solved (on the worker threads, each
-// with its own query object) and handed to the agents' corridors in request order. A thousand
-// new destinations are all served within a few frames, the same way on any number of threads.
+// here, and every frame at least pathsPerFrame requests (more while a long queue lasts) are
+// solved on the worker threads, each with its own query object, and handed to the agents'
+// corridors in request order. A thousand new destinations are all served within a few frames,
+// the same way on any number of threads.
 class NavigationSystem : public SceneSystem {
 public:
     struct Settings {
@@ -36,6 +37,7 @@ public:
         int buildThreads = 0;    // 0: every core
         int pathThreads = 0;     // 0: every core
         int pathsPerFrame = 256;
+        int maxPathWaitFrames = 15;  // a longer queue raises the frame's budget
         int maxPathPolys = 2048; // a longer path is followed in parts
         float crowdMaxAgentRadius = 1.5f;
         // How far from a requested point the nearest mesh point may be (each axis).
