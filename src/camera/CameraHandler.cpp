@@ -42,13 +42,20 @@ bool CameraHandler::UseTouch(const Scene& scene) {
     (void)scene;
     return false;
 #else
-    return scene.input().touchSupported();
+    // Only while fingers are down: a desktop with a touch screen (or a touch pad that reports
+    // fingers) still has its mouse and wheel, which would otherwise never pan or zoom.
+    return scene.input().touchSupported() && scene.input().touchCount() > 0;
 #endif
 }
 
 void CameraHandler::Update() {
-    if (UseTouch(scene())) HandleTouch();
-    else HandleMouse();
+    if (UseTouch(scene())) {
+        HandleTouch();
+    } else {
+        // A pinch ends when the fingers leave; the next one starts by recording again.
+        wasZoomingLastFrame = false;
+        HandleMouse();
+    }
 }
 
 void CameraHandler::HandleTouch() {

@@ -38,7 +38,8 @@ public:
     // pointer moves with it, whatever the camera's height, tilt and field of view.
     Vec2 PanOffset(const Vec3& delta, const Vec3& from) const;
 
-    // Touch when the device has it, except in the browser, where a mouse is assumed.
+    // Touch while fingers are down on a device that has it, except in the browser, where a
+    // mouse is assumed; the mouse and wheel otherwise.
     static bool UseTouch(const Scene& scene);
 };
 

@@ -25,8 +25,12 @@ void CameraZoom::Awake() {
 }
 
 void CameraZoom::Update() {
-    if (CameraHandler::UseTouch(scene())) HandleTouch();
-    else HandleMouse();
+    if (CameraHandler::UseTouch(scene())) {
+        HandleTouch();
+    } else {
+        wasZoomingLastFrame = false;
+        HandleMouse();
+    }
 }
 
 void CameraZoom::HandleTouch() {

@@ -166,6 +166,36 @@ TEST(CameraHandler, MouseDownFrameAndZeroScrollChangeNothing) {
     EXPECT_FLOAT_EQ(r.camera->fieldOfView, 85.0f);
 }
 
+// A desktop with a touch screen: the mouse and the wheel work while no finger is down, a finger
+// takes over while it is down, and a pinch interrupted by the mouse starts again by recording.
+TEST(CameraHandler, TouchScreenDesktopKeepsItsMouseAndWheel) {
+    CameraScene s;
+    Rig r(s.scene, 90.0f);
+    CameraZoom* zoom;
+    {
+        Scene::Construction scope(s.scene);
+        zoom = r.camera->gameObject().AddComponent<CameraZoom>();
+        zoom->FOV_Min = 10.0f;
+        zoom->FOV_Max = 85.0f;
+    }
+    s.scene.input().SetTouchSupported(true);
+    const Vec3 start = r.rig->position();
+    s.MouseDown({960, 540});
+    s.MouseTo({1060, 540});
+    EXPECT_LT(r.rig->position().x, start.x) << "the mouse still pans";
+    s.scene.input().ReleaseMouse();
+    s.Scroll(2.0f);
+    EXPECT_NEAR(r.camera->fieldOfView, 48.0f, 1e-4f) << "both behaviours zoom by the wheel, 1 degree each";
+
+    s.Touches({T(1, TouchPhase::Began, {800, 500}), T(2, TouchPhase::Began, {1000, 500})});
+    s.Touches({});
+    s.Scroll(0.0f);
+    s.Touches({T(1, TouchPhase::Began, {700, 500}), T(2, TouchPhase::Began, {1100, 500})});
+    EXPECT_NEAR(r.camera->fieldOfView, 48.0f, 1e-4f) << "a new pinch does not zoom by the old one's distance";
+    s.Touches({T(1, TouchPhase::Moved, {650, 500}), T(2, TouchPhase::Moved, {1150, 500})});
+    EXPECT_NEAR(r.camera->fieldOfView, 28.0f, 1e-4f) << "100 px wider: 10 degrees from each behaviour";
+}
+
 TEST(CameraHandler, PanStaysInsideItsBounds) {
     CameraScene s;
     Rig r(s.scene, 90.0f);
