@@ -2,7 +2,9 @@
 # Screenshots of the windowed game under a virtual display, for looking at the picture without a
 # monitor. Needs a windowed build (cmake -DLS_WINDOWED=ON) and xvfb-run.
 #   scripts/look.sh [BUILD_DIR] [OUT_DIR]
-# Writes OUT_DIR/level1-1920.png, level1-1280.png, menu-1920.png, menu-1024.png.
+# Writes OUT_DIR/level1-1920.png, level1-1280.png, menu-1920.png, menu-1024.png, and two with
+# scripted input: menu-dropdown-1280.png (the location list open) and level1-f3-1024.png (the
+# frame-time overlay).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$here/build/windowed}"
@@ -22,3 +24,8 @@ shot level1-1920 1 1920x1080
 shot level1-1280 1 1280x720
 shot menu-1920 0 1920x1080
 shot menu-1024 0 1024x768
+scripts="$(dirname "$settings")"
+printf '0.3 click LocationType\n' >"$scripts/dropdown.script"
+printf '0.3 key F3\n' >"$scripts/f3.script"
+shot menu-dropdown-1280 0 1280x720 --script "$scripts/dropdown.script"
+shot level1-f3-1024 1 1024x768 --script "$scripts/f3.script"

@@ -21,7 +21,8 @@ bool FrameRenderer::Init(std::string& why, std::string& warning) {
     return ui_->Init(why, warning);
 }
 
-void FrameRenderer::Draw(Scene& scene, int width, int height, float deltaTime, const std::string& overlay) {
+void FrameRenderer::Draw(Scene& scene, int width, int height, float deltaTime, const std::string& overlay,
+                         const std::vector<float>& frameMs) {
     stats_ = FrameStats{};
     const QualityLevel& quality = QualitySettings::Of(scene).current();
     // A refused multisampled buffer (some drivers) falls back to a plain one, and the refused
@@ -36,7 +37,7 @@ void FrameRenderer::Draw(Scene& scene, int width, int height, float deltaTime, c
     target_->Resolve();
     ui_->Begin(width, height, deltaTime);
     if (interfaceShown_) ui_->DrawInterface(scene);
-    if (!overlay.empty()) ui_->DrawOverlay(overlay);
+    if (!overlay.empty()) ui_->DrawOverlay(overlay, frameMs);
     ui_->End();
 }
 

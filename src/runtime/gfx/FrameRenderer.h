@@ -27,8 +27,10 @@ public:
     // Needs the GL context current. False with the reason; `warning` gets what only degrades
     // the look (no DejaVu font).
     bool Init(std::string& why, std::string& warning);
-    // Draws the scene at `width` x `height` pixels. `overlay` empty: no F3 box.
-    void Draw(Scene& scene, int width, int height, float deltaTime, const std::string& overlay);
+    // Draws the scene at `width` x `height` pixels. `overlay` empty: no F3 box; `frameMs`, the
+    // last frames' times oldest first, draws under its text as a graph.
+    void Draw(Scene& scene, int width, int height, float deltaTime, const std::string& overlay,
+              const std::vector<float>& frameMs = {});
     // Copies the last picture to the window's framebuffer.
     void Present() const;
     // The last picture as RGBA rows, top row first.

@@ -380,13 +380,29 @@ void UiPainter::DrawInterface(Scene& scene) {
     }
 }
 
-void UiPainter::DrawOverlay(const std::string& text) {
+void UiPainter::DrawOverlay(const std::string& text, const std::vector<float>& frameMs) {
     ImDrawList* dl = ImGui::GetForegroundDrawList();
     ImFont* font = regular_[0];
     const float px = 16.0f;
     const ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, 0.0f, text.c_str());
-    dl->AddRectFilled(ImVec2(6, 6), ImVec2(18 + size.x, 18 + size.y), IM_COL32(0, 0, 0, 170), 6.0f);
+    const float graphH = frameMs.empty() ? 0.0f : 60.0f;
+    const float graphW = std::max(size.x, 240.0f);
+    const float boxW = frameMs.empty() ? size.x : graphW;
+    dl->AddRectFilled(ImVec2(6, 6), ImVec2(18 + boxW, 18 + size.y + (graphH > 0 ? graphH + 8 : 0)), IM_COL32(0, 0, 0, 170), 6.0f);
     dl->AddText(font, px, ImVec2(12, 12), IM_COL32(230, 240, 200, 255), text.c_str());
+    if (frameMs.empty()) return;
+    // Bars scaled so 50 ms fills the graph; the guides sit at 16.7 ms (60 fps) and 33.3 ms.
+    const float x0 = 12.0f, y1 = 12.0f + size.y + 8.0f + graphH, scaleMs = 50.0f;
+    auto yFor = [&](float ms) { return y1 - std::min(ms / scaleMs, 1.0f) * graphH; };
+    const float barW = graphW / static_cast<float>(std::max<size_t>(frameMs.size(), 1));
+    for (size_t i = 0; i < frameMs.size(); ++i) {
+        const float ms = frameMs[i];
+        const ImU32 col = ms <= 17.5f ? IM_COL32(120, 210, 110, 230) : ms <= 34.0f ? IM_COL32(235, 190, 70, 230) : IM_COL32(230, 80, 60, 230);
+        const float x = x0 + barW * static_cast<float>(i);
+        dl->AddRectFilled(ImVec2(x, yFor(ms)), ImVec2(x + std::max(barW - 0.5f, 1.0f), y1), col);
+    }
+    for (float guide : {1000.0f / 60.0f, 1000.0f / 30.0f})
+        dl->AddLine(ImVec2(x0, yFor(guide)), ImVec2(x0 + graphW, yFor(guide)), IM_COL32(255, 255, 255, 90), 1.0f);
 }
 
 }  // namespace ls

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "runtime/core/MathUtil.h"
 #include "runtime/ui/UiRect.h"
@@ -37,8 +38,9 @@ public:
     // framebuffer.
     void Begin(int width, int height, float deltaTime);
     void DrawInterface(Scene& scene);
-    // The F3 overlay: lines of text in a box at the top-left corner.
-    void DrawOverlay(const std::string& text);
+    // The F3 overlay: lines of text in a box at the top-left corner, and under them a graph of
+    // the last frames' times (milliseconds, oldest first) with the 60 and 30 fps lines.
+    void DrawOverlay(const std::string& text, const std::vector<float>& frameMs);
     void End();
 
 private:

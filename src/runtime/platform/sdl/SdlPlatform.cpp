@@ -17,6 +17,8 @@ namespace {
 
 // A stall (a level load, the window dragged) must not become one huge game step.
 constexpr double kMaxFrameSeconds = 0.25;
+// Frames the F3 graph shows (two seconds at 60 fps).
+constexpr size_t kGraphFrames = 120;
 
 }  // namespace
 
@@ -209,6 +211,8 @@ bool SdlPlatform::BeginFrame(Scene& scene, float& deltaTime) {
     lastCounter_ = now;
     const double ms = lastFrameSeconds_ * 1000.0;
     frameMsAverage_ = frameMsAverage_ <= 0.0 ? ms : frameMsAverage_ * 0.95 + ms * 0.05;
+    recentFrameMs_.push_back(static_cast<float>(ms));
+    if (recentFrameMs_.size() > kGraphFrames) recentFrameMs_.erase(recentFrameMs_.begin());
 
     SDL_GetWindowSize(window_, &windowW_, &windowH_);
     SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
@@ -255,7 +259,11 @@ void SdlPlatform::Render(Scene& scene) {
     if (in.GetKeyDown(Key::F3)) overlay_ = !overlay_;
     if (in.GetKeyDown(Key::F11)) ToggleFullscreen();
     if (in.GetKeyDown(Key::F12)) screenshotRequested_ = true;
-    renderer_->Draw(scene, std::max(drawableW_, 1), std::max(drawableH_, 1), frameDelta_, overlay_ ? OverlayText(scene) : "");
+    if (overlay_) {
+        renderer_->Draw(scene, std::max(drawableW_, 1), std::max(drawableH_, 1), frameDelta_, OverlayText(scene), recentFrameMs_);
+    } else {
+        renderer_->Draw(scene, std::max(drawableW_, 1), std::max(drawableH_, 1), frameDelta_, "");
+    }
     if (screenshotRequested_) {
         screenshotRequested_ = false;
         const std::string path = ScreenshotWriter::PicturesPath();

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/core/MathUtil.h"
 #include "runtime/engine/Platform.h"
@@ -69,6 +70,7 @@ private:
     double lastFrameSeconds_ = 0.0;
     float frameDelta_ = 0.0f;
     double frameMsAverage_ = 0.0;
+    std::vector<float> recentFrameMs_;  // oldest first, for the F3 graph
     bool overlay_ = false;
     bool screenshotRequested_ = false;
     bool quit_ = false;
