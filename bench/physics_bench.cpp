@@ -48,8 +48,9 @@ int AllCores() { return std::max(1u, std::thread::hardware_concurrency()); }
 class City {
 public:
     // A `cells` x `cells` city: every other cell in each direction a block of two static
-    // buildings, the rest streets; `units` units spread over the whole of it.
-    City(int cells, int units) : side_(static_cast<float>(cells) * kCell) {
+    // buildings, the rest streets; `units` units spread over the whole of it, their sensing
+    // spheres with a receiver when `listen`.
+    City(int cells, int units, bool listen = true) : side_(static_cast<float>(cells) * kCell) {
         Scene::Construction scope(scene_);
         GameObject* ground = scene_.CreateObject("ground");
         ground->SetPosition({side_ * 0.5f, -0.1f, side_ * 0.5f});
@@ -75,7 +76,7 @@ public:
             auto* sphere = sense->AddComponent<SphereCollider>();
             sphere->radius = 6.0f;
             sphere->isTrigger = true;
-            sense->AddComponent<SenseCounter>();
+            if (listen) sense->AddComponent<SenseCounter>();
             const float a = rng.Next() * 6.2831853f;
             units_.push_back({u, Vec3(std::cos(a), 0.0f, std::sin(a)) * 3.5f});
         }
@@ -112,8 +113,8 @@ private:
     std::vector<Unit> units_;
 };
 
-void Step(benchmark::State& state, int cells, int units, int threads) {
-    City city(cells, units);
+void Step(benchmark::State& state, int cells, int units, int threads, bool listen = true) {
+    City city(cells, units, listen);
     PhysicsWorld& world = city.world();
     world.SetQueryThreads(threads);
     world.PhysicsStep(city.scene());  // the first step reports every pair as new
@@ -135,6 +136,17 @@ void BM_PhysicsStep(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStep)
     ->ArgsProduct({{1000, 5000, 20000}, {0, 1}})
+    ->ArgNames({"units", "threaded"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same without any behaviour to receive the sensing reports: the grid, the exact tests and
+// the step-to-step diff alone, to tell them from the cost of delivering the reports.
+void BM_PhysicsStepNoReceivers(benchmark::State& state) {
+    Step(state, 40, static_cast<int>(state.range(0)), state.range(1) ? AllCores() : 1, false);
+}
+BENCHMARK(BM_PhysicsStepNoReceivers)
+    ->ArgsProduct({{5000, 20000}, {0, 1}})
     ->ArgNames({"units", "threaded"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
