@@ -114,6 +114,7 @@ public:
         scene_.RunFrame(1.0f / 60.0f);
         scene_.EndFrame();
     }
+    NavigationSystem& nav() { return NavigationSystem::Of(scene_); }
     size_t humans() const { return units_->Humans.size(); }
     size_t zombies() const { return units_->Zombies.size(); }
     int roadCells() const { return roadCells_; }
@@ -137,7 +138,12 @@ void BM_OutbreakFrame(benchmark::State& state) {
     // Past the first frames, in which every agent asks for its first path at once.
     for (int i = 0; i < 120; ++i) outbreak.Frame();
     const size_t humansBefore = outbreak.humans();
+    outbreak.nav().ResetPathWait();
     for (auto _ : state) outbreak.Frame();
+    // A crowd that asks for paths faster than they are served leaves agents waiting: the frame
+    // time alone would not show it.
+    state.counters["path_wait_max_s"] = outbreak.nav().maxPathWait();
+    state.counters["paths_pending"] = static_cast<double>(outbreak.nav().pendingPaths());
     state.counters["humans_start"] = static_cast<double>(humansBefore);
     state.counters["humans_end"] = static_cast<double>(outbreak.humans());
     state.counters["zombies_end"] = static_cast<double>(outbreak.zombies());

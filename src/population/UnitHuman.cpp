@@ -76,7 +76,7 @@ void UnitHuman::Animate() {
 
 void UnitHuman::Steer() {
     if (SeeEvacZone) {
-        Head(EvacZone);
+        Head(EvacZone, 0.0f);
         return;
     }
     GameObject* zombie = target.get();
@@ -89,20 +89,24 @@ void UnitHuman::Steer() {
             target = ObjectRef();
             return;
         }
-        Head(p + kFleeFactor * (p - z));
+        // The flight point moves with both runners every frame; it is asked for again once it has
+        // drifted by a tenth of the run still ahead, which keeps the direction true without a
+        // path search per frame for every civilian on the run.
+        const Vec3 flight = p + kFleeFactor * (p - z);
+        Head(flight, std::max(kDriftMin, kDriftShare * glm::distance(p, flight)));
         return;
     }
     target = ObjectRef();
-    Head(gameObject().position());
+    // Standing still: asked again only when the crowd has pushed it off the spot.
+    Head(gameObject().position(), kDriftMin);
 }
 
-void UnitHuman::Head(const Vec3& destination) {
+void UnitHuman::Head(const Vec3& destination, float drift) {
     NavMeshAgent* ag = agent.get();
     if (!ag) return;
-    // Standing civilians ask for the same point every frame; a path search for nothing is the
-    // one cost thousands of idle civilians must not pay. (The agent keeps the point it found on
-    // the mesh, not the one asked for, so the last request is remembered here.)
-    if (asked_ && destination == lastAsked_) return;
+    // The agent keeps the point it found on the mesh, not the one asked for, so the last request
+    // is remembered here.
+    if (asked_ && glm::distance(destination, lastAsked_) <= drift) return;
     asked_ = ag->SetDestination(destination);
     lastAsked_ = destination;
 }

@@ -44,11 +44,15 @@ public:
     // How far beyond the civilian, in multiples of the zombie's offset, it runs to.
     static constexpr float kFleeFactor = 5.0f;
     static constexpr float kEvacScatter = 2.0f;
+    // How far a wanted point may drift before it is asked for again: this share of the way to it,
+    // and at least the minimum.
+    static constexpr float kDriftShare = 0.1f;
+    static constexpr float kDriftMin = 0.25f;
 
 private:
     void Animate();
     void Steer();
-    void Head(const Vec3& destination);
+    void Head(const Vec3& destination, float drift);
 
     Vec3 lastAsked_{0.0f};
     bool asked_ = false;

@@ -97,13 +97,17 @@ void UnitZombie::FixedUpdate() {
         return;
     }
     const Vec3 goal = t->position();
+    const float distance = glm::distance(gameObject().position(), goal);
     NavMeshAgent* ag = agent.get();
-    // A target standing still is not asked for again: the path to it is already there.
-    if (ag && (!asked_ || goal != lastAsked_)) {
+    // A new path on every step for every zombie of a crowd chasing running civilians is more than
+    // the path budget serves, and those asking each step would wait behind each other for ever.
+    // The goal is asked for again once the target has moved a tenth of the way still to go (a
+    // few centimetres when close): on the street nobody can tell it from following every step.
+    if (ag && (!asked_ || glm::distance(goal, lastAsked_) > std::max(kReplanMin, kReplanShare * distance))) {
         asked_ = ag->SetDestination(goal);
         lastAsked_ = goal;
     }
-    if (glm::distance(gameObject().position(), goal) <= ZombieAttackRadius && t->CompareTag(HumanTag())) {
+    if (distance <= ZombieAttackRadius && t->CompareTag(HumanTag())) {
         CreateNewZombie();
         // Directly, not by "DestroyObject": the civilian's own removal does not run, and its
         // entry in the live list goes stale until the unit controller purges it.

@@ -45,6 +45,11 @@ public:
     void SetTarget(GameObject* obj) { target = obj; }
     GameObject* GetTarget() const { return target.get(); }
 
+    // How far the target may move before its path is asked for again: this share of the
+    // distance to it, and never less than the minimum.
+    static constexpr float kReplanShare = 0.1f;
+    static constexpr float kReplanMin = 0.05f;
+
 private:
     // The target, unless it is gone or already on its way out this frame.
     GameObject* LiveTarget() const;

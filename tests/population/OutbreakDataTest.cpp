@@ -153,5 +153,53 @@ TEST_F(OutbreakData, CiviliansFallAndZombiesRiseWithoutAnyCounterMoving) {
     EXPECT_TRUE(f.errors.empty()) << f.errors.front();
 }
 
+TEST_F(OutbreakData, ChasersAndRunnersKeepTheirGoalsCloseToWhereTheyShouldBe) {
+    Square(40.0f);
+    ASSERT_TRUE(NavigationSystem::Of(f.scene).BuildNavMesh());
+    const TemplateRef zombie = Load("Zombie");
+    GameObject* runner = nullptr;
+    {
+        Scene::Construction scope(f.scene);
+        runner = f.scene.CreateObject("Runner");
+        runner->SetTag("Human");
+        runner->SetPosition(Vec3(-30, 0, 0));
+    }
+    auto* z = Put(zombie, Vec3(-35, 0, 0))->GetComponent<UnitZombie>();
+    f.Frame();
+    z->SetTarget(runner);
+    // The target runs off faster than any zombie; the goal is asked again often enough to stay
+    // within a tenth of the distance (and the mesh's rounding) of where it really is.
+    for (int i = 0; i < 200; ++i) {
+        runner->SetPosition(runner->position() + Vec3(0.3f, 0, 0.05f));
+        f.Frame(0.02f);
+        ASSERT_EQ(z->GetTarget(), runner);
+        const float behind = glm::distance(z->agent->destination(), runner->position());
+        const float away = glm::distance(z->gameObject().position(), runner->position());
+        ASSERT_LE(behind, 0.1f * away + 0.5f) << "frame " << i;
+    }
+
+    // A civilian on the run: its goal stays five times the zombie's offset beyond it.
+    const TemplateRef civilian = Load("Civilian");
+    auto* h = Put(civilian, Vec3(0, 0, -10))->GetComponent<UnitHuman>();
+    GameObject* chaser = nullptr;
+    {
+        Scene::Construction scope(f.scene);
+        chaser = f.scene.CreateObject("Chaser");
+        chaser->SetTag("Zombie");
+        chaser->SetPosition(Vec3(0, 0, -14));
+    }
+    f.Frame();
+    h->SeeNewObject(chaser);
+    for (int i = 0; i < 100; ++i) {
+        chaser->SetPosition(chaser->position() + Vec3(0.06f, 0, 0.02f));
+        f.Frame(0.02f);
+        const Vec3 p = h->gameObject().position();
+        if (!h->target) break;  // outran it
+        const Vec3 wanted = p + 5.0f * (p - chaser->position());
+        ASSERT_LE(glm::distance(h->agent->destination(), wanted), 0.1f * glm::distance(p, wanted) + 0.6f) << "frame " << i;
+    }
+    EXPECT_TRUE(f.errors.empty()) << f.errors.front();
+}
+
 }  // namespace
 }  // namespace ls::test
