@@ -14,6 +14,11 @@ const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(static_c
 
 GpuMesh::GpuMesh(const GlApi& gl, const Mesh& mesh) : gl_(gl) {
     indexCount_ = static_cast<int>(mesh.indices.size());
+    if (!mesh.vertices.empty()) {
+        const Vec3 lo = mesh.boundsMin(), hi = mesh.boundsMax();
+        boundsCentre_ = (lo + hi) * 0.5f;
+        boundsRadius_ = glm::length(hi - lo) * 0.5f * 1.15f;
+    }
     for (const auto& v : mesh.vertices)
         if (static_cast<ColorSlot>(static_cast<int>(v.slot)) == ColorSlot::Window) hasWindows_ = true;
     gl.GenVertexArrays(1, &vao_);

@@ -1,4 +1,5 @@
 #pragma once
+#include "runtime/core/MathUtil.h"
 #include "runtime/gfx/GlApi.h"
 
 namespace ls {
@@ -20,12 +21,17 @@ public:
     void Draw(int instanceCount) const;
     int indexCount() const { return indexCount_; }
     bool hasWindows() const { return hasWindows_; }
+    // A sphere round the mesh in its own space, with room for a figure's swinging limbs.
+    const Vec3& boundsCentre() const { return boundsCentre_; }
+    float boundsRadius() const { return boundsRadius_; }
 
 private:
     const GlApi& gl_;
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
     int indexCount_ = 0;
     bool hasWindows_ = false;
+    Vec3 boundsCentre_{0.0f};
+    float boundsRadius_ = 0.0f;
 };
 
 }  // namespace ls

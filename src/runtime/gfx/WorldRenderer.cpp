@@ -93,8 +93,28 @@ const GpuMesh* WorldRenderer::Upload(const std::string& name, Scene& scene) {
     return raw;
 }
 
-void WorldRenderer::CollectMeshes(Scene& scene) {
-    for (auto& b : batches_) b.instances.clear();
+WorldRenderer::Frustum::Frustum(const Mat4& m) {
+    // Gribb and Hartmann: each plane is the last row of the matrix plus or minus another row.
+    const Vec4 row0(m[0][0], m[1][0], m[2][0], m[3][0]), row1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    const Vec4 row2(m[0][2], m[1][2], m[2][2], m[3][2]), row3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    const Vec4 raw[6] = {row3 + row0, row3 - row0, row3 + row1, row3 - row1, row3 + row2, row3 - row2};
+    for (int i = 0; i < 6; ++i) {
+        const float len = glm::length(Vec3(raw[i]));
+        planes[i] = len > 1e-12f ? raw[i] / len : Vec4(0, 0, 0, 1);
+    }
+}
+
+bool WorldRenderer::Frustum::Touches(const Vec3& centre, float radius) const {
+    for (const Vec4& p : planes)
+        if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
+    return true;
+}
+
+void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frustum* shadowVolume, FrameStats& stats) {
+    for (auto& b : batches_) {
+        b.visible.clear();
+        b.casters.clear();
+    }
     const float time = static_cast<float>(scene.time().time);
     for (MeshRenderer* r : scene.FindAll<MeshRenderer>()) {
         if (!r->isActiveAndEnabled() || r->mesh.empty()) continue;
@@ -104,11 +124,21 @@ void WorldRenderer::CollectMeshes(Scene& scene) {
         auto found = index.find(mesh);
         if (found == index.end()) {
             found = index.emplace(mesh, batches_.size()).first;
-            batches_.push_back(Batch{mesh, r->castShadows, {}, 0});
+            batches_.push_back(Batch{mesh, r->castShadows, {}, {}, 0, 0});
         }
         const GameObject& o = r->gameObject();
         DrawInstance d;
         d.model = o.localToWorld();
+        // What neither the camera nor the sun's shadow volume holds costs nothing further.
+        const Vec3 centre = Vec3(d.model * Vec4(mesh->boundsCentre(), 1.0f));
+        const float stretch = std::max({glm::length(Vec3(d.model[0])), glm::length(Vec3(d.model[1])), glm::length(Vec3(d.model[2]))});
+        const float radius = mesh->boundsRadius() * stretch;
+        const bool seen = view.Touches(centre, radius);
+        const bool casts = r->castShadows && shadowVolume && shadowVolume->Touches(centre, radius);
+        if (!seen && !casts) {
+            ++stats.culled;
+            continue;
+        }
         const Material* m0 = r->MaterialAt(0);
         const Material* m1 = r->materials.size() > 1 ? r->MaterialAt(1) : nullptr;
         const Vec4 white(1.0f);
@@ -134,15 +164,19 @@ void WorldRenderer::CollectMeshes(Scene& scene) {
             }
         }
         d.walk.z = r->receiveShadows ? 1.0f : 0.0f;
-        batches_[found->second].instances.push_back(d);
+        Batch& batch = batches_[found->second];
+        if (seen) batch.visible.push_back(d);
+        if (casts) batch.casters.push_back(d);
     }
 }
 
 void WorldRenderer::UploadInstances() {
     allInstances_.clear();
     for (auto& b : batches_) {
-        b.first = allInstances_.size();
-        allInstances_.insert(allInstances_.end(), b.instances.begin(), b.instances.end());
+        b.firstVisible = allInstances_.size();
+        allInstances_.insert(allInstances_.end(), b.visible.begin(), b.visible.end());
+        b.firstCaster = allInstances_.size();
+        allInstances_.insert(allInstances_.end(), b.casters.begin(), b.casters.end());
     }
     gl_.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     const size_t bytes = allInstances_.size() * sizeof(DrawInstance);
@@ -155,9 +189,10 @@ void WorldRenderer::UploadInstances() {
 
 void WorldRenderer::DrawBatches(bool shadowPass, FrameStats& stats) {
     for (const auto& b : batches_) {
-        if (b.instances.empty() || (shadowPass && !b.castShadows)) continue;
-        b.mesh->Bind(instanceBuffer_, b.first);
-        const int n = static_cast<int>(b.instances.size());
+        const std::vector<DrawInstance>& list = shadowPass ? b.casters : b.visible;
+        if (list.empty()) continue;
+        b.mesh->Bind(instanceBuffer_, shadowPass ? b.firstCaster : b.firstVisible);
+        const int n = static_cast<int>(list.size());
         b.mesh->Draw(n);
         ++stats.drawCalls;
         if (!shadowPass) {
@@ -272,9 +307,6 @@ void WorldRenderer::Render(Scene& scene, const RenderTarget& target, FrameStats&
     view.forward = co.forward();
     view.farPlane = camera->farClipPlane;
 
-    CollectMeshes(scene);
-    UploadInstances();
-
     const Light* sun = Light::Main(scene);
     const Vec3 sunDirection = sun ? sun->direction() : glm::normalize(Vec3(0.3f, -1.0f, 0.4f));
     const Vec3 sunColor = sun ? Vec3(sun->color) * sun->intensity : Vec3(0.0f);
@@ -284,6 +316,15 @@ void WorldRenderer::Render(Scene& scene, const RenderTarget& target, FrameStats&
     if (shadows) {
         shadowMap_.Ensure(quality.shadowMapSize);
         lightViewProjection = ShadowMap::FitLight(sunDirection, view.viewProjection, view.farPlane, 90.0f, shadowMap_.size());
+    } else {
+        shadowMap_.Ensure(0);
+    }
+    const Frustum viewVolume(view.viewProjection);
+    const Frustum shadowVolume(lightViewProjection);
+    CollectMeshes(scene, viewVolume, shadows ? &shadowVolume : nullptr, stats);
+    UploadInstances();
+
+    if (shadows) {
         shadowMap_.Bind();
         gl_.Enable(GL_DEPTH_TEST);
         gl_.DepthFunc(GL_LEQUAL);
@@ -297,8 +338,6 @@ void WorldRenderer::Render(Scene& scene, const RenderTarget& target, FrameStats&
         gl_.Disable(GL_POLYGON_OFFSET_FILL);
         stats.shadowMapSize = shadowMap_.size();
         target.BindWorld();
-    } else {
-        shadowMap_.Ensure(0);
     }
 
     gl_.Enable(GL_DEPTH_TEST);

@@ -40,8 +40,15 @@ private:
     struct Batch {
         const GpuMesh* mesh = nullptr;
         bool castShadows = true;
-        std::vector<DrawInstance> instances;
-        size_t first = 0;  // in the shared instance buffer
+        std::vector<DrawInstance> visible;  // inside the camera's view
+        std::vector<DrawInstance> casters;  // inside the sun's shadow volume
+        size_t firstVisible = 0, firstCaster = 0;  // in the shared instance buffer
+    };
+    // The six planes (xyz normal pointing in, w distance) of a view-projection's volume.
+    struct Frustum {
+        Vec4 planes[6];
+        explicit Frustum(const Mat4& viewProjection);
+        bool Touches(const Vec3& centre, float radius) const;
     };
     struct View {
         Mat4 view{1.0f}, projection{1.0f}, viewProjection{1.0f};
@@ -50,7 +57,8 @@ private:
     };
 
     const GpuMesh* Upload(const std::string& name, Scene& scene);
-    void CollectMeshes(Scene& scene);
+    // `shadowVolume` null: nothing casts shadows this frame.
+    void CollectMeshes(Scene& scene, const Frustum& view, const Frustum* shadowVolume, FrameStats& stats);
     void CollectQuads(Scene& scene, const View& view, int particleBudget, FrameStats& stats);
     void UploadInstances();
     void DrawBatches(bool shadowPass, FrameStats& stats);
