@@ -161,9 +161,9 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, Unifo
         probeStart_.assign(static_cast<size_t>(w) * static_cast<size_t>(h) + 1, 0);
         for (const Probe& p : probes) ++probeStart_[key(p) + 1];
         for (size_t c = 1; c < probeStart_.size(); ++c) probeStart_[c] += probeStart_[c - 1];
-        std::vector<Probe> sorted(probes.size());
-        for (const Probe& p : probes) sorted[probeStart_[key(p)]++] = p;
-        probes.swap(sorted);
+        probeSorted_.resize(probes.size());
+        for (const Probe& p : probes) probeSorted_[probeStart_[key(p)]++] = p;
+        probes.swap(probeSorted_);
         for (uint32_t i = 0; i < probes.size(); ++i) items_.push_back({i, probes[i].shape.aabbMin, probes[i].shape.aabbMax});
     }
     grid.Build(items_, cellSize_);

@@ -150,6 +150,7 @@ private:
     UniformGrid staticGrid_;   // static solid colliders, for the step's exact tests
     std::vector<Probe> solidProbes_, staticProbes_;
     std::vector<uint32_t> probeStart_;
+    std::vector<Probe> probeSorted_;  // kept between steps so the sort allocates nothing
     bool movingAdded_ = false;
     bool triggerGridStale_ = true;
     bool staticGridDirty_ = true;
