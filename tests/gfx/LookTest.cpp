@@ -80,7 +80,10 @@ protected:
                                     std::to_string(level) + " --seed 3 --frames 90 --size 960x540 --settings " +
                                     Quote((dir_ / (name + ".db")).string()) + " --screenshot " + Quote(png.string()) +
                                     (hideInterface ? " --hide-interface" : "");
-        const ShellRun run = Shell(command, dir_ / (name + ".log"));
+        // Two runs starting at once may pick the same free display number; the loser retries.
+        ShellRun run = Shell(command, dir_ / (name + ".log"));
+        for (int attempt = 0; attempt < 3 && run.status != 0 && run.output.find("Xvfb failed to start") != std::string::npos; ++attempt)
+            run = Shell(command, dir_ / (name + ".log"));
         Picture p;
         EXPECT_EQ(run.status, 0) << command << "\n" << run.output;
         int channels = 0;
