@@ -110,7 +110,7 @@ void UiPainter::End() {
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
-void UiPainter::DrawPanel(ImDrawList* dl, const UiRect& r, const Vec4& color, float scale, bool control) {
+void UiPainter::DrawPanel(ImDrawList* dl, const UiRect& r, const Vec4& color, float scale, bool control, bool hovered) {
     if (r.size.x <= 0.0f || r.size.y <= 0.0f || color.w <= 0.0f) return;
     const ImVec2 a = Im(TopLeft(r)), b = Im(BottomRight(r));
     const float rounding = std::min(std::min(r.size.x, r.size.y) * 0.5f, (control ? 10.0f : 8.0f) * scale);
@@ -122,6 +122,11 @@ void UiPainter::DrawPanel(ImDrawList* dl, const UiRect& r, const Vec4& color, fl
         const Vec4 top = Vec4(glm::min(Vec3(color) * 1.12f + Vec3(0.04f), Vec3(1.0f)), color.w);
         dl->AddRectFilled(a, ImVec2(b.x, a.y + (b.y - a.y) * 0.5f), Color(top), rounding, ImDrawFlags_RoundCornersTop);
         dl->AddRect(a, b, Color(Vec4(Vec3(color) * 0.45f, std::min(color.w, 0.9f))), rounding, 0, std::max(1.0f, 1.5f * scale));
+        if (hovered) {
+            const float inset = std::max(1.0f, 1.5f * scale);
+            dl->AddRect(ImVec2(a.x + inset, a.y + inset), ImVec2(b.x - inset, b.y - inset), Color(Vec4(1.0f, 1.0f, 1.0f, 0.55f * color.w)),
+                        std::max(rounding - inset, 0.0f), 0, std::max(1.5f, 2.0f * scale));
+        }
     } else {
         dl->AddRectFilled(a, b, Color(color), rounding);
         if (color.w > 0.5f)
@@ -129,7 +134,8 @@ void UiPainter::DrawPanel(ImDrawList* dl, const UiRect& r, const Vec4& color, fl
     }
 }
 
-void UiPainter::DrawImage(ImDrawList* dl, const Image& image, const UiRect& r, const Vec4& color, float scale, bool control) {
+void UiPainter::DrawImage(ImDrawList* dl, const Image& image, const UiRect& r, const Vec4& color, float scale, bool control,
+                          bool hovered) {
     const float fill = image.shownFill();
     if (fill <= 0.0f || color.w <= 0.0f) return;
     const ImVec2 a = Im(TopLeft(r)), b = Im(BottomRight(r));
@@ -176,7 +182,7 @@ void UiPainter::DrawImage(ImDrawList* dl, const Image& image, const UiRect& r, c
     const ImVec2 mid((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
     const float half = std::min(b.x - a.x, b.y - a.y) * 0.5f;
     if (s.empty() || s == "panel" || s == "button") {
-        DrawPanel(dl, r, color, scale, control);
+        DrawPanel(dl, r, color, scale, control, hovered);
     } else if (s == "circle" || s == "dot") {
         dl->AddCircleFilled(mid, half, col, 40);
     } else if (s == "ring") {
@@ -347,7 +353,9 @@ void UiPainter::DrawInterface(Scene& scene) {
         const UiRect r = w->ScreenRect();
         // Text sizes follow the canvas's vertical factor; borders and roundings follow it too.
         const float scale = w->ScreenScale().y;
-        const bool control = o.GetComponent<Button>() != nullptr;
+        const Button* button = o.GetComponent<Button>();
+        const bool control = button != nullptr;
+        const bool hovered = button && button->state() == Selectable::State::highlighted;
         bool hasGraphic = false;
         bool hasBackground = false;
         Vec4 graphicColor(0.0f);
@@ -361,8 +369,10 @@ void UiPainter::DrawInterface(Scene& scene) {
                     hasBackground = true;
                     graphicColor = color;
                 }
-                if (dynamic_cast<Panel*>(g)) DrawPanel(dl, r, color, scale, control);
-                else if (auto* image = dynamic_cast<Image*>(g)) DrawImage(dl, *image, r, color, scale, control);
+                // The rim goes on the graphic the button tints, not on every graphic of the object.
+                const bool rim = hovered && button->target() == g;
+                if (dynamic_cast<Panel*>(g)) DrawPanel(dl, r, color, scale, control, rim);
+                else if (auto* image = dynamic_cast<Image*>(g)) DrawImage(dl, *image, r, color, scale, control, rim);
                 else if (auto* text = dynamic_cast<Text*>(g)) DrawText(dl, *text, r, color, scale);
             } else if (auto* slider = dynamic_cast<Slider*>(b)) {
                 DrawSlider(dl, *slider, r, scale);

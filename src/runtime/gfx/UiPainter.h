@@ -45,8 +45,10 @@ public:
 
 private:
     ImFont* FontFor(float pixels, bool bold) const;
-    void DrawPanel(ImDrawList* dl, const UiRect& r, const Vec4& color, float scale, bool control);
-    void DrawImage(ImDrawList* dl, const Image& image, const UiRect& r, const Vec4& color, float scale, bool control);
+    // `hovered`: a control under the pointer gets a light rim (the tint alone barely shows).
+    void DrawPanel(ImDrawList* dl, const UiRect& r, const Vec4& color, float scale, bool control, bool hovered = false);
+    void DrawImage(ImDrawList* dl, const Image& image, const UiRect& r, const Vec4& color, float scale, bool control,
+                   bool hovered = false);
     void DrawText(ImDrawList* dl, const Text& text, const UiRect& r, const Vec4& color, float scale);
     void DrawSlider(ImDrawList* dl, const Slider& slider, const UiRect& r, float scale);
     void DrawToggle(ImDrawList* dl, const Toggle& toggle, const UiRect& r, float scale);
