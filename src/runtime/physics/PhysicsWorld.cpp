@@ -43,6 +43,7 @@ void PhysicsWorld::Add(Collider& c) {
     } else {
         slot = static_cast<uint32_t>(entries_.size());
         entries_.emplace_back();
+        handles_.emplace_back();
     }
     Entry& e = entries_[slot];
     e.collider = &c;
@@ -53,11 +54,12 @@ void PhysicsWorld::Add(Collider& c) {
     e.moving = e.body != nullptr;
     e.trigger = c.isTrigger;
     e.prev.clear();
-    e.cur.clear();
     e.receivers.clear();
     e.receiversFor = static_cast<size_t>(-1);
     c.BuildWorldShape(e.shape);
     e.version = e.object->transformVersion();
+    handles_[slot] = {e.object, e.gen, true, false, false};
+    handlesCurrent_ = false;
     c.slot_ = static_cast<int32_t>(slot);
     c.world_ = this;
     if (e.moving) {
@@ -81,11 +83,12 @@ void PhysicsWorld::Remove(Collider& c) {
     }
     e.live = false;
     ++e.gen;
+    handles_[slot] = {nullptr, e.gen, false, false, false};
+    handlesCurrent_ = false;
     e.collider = nullptr;
     e.object = nullptr;
     e.body = nullptr;
     e.prev.clear();
-    e.cur.clear();
     e.receivers.clear();
     freeSlots_.push_back(slot);
     orderHasDead_ = true;
@@ -94,8 +97,8 @@ void PhysicsWorld::Remove(Collider& c) {
 }
 
 bool PhysicsWorld::Valid(const Contact& c) const {
-    const Entry& e = entries_[c.slot];
-    return e.live && e.gen == c.gen && !e.object->destroyed();
+    const Handle& h = handles_[c.slot];
+    return h.live && h.gen == c.gen && !(handlesCurrent_ ? h.destroyed : h.object->destroyed());
 }
 
 void PhysicsWorld::CompactOrder() {
@@ -236,49 +239,77 @@ void PhysicsWorld::PhysicsStep(Scene&) {
         ++queryStart_[queryKeys_[i] + 1];
     }
     for (size_t c = 0; c < ncell; ++c) queryStart_[c + 1] += queryStart_[c];
-    queryOrder_.resize(queries_.size());
-    for (size_t i = 0; i < queries_.size(); ++i) queryOrder_[queryStart_[queryKeys_[i]]++] = queries_[i].slot;
-    pool_.ParallelFor(queryOrder_.size(), 64, [this](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) RunQuery(queryOrder_[i]);
+    askers_.resize(queries_.size());
+    for (size_t i = 0; i < queries_.size(); ++i) {
+        const Entry& e = entries_[queries_[i].slot];
+        askers_[queryStart_[queryKeys_[i]]++] = {e.shape,  e.body,   e.serial,  queries_[i].slot, static_cast<uint32_t>(i),
+                                                 e.trigger, e.moving, e.object->destroyed()};
+    }
+    const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
+    if (runs_.size() < nrun) runs_.resize(nrun);
+    found_.resize(queries_.size());
+    pool_.ParallelFor(nrun, 1, [this](size_t begin, size_t end) {
+        for (size_t r = begin; r < end; ++r) {
+            std::vector<Contact>& out = runs_[r];
+            out.clear();
+            const size_t last = std::min(askers_.size(), (r + 1) * kRunLength);
+            for (size_t i = r * kRunLength; i < last; ++i) {
+                const size_t first = out.size();
+                RunQuery(askers_[i], out);
+                found_[askers_[i].index] = {static_cast<uint32_t>(r), static_cast<uint32_t>(first),
+                                            static_cast<uint32_t>(out.size() - first)};
+            }
+        }
     });
-    // Receivers may create, destroy and move anything, so everything below re-checks handles.
-    const std::vector<Contact> queries = queries_;
-    for (const Contact& q : queries)
-        if (entries_[q.slot].live && entries_[q.slot].gen == q.gen) Dispatch(q);
+    // Receivers may create, destroy and move anything, so everything below re-checks handles;
+    // until the first of them runs, the snapshot answers for the objects.
+    for (const Contact& o : order_) {
+        Handle& h = handles_[o.slot];
+        h.destroyed = h.object->destroyed();
+        h.listens = !Receivers(o.slot).empty();
+    }
+    handlesCurrent_ = true;
+    dispatching_.assign(queries_.begin(), queries_.end());
+    for (size_t i = 0; i < dispatching_.size(); ++i) {
+        const Contact& q = dispatching_[i];
+        if (entries_[q.slot].live && entries_[q.slot].gen == q.gen) Dispatch(q, found_[i]);
+    }
+    handlesCurrent_ = false;
 }
 
-void PhysicsWorld::RunQuery(uint32_t slot) {
-    Entry& q = entries_[slot];
-    q.cur.clear();
-    if (q.object->destroyed()) return;
+void PhysicsWorld::RunQuery(const Asker& q, std::vector<Contact>& out) {
+    if (q.destroyed) return;
+    const size_t first = out.size();
     // Moving solids: the grid was built this step, so its snapshot of destruction is current.
     solidGrid_.Query(q.shape.aabbMin, q.shape.aabbMax, [&](const UniformGrid::Item& it) {
         const Probe& o = solidProbes_[it.slot];
-        if (o.destroyed || o.slot == slot) return;
+        if (o.destroyed || o.slot == q.slot) return;
         if (q.body && o.body == q.body) return;
         // Two moving solids are tested once, by the older of the two.
         if (!q.trigger && o.serial < q.serial) return;
-        if (ShapeTests::Overlap(q.shape, o.shape)) q.cur.push_back({o.serial, o.slot, o.gen});
+        if (ShapeTests::Overlap(q.shape, o.shape)) out.push_back({o.serial, o.slot, o.gen});
     });
     if (q.moving)
         staticGrid_.Query(q.shape.aabbMin, q.shape.aabbMax, [&](const UniformGrid::Item& it) {
             const Probe& o = staticProbes_[it.slot];
             if (o.object->destroyed()) return;
-            if (ShapeTests::Overlap(q.shape, o.shape)) q.cur.push_back({o.serial, o.slot, o.gen});
+            if (ShapeTests::Overlap(q.shape, o.shape)) out.push_back({o.serial, o.slot, o.gen});
         });
-    std::sort(q.cur.begin(), q.cur.end(), BySerial<Contact, Contact>);
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), BySerial<Contact, Contact>);
 }
 
-void PhysicsWorld::Dispatch(const Contact& q) {
-    std::vector<Contact> prev, cur;
+void PhysicsWorld::Dispatch(const Contact& q, const Found& found) {
+    std::vector<Contact> prev;
     prev.swap(entries_[q.slot].prev);
-    cur.swap(entries_[q.slot].cur);
+    // Nothing but the step writes the runs, so this stays put while receivers run.
+    const Contact* cur = runs_[found.run].data() + found.begin;
+    const size_t ncur = found.count;
     const bool trigger = entries_[q.slot].trigger;
     size_t i = 0, j = 0;
-    while (i < prev.size() || j < cur.size()) {
+    while (i < prev.size() || j < ncur) {
         if (!Valid(q)) return;  // the collider itself went away: no more reports, no memory
-        const bool takePrev = j == cur.size() || (i < prev.size() && prev[i].serial < cur[j].serial);
-        const bool takeCur = i == prev.size() || (j < cur.size() && cur[j].serial < prev[i].serial);
+        const bool takePrev = j == ncur || (i < prev.size() && prev[i].serial < cur[j].serial);
+        const bool takeCur = i == prev.size() || (j < ncur && cur[j].serial < prev[i].serial);
         if (takePrev) {
             const Contact& o = prev[i++];
             if (trigger && Valid(o)) SendTrigger(Event::Exit, q.slot, o.slot);
@@ -298,11 +329,11 @@ void PhysicsWorld::Dispatch(const Contact& q) {
         }
     }
     if (!Valid(q)) return;
-    Entry& e = entries_[q.slot];
-    cur.erase(std::remove_if(cur.begin(), cur.end(), [&](const Contact& c) { return !Valid(c); }), cur.end());
-    e.prev.swap(cur);
+    // Keep the old buffer (and its capacity) as the entry's memory of this step's contacts.
     prev.clear();
-    e.cur.swap(prev);
+    for (size_t k = 0; k < ncur; ++k)
+        if (Valid(cur[k])) prev.push_back(cur[k]);
+    entries_[q.slot].prev.swap(prev);
 }
 
 const std::vector<Behaviour*>& PhysicsWorld::Receivers(uint32_t slot) {
@@ -320,6 +351,7 @@ const std::vector<Behaviour*>& PhysicsWorld::Receivers(uint32_t slot) {
 }
 
 void PhysicsWorld::SendTrigger(Event ev, uint32_t self, uint32_t other) {
+    if (handlesCurrent_ && !handles_[self].listens && !handles_[other].listens) return;
     const Contact selfKey{entries_[self].serial, self, entries_[self].gen};
     const Contact otherKey{entries_[other].serial, other, entries_[other].gen};
     auto deliver = [&](const Contact& to, const Contact& from) {
@@ -332,6 +364,7 @@ void PhysicsWorld::SendTrigger(Event ev, uint32_t self, uint32_t other) {
             if (!b->isActiveAndEnabled()) continue;
             const HookMask& h = b->descriptor().hooks();
             Collider& c = *entries_[from.slot].collider;
+            handlesCurrent_ = false;
             switch (ev) {
                 case Event::Enter: if (h.triggerEnter) b->OnTriggerEnter(c); break;
                 case Event::Stay: if (h.triggerStay) b->OnTriggerStay(c); break;
@@ -345,6 +378,7 @@ void PhysicsWorld::SendTrigger(Event ev, uint32_t self, uint32_t other) {
 }
 
 void PhysicsWorld::SendCollision(uint32_t self, uint32_t other, const Vec3& point) {
+    if (handlesCurrent_ && !handles_[self].listens) return;
     const Contact selfKey{entries_[self].serial, self, entries_[self].gen};
     const Contact otherKey{entries_[other].serial, other, entries_[other].gen};
     const size_t n = Receivers(self).size();
@@ -358,6 +392,7 @@ void PhysicsWorld::SendCollision(uint32_t self, uint32_t other, const Vec3& poin
         c.collider = entries_[other].collider;
         c.gameObject = entries_[other].object;
         c.point = point;
+        handlesCurrent_ = false;
         b->OnCollisionEnter(c);
     }
 }

@@ -107,7 +107,7 @@ private:
         bool moving = false;
         bool trigger = false;
         WorldShape shape;
-        std::vector<Contact> prev, cur;
+        std::vector<Contact> prev;  // the contacts of the last step, by serial
         std::vector<Behaviour*> receivers;  // behaviours of the object with a contact hook
         size_t receiversFor = static_cast<size_t>(-1);  // component count they were found for
     };
@@ -126,20 +126,50 @@ private:
     };
     void BuildProbeGrid(bool moving, std::vector<Probe>& probes, UniformGrid& grid);
 
+    // A query's own side, packed the same way and kept in the order of the grid cells it
+    // starts in, so the query phase reads neither entries nor objects.
+    struct Asker {
+        WorldShape shape;
+        const Rigidbody* body;
+        uint64_t serial;
+        uint32_t slot;
+        uint32_t index;  // in queries_, the creation order its result is read in
+        bool trigger, moving, destroyed;
+    };
+    // Where a query's contacts are: the queries are cut into fixed runs of the cell order, each
+    // writing one buffer, so the cut (and the result) is the same for any number of threads.
+    struct Found {
+        uint32_t run, begin, count;
+    };
+    static constexpr size_t kRunLength = 128;
+    // Entry fields the event loop checks for every contact, apart from the entries so that the
+    // checks stay in cache.
+    // While no behaviour has run since the step took them (sensing with nobody listening),
+    // `destroyed` and `listens` stand for the object's own state, which is far away in memory.
+    struct Handle {
+        GameObject* object = nullptr;
+        uint32_t gen = 0;
+        bool live = false;
+        bool destroyed = false;
+        bool listens = false;  // the object has a behaviour with a contact hook
+    };
+
     bool Valid(const Contact& c) const;
     void CompactOrder();
     void SyncShapes(bool parallel);
     void BuildSolidGrid();
     void BuildStaticGrid();
     void EnsureQueryGrids();
-    void RunQuery(uint32_t slot);
-    void Dispatch(const Contact& q);
+    void RunQuery(const Asker& q, std::vector<Contact>& out);
+    void Dispatch(const Contact& q, const Found& found);
     void SendTrigger(Event ev, uint32_t self, uint32_t other);
     void SendCollision(uint32_t self, uint32_t other, const Vec3& point);
     const std::vector<Behaviour*>& Receivers(uint32_t slot);
     bool Accept(uint32_t slot, LayerMask mask) const;
 
     std::vector<Entry> entries_;
+    std::vector<Handle> handles_;  // by slot, kept with entries_
+    bool handlesCurrent_ = false;  // no behaviour ran since the handles' snapshot
     std::vector<uint32_t> freeSlots_;
     std::vector<Contact> order_;  // every collider in the world, by creation number
     bool orderHasDead_ = false;
@@ -159,7 +189,11 @@ private:
 
     std::vector<uint32_t> rebuild_;
     std::vector<Contact> queries_;
-    std::vector<uint32_t> queryKeys_, queryStart_, queryOrder_;  // the queries by grid cell
+    std::vector<uint32_t> queryKeys_, queryStart_;
+    std::vector<Asker> askers_;  // the queries by grid cell
+    std::vector<std::vector<Contact>> runs_;
+    std::vector<Found> found_;  // by index in queries_
+    std::vector<Contact> dispatching_;
     std::vector<UniformGrid::Item> items_;
 };
 
