@@ -56,7 +56,8 @@ bool UiPainter::Init(std::string& why, std::string& warning) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-    const ImWchar* ranges = io.Fonts->GetGlyphRangesCyrillic();  // Basic Latin, Latin-1 and Cyrillic
+    // Latin, Cyrillic, and the punctuation both languages' texts use (dashes, quotes, ellipsis, «», №).
+    static constexpr ImWchar ranges[] = {0x0020, 0x00FF, 0x0400, 0x052F, 0x2000, 0x206F, 0x2116, 0x2116, 0};
     ImFontConfig config;
     config.OversampleH = 2;
     config.OversampleV = 1;
