@@ -115,6 +115,31 @@ TEST(PhysicsTriggers, AnObjectDestroyedByAReceiverIsNotReportedToLaterTriggersOf
     EXPECT_EQ(t.Take(), Log{});
 }
 
+// Gives the other object a log the first time it is told about it.
+class Recruiter : public Behaviour {
+public:
+    std::vector<std::string>* log = nullptr;
+    void OnTriggerEnter(Collider& c) override {
+        if (!c.gameObject().GetComponent<ContactLog>()) c.gameObject().AddComponent<ContactLog>()->log = log;
+    }
+};
+
+TEST(PhysicsTriggers, AReceiverAddedDuringAStepHearsTheRestOfThatStep) {
+    PhysicsTestScene t;
+    GameObject* first = t.Object("first", {0, 0, 0}, true, false);
+    first->AddComponent<Recruiter>()->log = &t.log;
+    t.Sphere(first, 2.0f, true);
+    GameObject* second = t.Object("second", {0, 0, 0}, true, false);
+    t.Sphere(second, 2.0f, true);
+    GameObject* recruit = t.Object("recruit", {1, 0, 0}, true, false);
+    t.Capsule(recruit, 0.5f, 2.0f);
+    t.Step();
+    // Recruited by the first trigger's own receiver, it hears that pair's report and the second's.
+    EXPECT_EQ(t.Take(), (Log{"recruit:Enter:first", "recruit:Enter:second"}));
+    t.Step();
+    EXPECT_EQ(t.Take(), (Log{"recruit:Stay:first", "recruit:Stay:second"}));
+}
+
 TEST(PhysicsTriggers, CollidersUnderOneRigidbodyNeverPair) {
     PhysicsTestScene t;
     GameObject* unit = t.Object("unit", {0, 0, 0}, true);
@@ -192,3 +217,5 @@ TEST(PhysicsTriggers, ThreadedQueryPhaseReportsExactlyAsOneThread) {
 #include "runtime/scene/ClassBuilder.h"
 using ls::test::Killer;
 LS_CLASS(Killer) {}
+using ls::test::Recruiter;
+LS_CLASS(Recruiter) {}

@@ -59,7 +59,7 @@ void PhysicsWorld::Add(Collider& c) {
     c.BuildWorldShape(e.shape);
     e.version = e.object->transformVersion();
     handles_[slot] = {e.object, e.gen, true, false, false};
-    handlesCurrent_ = false;
+    handlesTaken_ = false;
     c.slot_ = static_cast<int32_t>(slot);
     c.world_ = this;
     if (e.moving) {
@@ -84,7 +84,7 @@ void PhysicsWorld::Remove(Collider& c) {
     e.live = false;
     ++e.gen;
     handles_[slot] = {nullptr, e.gen, false, false, false};
-    handlesCurrent_ = false;
+    handlesTaken_ = false;
     e.collider = nullptr;
     e.object = nullptr;
     e.body = nullptr;
@@ -98,7 +98,11 @@ void PhysicsWorld::Remove(Collider& c) {
 
 bool PhysicsWorld::Valid(const Contact& c) const {
     const Handle& h = handles_[c.slot];
-    return h.live && h.gen == c.gen && !(handlesCurrent_ ? h.destroyed : h.object->destroyed());
+    return h.live && h.gen == c.gen && !(HandlesCurrent() ? h.destroyed : h.object->destroyed());
+}
+
+bool PhysicsWorld::HandlesCurrent() const {
+    return handlesTaken_ && stepScene_->structureVersion() == handlesVersion_;
 }
 
 void PhysicsWorld::CompactOrder() {
@@ -207,7 +211,7 @@ void PhysicsWorld::SyncTransforms() {
 
 // ---------------------------------------------------------------- the step
 
-void PhysicsWorld::PhysicsStep(Scene&) {
+void PhysicsWorld::PhysicsStep(Scene& scene) {
     // A collider switched between trigger and solid rejoins as the new kind.
     CompactOrder();
     for (size_t i = 0; i < order_.size(); ++i) {
@@ -262,19 +266,22 @@ void PhysicsWorld::PhysicsStep(Scene&) {
         }
     });
     // Receivers may create, destroy and move anything, so everything below re-checks handles;
-    // until the first of them runs, the snapshot answers for the objects.
+    // as long as none of them destroyed an object or added a behaviour, the snapshot answers
+    // for the objects.
     for (const Contact& o : order_) {
         Handle& h = handles_[o.slot];
         h.destroyed = h.object->destroyed();
         h.listens = !Receivers(o.slot).empty();
     }
-    handlesCurrent_ = true;
+    handlesTaken_ = true;
+    stepScene_ = &scene;
+    handlesVersion_ = scene.structureVersion();
     dispatching_.assign(queries_.begin(), queries_.end());
     for (size_t i = 0; i < dispatching_.size(); ++i) {
         const Contact& q = dispatching_[i];
         if (entries_[q.slot].live && entries_[q.slot].gen == q.gen) Dispatch(q, found_[i]);
     }
-    handlesCurrent_ = false;
+    handlesTaken_ = false;
 }
 
 void PhysicsWorld::RunQuery(const Asker& q, std::vector<Contact>& out) {
@@ -351,10 +358,10 @@ const std::vector<Behaviour*>& PhysicsWorld::Receivers(uint32_t slot) {
 }
 
 void PhysicsWorld::SendTrigger(Event ev, uint32_t self, uint32_t other) {
-    if (handlesCurrent_ && !handles_[self].listens && !handles_[other].listens) return;
-    const Contact selfKey{entries_[self].serial, self, entries_[self].gen};
-    const Contact otherKey{entries_[other].serial, other, entries_[other].gen};
+    const Contact selfKey{0, self, handles_[self].gen};
+    const Contact otherKey{0, other, handles_[other].gen};
     auto deliver = [&](const Contact& to, const Contact& from) {
+        if (HandlesCurrent() && !handles_[to.slot].listens) return true;
         const size_t n = Receivers(to.slot).size();
         for (size_t k = 0; k < n; ++k) {
             if (!Valid(to) || !Valid(from)) return false;
@@ -364,7 +371,6 @@ void PhysicsWorld::SendTrigger(Event ev, uint32_t self, uint32_t other) {
             if (!b->isActiveAndEnabled()) continue;
             const HookMask& h = b->descriptor().hooks();
             Collider& c = *entries_[from.slot].collider;
-            handlesCurrent_ = false;
             switch (ev) {
                 case Event::Enter: if (h.triggerEnter) b->OnTriggerEnter(c); break;
                 case Event::Stay: if (h.triggerStay) b->OnTriggerStay(c); break;
@@ -378,9 +384,9 @@ void PhysicsWorld::SendTrigger(Event ev, uint32_t self, uint32_t other) {
 }
 
 void PhysicsWorld::SendCollision(uint32_t self, uint32_t other, const Vec3& point) {
-    if (handlesCurrent_ && !handles_[self].listens) return;
-    const Contact selfKey{entries_[self].serial, self, entries_[self].gen};
-    const Contact otherKey{entries_[other].serial, other, entries_[other].gen};
+    if (HandlesCurrent() && !handles_[self].listens) return;
+    const Contact selfKey{0, self, handles_[self].gen};
+    const Contact otherKey{0, other, handles_[other].gen};
     const size_t n = Receivers(self).size();
     for (size_t k = 0; k < n; ++k) {
         if (!Valid(selfKey) || !Valid(otherKey)) return;
@@ -392,7 +398,6 @@ void PhysicsWorld::SendCollision(uint32_t self, uint32_t other, const Vec3& poin
         c.collider = entries_[other].collider;
         c.gameObject = entries_[other].object;
         c.point = point;
-        handlesCurrent_ = false;
         b->OnCollisionEnter(c);
     }
 }

@@ -144,8 +144,8 @@ private:
     static constexpr size_t kRunLength = 128;
     // Entry fields the event loop checks for every contact, apart from the entries so that the
     // checks stay in cache.
-    // While no behaviour has run since the step took them (sensing with nobody listening),
-    // `destroyed` and `listens` stand for the object's own state, which is far away in memory.
+    // While the scene's structure has not changed since the step took them, `destroyed` and
+    // `listens` stand for the object's own state, which is far away in memory.
     struct Handle {
         GameObject* object = nullptr;
         uint32_t gen = 0;
@@ -169,7 +169,10 @@ private:
 
     std::vector<Entry> entries_;
     std::vector<Handle> handles_;  // by slot, kept with entries_
-    bool handlesCurrent_ = false;  // no behaviour ran since the handles' snapshot
+    bool handlesTaken_ = false;  // the step's snapshot, and nobody joined or left since
+    uint64_t handlesVersion_ = 0;
+    const Scene* stepScene_ = nullptr;
+    bool HandlesCurrent() const;
     std::vector<uint32_t> freeSlots_;
     std::vector<Contact> order_;  // every collider in the world, by creation number
     bool orderHasDead_ = false;

@@ -251,9 +251,11 @@ bool ShapeTests::Overlap(const WorldShape& a, const WorldShape& b, Vec3* point) 
         return true;
     }
     if (IsRound(a) && b.kind == K::Box) {
-        Vec3 on;
+        Vec3 on = a.p0;
         const float r = a.radius + kContactSlop;
-        if (SegmentBoxSq(a.p0, a.p1, b, on) > r * r) return false;
+        // A sphere's core is a point: the segment search would come to the same distance.
+        const float d2 = a.p0 == a.p1 ? PointBoxExcessSq(ToBoxLocal(b, a.p0), b.half) : SegmentBoxSq(a.p0, a.p1, b, on);
+        if (d2 > r * r) return false;
         if (point) *point = ClosestPointOnBox(b, on);
         return true;
     }

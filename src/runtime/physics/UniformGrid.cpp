@@ -50,12 +50,13 @@ void UniformGrid::Build(const std::vector<Item>& items, float cellSize, size_t m
     }
     for (size_t c = 0; c < ncell; ++c) start_[c + 1] += start_[c];
     cells_.resize(start_[ncell]);
-    std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
+    fill_.assign(start_.begin(), start_.end() - 1);
     for (uint32_t i = 0; i < items_.size(); ++i) {
         int x0, z0, x1, z1;
         CellRange(items_[i].min, items_[i].max, x0, z0, x1, z1);
         for (int z = z0; z <= z1; ++z)
-            for (int x = x0; x <= x1; ++x) cells_[fill[static_cast<size_t>(z) * static_cast<size_t>(w_) + static_cast<size_t>(x)]++] = items_[i];
+            for (int x = x0; x <= x1; ++x)
+                cells_[fill_[static_cast<size_t>(z) * static_cast<size_t>(w_) + static_cast<size_t>(x)]++] = {items_[i], x0, z0};
     }
 }
 

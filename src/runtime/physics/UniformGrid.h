@@ -34,15 +34,17 @@ public:
         for (int z = z0; z <= z1; ++z) {
             for (int x = x0; x <= x1; ++x) {
                 const size_t c = static_cast<size_t>(z) * static_cast<size_t>(w_) + static_cast<size_t>(x);
-                for (uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
-                    const Item& it = cells_[k];
-                    if (it.min.x > qmax.x || it.max.x < qmin.x || it.min.z > qmax.z || it.max.z < qmin.z ||
-                        it.min.y > qmax.y || it.max.y < qmin.y)
-                        continue;
+                const Stored* it = cells_.data() + start_[c];
+                const Stored* end = cells_.data() + start_[c + 1];
+                for (; it != end; ++it) {
+                    // Branch-free box test: neighbours pass or fail at random.
+                    const bool apart = (it->item.min.x > qmax.x) | (it->item.max.x < qmin.x) | (it->item.min.z > qmax.z) |
+                                       (it->item.max.z < qmin.z) | (it->item.min.y > qmax.y) | (it->item.max.y < qmin.y);
+                    if (apart) continue;
                     // An item covering several cells is reported only from the cell that holds
                     // the low corner of its overlap with the query, so exactly once.
-                    if (CellX(std::max(it.min.x, qmin.x)) != x || CellZ(std::max(it.min.z, qmin.z)) != z) continue;
-                    fn(it);
+                    if (std::max(it->x0, x0) != x || std::max(it->z0, z0) != z) continue;
+                    fn(it->item);
                 }
             }
         }
@@ -83,7 +85,7 @@ public:
         const float tDeltaZ = dir.z != 0.0f ? cell_ / std::fabs(dir.z) : inf;
         for (;;) {
             const size_t c = static_cast<size_t>(cz) * static_cast<size_t>(w_) + static_cast<size_t>(cx);
-            for (uint32_t k = start_[c]; k < start_[c + 1]; ++k) fn(cells_[k]);
+            for (uint32_t k = start_[c]; k < start_[c + 1]; ++k) fn(cells_[k].item);
             const float tExit = std::min(std::min(tMaxX, tMaxZ), t1);
             if (stop(tExit) || tExit >= t1) return;
             if (tMaxX < tMaxZ) {
@@ -123,7 +125,14 @@ private:
     std::vector<uint32_t> start_;  // per cell, into cells_ (one extra at the end)
     // The items again, copied into every cell they cover and grouped by cell: a query reads each
     // cell's boxes from one stretch of memory instead of jumping through indices.
-    std::vector<Item> cells_;
+    // With each copy the first cell of its item, so a query tells where to report it by
+    // comparing whole numbers.
+    struct Stored {
+        Item item;
+        int32_t x0, z0;
+    };
+    std::vector<Stored> cells_;
+    std::vector<uint32_t> fill_;
     float minX_ = 0.0f, minZ_ = 0.0f, cell_ = 1.0f, inv_ = 1.0f;
     float minY_ = 0.0f, maxY_ = 0.0f;
     int w_ = 0, h_ = 0;

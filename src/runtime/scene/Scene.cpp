@@ -174,6 +174,7 @@ void Scene::AttachComponent(GameObject& o, std::unique_ptr<Behaviour> b) {
     raw->object_ = &o;
     raw->descriptor_ = &ClassRegistry::Of(typeid(*raw));
     raw->serial_ = nextBehaviourSerial_++;
+    ++structureVersion_;
     o.components_.push_back(std::move(b));
     if (kind_ != Kind::Live) return;
     Register(*raw);
@@ -271,6 +272,7 @@ void Scene::OnTagChanged(GameObject& o, NameId oldTag) {
 
 void Scene::Destroy(GameObject* object) {
     if (!object || object->destroyPending_ || object->scene_ != this) return;
+    ++structureVersion_;
     std::vector<GameObject*> stack{object};
     while (!stack.empty()) {
         GameObject* o = stack.back();

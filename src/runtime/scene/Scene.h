@@ -58,6 +58,9 @@ public:
     // Marks the object and its children; they go at the end of the frame.
     void Destroy(GameObject* object);
     void Destroy(GameObject* object, float delaySeconds);
+    // Grows whenever an object is destroyed or a behaviour added: a system that noted what objects
+    // hold during a frame can tell whether its notes still stand.
+    uint64_t structureVersion() const { return structureVersion_; }
 
     // While a construction scope is open, new objects are built but not yet created in the game
     // sense: their creation hooks run, in tree order, when the outermost scope closes.
@@ -223,6 +226,7 @@ private:
     std::vector<GameObject*> objects_;  // creation order
     uint64_t nextObjectId_ = 1;
     uint64_t nextBehaviourSerial_ = 1;
+    uint64_t structureVersion_ = 0;
 
     std::vector<std::vector<Behaviour*>> byClass_;
     std::vector<std::vector<GameObject*>> byTag_;
