@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsTestScene.h"
+#include "runtime/physics/ShapeTests.h"
 
 namespace ls::test {
 namespace {
@@ -32,6 +33,48 @@ struct Street {
         return hit.gameObject->name().c_str();
     }
 };
+
+WorldShape Round(const Vec3& a, const Vec3& b, float radius) {
+    WorldShape s;
+    s.kind = a == b ? WorldShape::Kind::Sphere : WorldShape::Kind::Capsule;
+    s.p0 = a;
+    s.p1 = b;
+    s.radius = radius;
+    s.ComputeBounds();
+    return s;
+}
+
+// The step's shortcuts for spheres must agree with the general tests, touching cases included.
+TEST(PhysicsShapeTests, SphereShortcutsAgreeWithTheGeneralTests) {
+    const WorldShape capsule = Round({0, 0, 0}, {0, 2, 0}, 0.5f);
+    const struct {
+        WorldShape a, b;
+        bool touch;
+    } cases[] = {
+        {Round({1.5f, 1, 0}, {1.5f, 1, 0}, 1.0f), capsule, true},         // side to side
+        {Round({1.6f, 1, 0}, {1.6f, 1, 0}, 1.0f), capsule, false},
+        {Round({0, 3.5f, 0}, {0, 3.5f, 0}, 1.0f), capsule, true},         // over the top end
+        {Round({0, 3.6f, 0}, {0, 3.6f, 0}, 1.0f), capsule, false},
+        {Round({3, 0, 0}, {3, 0, 0}, 1.0f), Round({1, 0, 0}, {1, 0, 0}, 1.0f), true},  // two spheres
+        {capsule, Round({1.5f, 1, 0}, {1.5f, 1, 0}, 1.0f), true},         // capsule first
+        {capsule, Round({1.5f, 0, 0}, {2.5f, 0, 0}, 0.5f), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShapeTests::Overlap(c.a, c.b), c.touch);
+        EXPECT_EQ(ShapeTests::RoundsTouch(c.a, c.b), c.touch);
+    }
+    WorldShape box;
+    box.kind = WorldShape::Kind::Box;
+    box.p0 = {0, 0, 0};
+    box.half = {1, 1, 1};
+    box.ComputeBounds();
+    for (const Vec3& centre : {Vec3(2.5f, 0, 0), Vec3(2.4f, 2.4f, 0), Vec3(1.8f, 1.8f, 0.5f), Vec3(0.2f, 0.1f, 0)}) {
+        const WorldShape sphere = Round(centre, centre, 1.0f);
+        Vec3 on;
+        const float r = 1.0f + ShapeTests::kContactSlop;
+        EXPECT_EQ(ShapeTests::Overlap(sphere, box), ShapeTests::SegmentBoxSq(centre, centre, box, on) <= r * r) << centre.x;
+    }
+}
 
 TEST(PhysicsQueries, RayTakesTheNearestHitOfBothBackEndsWithinLimitAndMask) {
     Street s;

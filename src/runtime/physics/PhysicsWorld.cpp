@@ -15,6 +15,7 @@ namespace ls {
 
 namespace {
 bool BySerial(const auto& a, const auto& b) { return a.serial < b.serial; }
+bool IsRound(const WorldShape& s) { return s.kind == WorldShape::Kind::Sphere || s.kind == WorldShape::Kind::Capsule; }
 }  // namespace
 
 PhysicsWorld::PhysicsWorld() = default;
@@ -149,7 +150,7 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, Unifo
     for (const Contact& o : order_) {
         const Entry& e = entries_[o.slot];
         if (e.moving != moving || e.trigger) continue;
-        probes.push_back({e.shape, e.body, e.object, e.serial, o.slot, e.gen, e.object->destroyed()});
+        probes.push_back({e.shape, e.body, e.object, e.serial, o.slot, e.gen, e.object->destroyed(), IsRound(e.shape)});
         lo = glm::min(lo, e.shape.aabbMin);
         hi = glm::max(hi, e.shape.aabbMax);
     }
@@ -247,7 +248,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     for (size_t i = 0; i < queries_.size(); ++i) {
         const Entry& e = entries_[queries_[i].slot];
         askers_[queryStart_[queryKeys_[i]]++] = {e.shape,  e.body,   e.serial,  queries_[i].slot, static_cast<uint32_t>(i),
-                                                 e.trigger, e.moving, e.object->destroyed()};
+                                                 e.trigger, e.moving, e.object->destroyed(), IsRound(e.shape)};
     }
     const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
     if (runs_.size() < nrun) runs_.resize(nrun);
@@ -294,7 +295,8 @@ void PhysicsWorld::RunQuery(const Asker& q, std::vector<Contact>& out) {
         if (q.body && o.body == q.body) return;
         // Two moving solids are tested once, by the older of the two.
         if (!q.trigger && o.serial < q.serial) return;
-        if (ShapeTests::Overlap(q.shape, o.shape)) out.push_back({o.serial, o.slot, o.gen});
+        const bool touch = q.round && o.round ? ShapeTests::RoundsTouch(q.shape, o.shape) : ShapeTests::Overlap(q.shape, o.shape);
+        if (touch) out.push_back({o.serial, o.slot, o.gen});
     });
     if (q.moving)
         staticGrid_.Query(q.shape.aabbMin, q.shape.aabbMax, [&](const UniformGrid::Item& it) {

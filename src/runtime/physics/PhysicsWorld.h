@@ -123,6 +123,7 @@ private:
         uint64_t serial;
         uint32_t slot, gen;
         bool destroyed;  // when the grid was built (moving ones: rebuilt every step)
+        bool round;      // sphere or capsule
     };
     void BuildProbeGrid(bool moving, std::vector<Probe>& probes, UniformGrid& grid);
 
@@ -134,7 +135,7 @@ private:
         uint64_t serial;
         uint32_t slot;
         uint32_t index;  // in queries_, the creation order its result is read in
-        bool trigger, moving, destroyed;
+        bool trigger, moving, destroyed, round;
     };
     // Where a query's contacts are: the queries are cut into fixed runs of the cell order, each
     // writing one buffer, so the cut (and the result) is the same for any number of threads.

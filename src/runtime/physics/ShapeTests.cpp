@@ -9,7 +9,7 @@ namespace ls {
 
 namespace {
 
-constexpr float kEps = 1e-12f;
+constexpr float kEps = ShapeTests::kCoreEps;
 
 bool IsRound(const WorldShape& s) {
     return s.kind == WorldShape::Kind::Sphere || s.kind == WorldShape::Kind::Capsule;

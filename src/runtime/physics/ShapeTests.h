@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+
 #include "runtime/core/MathUtil.h"
 #include "runtime/physics/Ray.h"
 #include "runtime/physics/WorldShape.h"
@@ -21,6 +23,25 @@ public:
         return amin.x <= bmax.x && bmin.x <= amax.x && amin.y <= bmax.y && bmin.y <= amax.y && amin.z <= bmax.z &&
                bmin.z <= amax.z;
     }
+
+    // Overlap for two spheres or capsules whose boxes are known to meet, without the point: the
+    // step's hot path. A sphere's core is a point, which skips most of the segment search; the
+    // arithmetic is that of SegmentSegmentSq, so both agree to the bit.
+    static bool RoundsTouch(const WorldShape& a, const WorldShape& b) {
+        const float r = a.radius + b.radius + kContactSlop;
+        const Vec3 d1 = a.p1 - a.p0;
+        if (glm::dot(d1, d1) > kCoreEps) {
+            Vec3 c1, c2;
+            return !(SegmentSegmentSq(a.p0, a.p1, b.p0, b.p1, c1, c2) > r * r);
+        }
+        const Vec3 d2 = b.p1 - b.p0;
+        const float e = glm::dot(d2, d2);
+        Vec3 c2 = b.p0;
+        if (e > kCoreEps) c2 = b.p0 + d2 * std::clamp(glm::dot(d2, a.p0 - b.p0) / e, 0.0f, 1.0f);
+        const Vec3 c1 = a.p0 + d1 * 0.0f;
+        return !(glm::dot(c1 - c2, c1 - c2) > r * r);
+    }
+    static constexpr float kCoreEps = 1e-12f;  // a core shorter than this is a point
 
     // Building blocks, public for the tests.
     static float SegmentSegmentSq(const Vec3& p1, const Vec3& q1, const Vec3& p2, const Vec3& q2, Vec3& c1, Vec3& c2);

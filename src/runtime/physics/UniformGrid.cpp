@@ -56,7 +56,8 @@ void UniformGrid::Build(const std::vector<Item>& items, float cellSize, size_t m
         CellRange(items_[i].min, items_[i].max, x0, z0, x1, z1);
         for (int z = z0; z <= z1; ++z)
             for (int x = x0; x <= x1; ++x)
-                cells_[fill_[static_cast<size_t>(z) * static_cast<size_t>(w_) + static_cast<size_t>(x)]++] = {items_[i], x0, z0};
+                cells_[fill_[static_cast<size_t>(z) * static_cast<size_t>(w_) + static_cast<size_t>(x)]++] = {
+                    items_[i], (x == x0 ? kFirstColumn : 0u) | (z == z0 ? kFirstRow : 0u)};
     }
 }
 

@@ -31,21 +31,24 @@ public:
         if (items_.empty()) return;
         int x0, z0, x1, z1;
         CellRange(qmin, qmax, x0, z0, x1, z1);
+        // An item covering several cells is reported only from the cell that holds the low
+        // corner of its overlap with the query, so exactly once: from the query's first column
+        // or the item's own first one, and the same for rows. The cells of a row lie one after
+        // another, so a row is read as one run.
         for (int z = z0; z <= z1; ++z) {
-            for (int x = x0; x <= x1; ++x) {
-                const size_t c = static_cast<size_t>(z) * static_cast<size_t>(w_) + static_cast<size_t>(x);
-                const Stored* it = cells_.data() + start_[c];
-                const Stored* end = cells_.data() + start_[c + 1];
-                for (; it != end; ++it) {
-                    // Branch-free box test: neighbours pass or fail at random.
-                    const bool apart = (it->item.min.x > qmax.x) | (it->item.max.x < qmin.x) | (it->item.min.z > qmax.z) |
-                                       (it->item.max.z < qmin.z) | (it->item.min.y > qmax.y) | (it->item.max.y < qmin.y);
-                    if (apart) continue;
-                    // An item covering several cells is reported only from the cell that holds
-                    // the low corner of its overlap with the query, so exactly once.
-                    if (std::max(it->x0, x0) != x || std::max(it->z0, z0) != z) continue;
-                    fn(it->item);
-                }
+            const size_t row = static_cast<size_t>(z) * static_cast<size_t>(w_);
+            const uint32_t rowNeed = z == z0 ? 0u : kFirstRow;
+            const Stored* it = cells_.data() + start_[row + static_cast<size_t>(x0)];
+            const Stored* second = cells_.data() + start_[row + static_cast<size_t>(x0) + 1];
+            const Stored* end = cells_.data() + start_[row + static_cast<size_t>(x1) + 1];
+            for (; it != end; ++it) {
+                // Branch-free box test: neighbours pass or fail at random.
+                const bool apart = (it->item.min.x > qmax.x) | (it->item.max.x < qmin.x) | (it->item.min.z > qmax.z) |
+                                   (it->item.max.z < qmin.z) | (it->item.min.y > qmax.y) | (it->item.max.y < qmin.y);
+                if (apart) continue;
+                const uint32_t need = it < second ? rowNeed : rowNeed | kFirstColumn;
+                if ((it->first & need) != need) continue;
+                fn(it->item);
             }
         }
     }
@@ -125,11 +128,11 @@ private:
     std::vector<uint32_t> start_;  // per cell, into cells_ (one extra at the end)
     // The items again, copied into every cell they cover and grouped by cell: a query reads each
     // cell's boxes from one stretch of memory instead of jumping through indices.
-    // With each copy the first cell of its item, so a query tells where to report it by
-    // comparing whole numbers.
+    // Each copy says whether it sits in its item's first column and first row.
+    static constexpr uint32_t kFirstColumn = 1, kFirstRow = 2;
     struct Stored {
         Item item;
-        int32_t x0, z0;
+        uint32_t first;
     };
     std::vector<Stored> cells_;
     std::vector<uint32_t> fill_;
