@@ -1,6 +1,7 @@
 #include "runtime/data/DataLoader.h"
 
 #include "runtime/data/FileReader.h"
+#include "runtime/render/MaterialLibrary.h"
 #include "runtime/scene/Scene.h"
 
 namespace ls {
@@ -34,7 +35,8 @@ void DataLoader::LoadLevelList() {
     };
     if (!doc.is_object()) fail("/", "{\"levels\": [...], \"layers\": {...}}");
     for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "levels" && it.key() != "layers") fail("/" + it.key(), "only \"levels\" and \"layers\"");
+        if (it.key() != "levels" && it.key() != "layers" && it.key() != "materials")
+            fail("/" + it.key(), "only \"levels\", \"layers\" and \"materials\"");
     if (!doc.contains("levels") || !doc["levels"].is_array() || doc["levels"].empty())
         fail("/levels", "a non-empty list of level files (level 0 is the main menu)");
     levels_.clear();
@@ -50,6 +52,15 @@ void DataLoader::LoadLevelList() {
             if (!it.value().is_number_integer() || it.value().get<int64_t>() < 0 || it.value().get<int64_t>() > 31)
                 fail("/layers/" + it.key(), "a layer number from 0 to 31");
             scene_.SetLayerName(it.value().get<int>(), it.key());
+        }
+    }
+    // Materials come before any level, since every level's renderers name them.
+    if (doc.contains("materials")) {
+        const Json& files = doc["materials"];
+        if (!files.is_array()) fail("/materials", "a list of material files");
+        for (size_t i = 0; i < files.size(); ++i) {
+            if (!files[i].is_string()) fail("/materials/" + std::to_string(i), "the path of a material file");
+            MaterialLibrary::Of(scene_).LoadFile(scene_, folder_, files[i].get<std::string>());
         }
     }
 }
