@@ -15,6 +15,7 @@ namespace ls {
 
 namespace {
 bool BySerial(const auto& a, const auto& b) { return a.serial < b.serial; }
+constexpr size_t kSerialBelow = 16384;
 bool IsRound(const WorldShape& s) { return s.kind == WorldShape::Kind::Sphere || s.kind == WorldShape::Kind::Capsule; }
 }  // namespace
 
@@ -59,7 +60,7 @@ void PhysicsWorld::Add(Collider& c) {
     e.receiversFor = static_cast<size_t>(-1);
     c.BuildWorldShape(e.shape);
     e.version = e.object->transformVersion();
-    handles_[slot] = {e.object, e.gen, true, false, false};
+    handles_[slot] = {e.object, &c, e.gen, true, false, false};
     handlesTaken_ = false;
     c.slot_ = static_cast<int32_t>(slot);
     c.world_ = this;
@@ -84,7 +85,7 @@ void PhysicsWorld::Remove(Collider& c) {
     }
     e.live = false;
     ++e.gen;
-    handles_[slot] = {nullptr, e.gen, false, false, false};
+    handles_[slot] = {nullptr, nullptr, e.gen, false, false, false};
     handlesTaken_ = false;
     e.collider = nullptr;
     e.object = nullptr;
@@ -227,9 +228,14 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     BuildSolidGrid();
     if (staticGridDirty_) BuildStaticGrid();
 
+    // Nothing runs behaviours from here to the reports, so what the objects are now is what
+    // they are when the reports begin.
     queries_.clear();
     for (const Contact& o : order_) {
         const Entry& e = entries_[o.slot];
+        Handle& h = handles_[o.slot];
+        h.destroyed = e.object->destroyed();
+        h.listens = !Receivers(o.slot).empty();
         if (e.trigger || e.moving) queries_.push_back(o);
     }
     // The queries run in the order of the grid cells they start in (a counting sort), so that
@@ -238,18 +244,24 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     const size_t ncell = std::max<size_t>(1, solidGrid_.cellCount());
     queryStart_.assign(ncell + 1, 0);
     queryKeys_.resize(queries_.size());
-    for (size_t i = 0; i < queries_.size(); ++i) {
-        const WorldShape& sh = entries_[queries_[i].slot].shape;
-        queryKeys_[i] = std::min<uint32_t>(solidGrid_.CellIndex((sh.aabbMin + sh.aabbMax) * 0.5f), static_cast<uint32_t>(ncell - 1));
-        ++queryStart_[queryKeys_[i] + 1];
-    }
+    // Waking the workers costs more than these short loops below several thousand queries.
+    pool_.ParallelFor(queries_.size(), kSerialBelow, [this, ncell](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const WorldShape& sh = entries_[queries_[i].slot].shape;
+            queryKeys_[i] = std::min<uint32_t>(solidGrid_.CellIndex((sh.aabbMin + sh.aabbMax) * 0.5f), static_cast<uint32_t>(ncell - 1));
+        }
+    });
+    for (const uint32_t k : queryKeys_) ++queryStart_[k + 1];
     for (size_t c = 0; c < ncell; ++c) queryStart_[c + 1] += queryStart_[c];
+    for (uint32_t& k : queryKeys_) k = queryStart_[k]++;  // now the query's place in the cell order
     askers_.resize(queries_.size());
-    for (size_t i = 0; i < queries_.size(); ++i) {
-        const Entry& e = entries_[queries_[i].slot];
-        askers_[queryStart_[queryKeys_[i]]++] = {e.shape,  e.body,   e.serial,  queries_[i].slot, static_cast<uint32_t>(i),
-                                                 e.trigger, e.moving, e.object->destroyed(), IsRound(e.shape)};
-    }
+    pool_.ParallelFor(queries_.size(), kSerialBelow, [this](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const Entry& e = entries_[queries_[i].slot];
+            askers_[queryKeys_[i]] = {e.shape,   e.body,   e.serial, queries_[i].slot, static_cast<uint32_t>(i),
+                                      e.trigger, e.moving, handles_[queries_[i].slot].destroyed, IsRound(e.shape)};
+        }
+    });
     const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
     if (runs_.size() < nrun) runs_.resize(nrun);
     found_.resize(queries_.size());
@@ -269,11 +281,6 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     // Receivers may create, destroy and move anything, so everything below re-checks handles;
     // as long as none of them destroyed an object or added a behaviour, the snapshot answers
     // for the objects.
-    for (const Contact& o : order_) {
-        Handle& h = handles_[o.slot];
-        h.destroyed = h.object->destroyed();
-        h.listens = !Receivers(o.slot).empty();
-    }
     handlesTaken_ = true;
     stepScene_ = &scene;
     handlesVersion_ = scene.structureVersion();
@@ -327,7 +334,8 @@ void PhysicsWorld::Dispatch(const Contact& q, const Found& found) {
         const Contact& o = cur[j++];
         bool same = false;
         if (!takeCur) same = prev[i++].gen == o.gen;  // same serial; a rejoined collider starts anew
-        if (!Valid(o)) continue;
+        // This step's contacts were all there when the snapshot was taken.
+        if (!HandlesCurrent() && !Valid(o)) continue;
         if (trigger) {
             SendTrigger(same ? Event::Stay : Event::Enter, q.slot, o.slot);
         } else if (!same) {
@@ -340,8 +348,10 @@ void PhysicsWorld::Dispatch(const Contact& q, const Found& found) {
     if (!Valid(q)) return;
     // Keep the old buffer (and its capacity) as the entry's memory of this step's contacts.
     prev.clear();
-    for (size_t k = 0; k < ncur; ++k)
-        if (Valid(cur[k])) prev.push_back(cur[k]);
+    if (HandlesCurrent()) prev.assign(cur, cur + ncur);
+    else
+        for (size_t k = 0; k < ncur; ++k)
+            if (Valid(cur[k])) prev.push_back(cur[k]);
     entries_[q.slot].prev.swap(prev);
 }
 
@@ -372,7 +382,7 @@ void PhysicsWorld::SendTrigger(Event ev, uint32_t self, uint32_t other) {
             Behaviour* b = list[k];
             if (!b->isActiveAndEnabled()) continue;
             const HookMask& h = b->descriptor().hooks();
-            Collider& c = *entries_[from.slot].collider;
+            Collider& c = *handles_[from.slot].collider;
             switch (ev) {
                 case Event::Enter: if (h.triggerEnter) b->OnTriggerEnter(c); break;
                 case Event::Stay: if (h.triggerStay) b->OnTriggerStay(c); break;

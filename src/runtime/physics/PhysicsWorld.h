@@ -149,6 +149,7 @@ private:
     // `listens` stand for the object's own state, which is far away in memory.
     struct Handle {
         GameObject* object = nullptr;
+        Collider* collider = nullptr;
         uint32_t gen = 0;
         bool live = false;
         bool destroyed = false;
