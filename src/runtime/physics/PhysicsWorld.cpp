@@ -376,7 +376,7 @@ void PhysicsWorld::SendTrigger(Event ev, uint32_t self, uint32_t other) {
         if (HandlesCurrent() && !handles_[to.slot].listens) return true;
         const size_t n = Receivers(to.slot).size();
         for (size_t k = 0; k < n; ++k) {
-            if (!Valid(to) || !Valid(from)) return false;
+            if (!HandlesCurrent() && (!Valid(to) || !Valid(from))) return false;
             const auto& list = entries_[to.slot].receivers;
             if (k >= list.size()) break;
             Behaviour* b = list[k];
@@ -401,7 +401,7 @@ void PhysicsWorld::SendCollision(uint32_t self, uint32_t other, const Vec3& poin
     const Contact otherKey{0, other, handles_[other].gen};
     const size_t n = Receivers(self).size();
     for (size_t k = 0; k < n; ++k) {
-        if (!Valid(selfKey) || !Valid(otherKey)) return;
+        if (!HandlesCurrent() && (!Valid(selfKey) || !Valid(otherKey))) return;
         const auto& list = entries_[self].receivers;
         if (k >= list.size()) break;
         Behaviour* b = list[k];
