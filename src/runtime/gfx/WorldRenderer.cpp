@@ -289,6 +289,10 @@ void WorldRenderer::Render(Scene& scene, const RenderTarget& target, FrameStats&
     gl_.DepthMask(GL_TRUE);
     gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     Vec4 clear = camera ? camera->backgroundColor : Vec4(0.08f, 0.08f, 0.09f, 1.0f);
+    if (camera && camera->skyAmbientGain > 0.0f) {
+        const Vec3 light = glm::min(Vec3(1.0f), Vec3(env.ambientColor) * (env.ambientIntensity * camera->skyAmbientGain));
+        clear = Vec4(Vec3(clear) * light, 1.0f);
+    }
     // In fog the far distance is all fog: a sky of another colour would cut the city out.
     if (env.fog && env.fogDensity > 0.0f) clear = env.fogColor;
     gl_.ClearColor(clear.x, clear.y, clear.z, 1.0f);

@@ -16,6 +16,7 @@ LS_CLASS(Camera) {
     c.Field("nearClipPlane", &Camera::nearClipPlane);
     c.Field("farClipPlane", &Camera::farClipPlane);
     c.Field("backgroundColor", &Camera::backgroundColor);
+    c.Field("skyAmbientGain", &Camera::skyAmbientGain);
     c.Field("depth", &Camera::depth);
 }
 

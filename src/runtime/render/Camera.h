@@ -23,6 +23,9 @@ public:
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
     Vec4 backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
+    // 0 clears to backgroundColor as it is. Above 0 backgroundColor is the daylight sky and the
+    // scene's ambient light dims it per channel, min(1, gain x ambient), so a night sky is dark.
+    float skyAmbientGain = 0.0f;
     float depth = 0.0f;
 
     // The first active camera on an object tagged "MainCamera", else the first active camera.
