@@ -67,7 +67,9 @@ def part():
     }
     controls = {
         "name": "CameraControls",
-        "components": [{"class": "Canvas", "sortingOrder": 1}, widget((0, 0), (1, 1), (0.5, 0.5), (0, 0), (0, 0))],
+        # Under the level's HUD canvas (order 0): the pause menu's and the end panel's full-screen
+        # shades then cover the toggle and take its taps, so the view cannot be zoomed behind them.
+        "components": [{"class": "Canvas", "sortingOrder": -1}, widget((0, 0), (1, 1), (0.5, 0.5), (0, 0), (0, 0))],
         "children": [zoom_button],
     }
     return {"name": "Level 1: camera rig, zoom toggle and interface language", "objects": [rig, language, controls]}
