@@ -36,7 +36,7 @@ def part():
             "tag": "MainCamera",
             "rotation": [55, 0, 0],
             "components": [{"class": "Camera", "fieldOfView": 50, "farClipPlane": 500,
-                            "backgroundColor": "#6f8fb0"}],
+                            "backgroundColor": "#6f8fb0", "skyAmbientGain": 2.4}],
         }],
     }
     language = {"name": "Language", "components": [{"class": "Language"}]}
