@@ -76,7 +76,12 @@ protected:
     // Renders `frames` frames of a level at 960x540 and loads the screenshot.
     Picture Shot(int level, const std::string& name, bool hideInterface) {
         const fs::path png = dir_ / (name + ".png");
-        const std::string command = "xvfb-run -a -s '-screen 0 1280x720x24' " + Quote(LS_BINARY) + " --level " +
+        // Under the sanitizers, the GL driver and D-Bus (loaded and unloaded by SDL and Mesa) leave
+        // allocations at exit that the leak checker cannot attribute; our own code's leaks are
+        // caught by every other test, so this run checks the picture only.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string env = "ASAN_OPTIONS=" + Quote(std::string(asan ? asan : "") + ":detect_leaks=0") + " ";
+        const std::string command = env + "xvfb-run -a -s '-screen 0 1280x720x24' " + Quote(LS_BINARY) + " --level " +
                                     std::to_string(level) + " --seed 3 --frames 90 --size 960x540 --settings " +
                                     Quote((dir_ / (name + ".db")).string()) + " --screenshot " + Quote(png.string()) +
                                     (hideInterface ? " --hide-interface" : "");
