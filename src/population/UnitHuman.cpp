@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "command/UnitController.h"
+#include "population/RandomClothes.h"
 #include "runtime/scene/ClassBuilder.h"
 #include "runtime/scene/Scene.h"
 
@@ -32,20 +33,11 @@ NameId ZombieTag() {
     return id;
 }
 
-const AssetRef<Material>* Pick(Random& random, const std::vector<AssetRef<Material>>& pool) {
-    if (pool.empty()) return nullptr;
-    return &pool[static_cast<size_t>(random.Range(0, static_cast<int32_t>(pool.size())))];
-}
-
 }  // namespace
 
 void UnitHuman::Start() {
     Scene& s = scene();
-    const AssetRef<Material>* a = Pick(s.random(), mat_random_a);
-    const AssetRef<Material>* b = Pick(s.random(), mat_random_b);
-    if (!a || !b) s.log().Error("UnitHuman on \"" + gameObject().name() + "\": mat_random_a and mat_random_b must not be empty");
-    else if (MeshRenderer* r = meshRenderer.get()) r->materials = {*a, *b};
-    else s.log().Error("UnitHuman on \"" + gameObject().name() + "\": meshRenderer is not set");
+    PutOnRandomClothes(s, "UnitHuman on \"" + gameObject().name() + "\"", mat_random_a, mat_random_b, meshRenderer.get());
 
     unitController = s.FindFirst<UnitController>(true);
     if (UnitController* units = unitController.get()) units->Humans.push_back(gameObject().ref());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "command/UnitController.h"
+#include "population/RandomClothes.h"
 #include "match/GameController.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/physics/Collision.h"
@@ -50,20 +51,11 @@ NameId DestroyObjectMessage() {
     return id;
 }
 
-const AssetRef<Material>* Pick(Random& random, const std::vector<AssetRef<Material>>& pool) {
-    if (pool.empty()) return nullptr;
-    return &pool[static_cast<size_t>(random.Range(0, static_cast<int32_t>(pool.size())))];
-}
-
 }  // namespace
 
 void UnitZombie::Start() {
     Scene& s = scene();
-    const AssetRef<Material>* a = Pick(s.random(), mat_random_a);
-    const AssetRef<Material>* b = Pick(s.random(), mat_random_b);
-    if (!a || !b) s.log().Error("UnitZombie on \"" + gameObject().name() + "\": mat_random_a and mat_random_b must not be empty");
-    else if (MeshRenderer* r = meshRenderer.get()) r->materials = {*a, *b};
-    else s.log().Error("UnitZombie on \"" + gameObject().name() + "\": meshRenderer is not set");
+    PutOnRandomClothes(s, "UnitZombie on \"" + gameObject().name() + "\"", mat_random_a, mat_random_b, meshRenderer.get());
 
     agent = GetComponent<NavMeshAgent>();
     if (NavMeshAgent* ag = agent.get()) ag->SetSpeed(s.random().Range(1.4f, 2.3f));

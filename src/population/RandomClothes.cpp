@@ -1,0 +1,26 @@
+#include "population/RandomClothes.h"
+
+#include "runtime/render/MeshRenderer.h"
+#include "runtime/scene/Scene.h"
+
+namespace ls {
+
+namespace {
+
+const AssetRef<Material>* Pick(Random& random, const std::vector<AssetRef<Material>>& pool) {
+    if (pool.empty()) return nullptr;
+    return &pool[static_cast<size_t>(random.Range(0, static_cast<int32_t>(pool.size())))];
+}
+
+}  // namespace
+
+void PutOnRandomClothes(Scene& scene, const std::string& who, const std::vector<AssetRef<Material>>& shirts,
+                        const std::vector<AssetRef<Material>>& trousers, MeshRenderer* figure) {
+    const AssetRef<Material>* a = Pick(scene.random(), shirts);
+    const AssetRef<Material>* b = Pick(scene.random(), trousers);
+    if (!a || !b) scene.log().Error(who + ": mat_random_a and mat_random_b must not be empty");
+    else if (figure) figure->materials = {*a, *b};
+    else scene.log().Error(who + ": meshRenderer is not set");
+}
+
+}  // namespace ls
