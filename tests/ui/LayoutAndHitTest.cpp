@@ -3,6 +3,7 @@
 #include "UiTestKit.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Panel.h"
+#include "runtime/ui/Slider.h"
 #include "runtime/ui/Text.h"
 
 namespace ls::test {
@@ -132,6 +133,35 @@ TEST(UiHitTest, WidgetCenterIsInScreenPixelsOfTheActiveWidget) {
     u.back->SetActive(false);
     EXPECT_FALSE(u.ui.WidgetCenter("Child", at));
     EXPECT_FALSE(u.ui.WidgetCenter("Nothing", at));
+}
+
+
+// The track is drawn inset by the handle's radius; a press where the track is drawn must give
+// what the player sees there, at any window size.
+TEST(UiSlider, PressesOnTheDrawnTrackGiveItsValuesAtAnyWindowSize) {
+    for (const Vec2 screen : {Vec2(1920, 1080), Vec2(1280, 720)}) {
+        UiScene s;
+        s.scene.SetScreenSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
+        GameObject* o = s.AddCentered("Slider", nullptr, Vec2(0), Vec2(230, 24));
+        auto* slider = o->AddComponent<Slider>();
+        slider->minValue = 0;
+        slider->maxValue = 10;
+        slider->wholeNumbers = true;
+        s.Frame();
+        const UiRect r = o->GetComponent<Widget>()->ScreenRect();
+        const float knob = slider->HandleRadius();
+        EXPECT_NEAR(knob, 12.0f * screen.y / 1080.0f, 1e-3f);
+        const float y = r.min.y + r.size.y * 0.5f;
+        const float x0 = r.min.x + knob, x1 = r.min.x + r.size.x - knob;
+        struct Case {
+            float x;
+            float value;
+        } cases[] = {{x1, 10}, {x0, 0}, {x0 + (x1 - x0) * 0.3f, 3}, {r.min.x + 1, 0}, {r.min.x + r.size.x - 1, 10}};
+        for (const Case& c : cases) {
+            s.Click(Vec2(c.x, y));
+            EXPECT_EQ(slider->value, c.value) << "at x " << c.x << " of " << r.min.x << ".." << r.min.x + r.size.x;
+        }
+    }
 }
 
 }  // namespace

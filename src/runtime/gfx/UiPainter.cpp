@@ -264,7 +264,7 @@ void UiPainter::DrawSlider(ImDrawList* dl, const Slider& slider, const UiRect& r
     const float t = std::clamp(slider.normalizedValue(), 0.0f, 1.0f);
     const Vec2 tl = TopLeft(r), br = BottomRight(r);
     const float cy = (tl.y + br.y) * 0.5f;
-    const float knob = std::max(4.0f, std::min(r.size.y * 0.5f, 16.0f * scale));
+    const float knob = slider.HandleRadius();
     const float h = std::max(3.0f, std::min(r.size.y * 0.3f, 8.0f * scale));
     const float x0 = tl.x + knob, x1 = br.x - knob;
     const float x = x0 + (x1 - x0) * t;

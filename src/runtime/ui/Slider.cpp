@@ -1,5 +1,6 @@
 #include "runtime/ui/Slider.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/scene/ClassBuilder.h"
@@ -47,8 +48,16 @@ float Slider::ValueAt(const Vec2& screenPoint) const {
     const Widget* w = GetComponent<Widget>();
     if (!w) return value;
     const UiRect r = w->ScreenRect();
-    const float t = r.size.x > 0.0f ? math::Clamp01((screenPoint.x - r.min.x) / r.size.x) : 0.0f;
+    const float inset = std::min(HandleRadius(), r.size.x * 0.5f);
+    const float track = r.size.x - 2.0f * inset;
+    const float t = track > 0.0f ? math::Clamp01((screenPoint.x - r.min.x - inset) / track) : 0.0f;
     return Constrain(minValue + (maxValue - minValue) * t);
+}
+
+float Slider::HandleRadius() const {
+    const Widget* w = GetComponent<Widget>();
+    if (!w) return 0.0f;
+    return std::max(4.0f, std::min(w->ScreenRect().size.y * 0.5f, 16.0f * w->ScreenScale().y));
 }
 
 }  // namespace ls

@@ -9,8 +9,8 @@ namespace ls {
 // Pressing on it and dragging sets the value from the pointer's x; each change calls
 // onValueChanged with the new value (a float).
 //
-// Renderer: a track over ScreenRect(), filled from the left to normalizedValue(), with a handle
-// at that point.
+// Renderer: a track over ScreenRect() inset by HandleRadius() at both ends, filled from the left
+// to normalizedValue(), with a handle of that radius at that point.
 class Slider : public Selectable {
 public:
     float minValue = 0.0f;
@@ -24,8 +24,12 @@ public:
     void SetValue(float v);
     void SetValueWithoutNotify(float v);
     float normalizedValue() const;
-    // The value that a pointer at this screen point stands for.
+    // The value that a pointer at this screen point stands for: the track runs between the
+    // widget's edges inset by the handle's radius, as drawn, so a press on the drawn end of the
+    // track gives the end value.
     float ValueAt(const Vec2& screenPoint) const;
+    // The handle's radius in screen pixels, from the widget's height and the canvas's scale.
+    float HandleRadius() const;
 
 private:
     float Constrain(float v) const;
