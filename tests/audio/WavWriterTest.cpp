@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -54,7 +55,10 @@ int64_t CheckHeader(const std::vector<unsigned char>& b) {
 class WavWriterTest : public ::testing::Test {
 protected:
     void TearDown() override { std::filesystem::remove(path_); }
-    std::string path_ = ::testing::TempDir() + "wav_writer_test.wav";
+    // CTest runs each test in its own process at the same time: every test writes its own file.
+    std::string path_ = ::testing::TempDir() + "wav_writer_" +
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                        std::to_string(::getpid()) + ".wav";
 };
 
 TEST_F(WavWriterTest, WritesAValidFileIncrementally) {

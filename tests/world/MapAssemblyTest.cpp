@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <map>
 #include <utility>
 
@@ -225,7 +227,7 @@ TEST(MapAssembly, CivilianCountPerRoadCell) {
 }
 
 TEST(MapAssembly, StoredSettingsReplaceTheLevelDataUnlessInDebugMode) {
-    const std::string path = ::testing::TempDir() + "world_settings.db";
+    const std::string path = ::testing::TempDir() + "world_settings_" + std::to_string(::getpid()) + ".db";
     std::remove(path.c_str());
     SettingsStore store(path);
     store.SetInt("gen_MapSizeWidth", 7);
