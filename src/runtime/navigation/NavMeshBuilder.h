@@ -15,13 +15,15 @@ class WorkerPool;
 class NavMeshBuilder {
 public:
     struct Config {
+        // Voxels of the mesh build: cell edge and height, in world units.
         float cellSize = 0.2f;
         float cellHeight = 0.2f;
+        // The agents the mesh is made for: kept this far from walls, this tall, stepping this high.
         float agentRadius = 0.4f;
         float agentHeight = 1.8f;
         float agentMaxClimb = 0.4f;
         float agentMaxSlope = 45.0f;
-        int tileSize = 96;  // voxels
+        int tileSize = 128;  // voxels per tile edge
     };
     struct Tile {
         int x = 0, z = 0;

@@ -148,18 +148,10 @@ bool NavigationSystem::BuildNavMesh() {
         builder.AddBox(corners, s->walkable);
     });
 
-    NavMeshBuilder::Config c;
-    c.cellSize = settings_.cellSize;
-    c.cellHeight = settings_.cellHeight;
-    c.agentRadius = settings_.agentRadius;
-    c.agentHeight = settings_.agentHeight;
-    c.agentMaxClimb = settings_.agentMaxClimb;
-    c.agentMaxSlope = settings_.agentMaxSlope;
-    c.tileSize = settings_.tileSize;
     m.pool.SetThreadCount(ResolveThreads(settings_.buildThreads));
     NavMeshBuilder::Result r;
     std::string error;
-    const bool built = builder.Build(c, m.pool, r, error);
+    const bool built = builder.Build(settings_.mesh, m.pool, r, error);
 
     // Agents leave the old crowd; they rejoin the new one below.
     for (NavMeshAgent* a : m.agents) a->crowdIndex_ = -1;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/core/MathUtil.h"
+#include "runtime/navigation/NavMeshBuilder.h"
 #include "runtime/scene/SceneSystem.h"
 
 namespace ls {
@@ -25,15 +26,7 @@ class NavMeshAgent;
 class NavigationSystem : public SceneSystem {
 public:
     struct Settings {
-        // Voxels of the mesh build: cell edge and height, in world units.
-        float cellSize = 0.2f;
-        float cellHeight = 0.2f;
-        // The agents the mesh is made for: kept this far from walls, this tall, stepping this high.
-        float agentRadius = 0.4f;
-        float agentHeight = 1.8f;
-        float agentMaxClimb = 0.4f;
-        float agentMaxSlope = 45.0f;
-        int tileSize = 128;      // voxels per tile edge
+        NavMeshBuilder::Config mesh;  // voxels and the agents the mesh is made for
         int buildThreads = 0;    // 0: every core
         int pathThreads = 0;     // 0: every core
         int pathsPerFrame = 256;
