@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "WorldTestKit.h"
 #include "runtime/render/Light.h"
 #include "runtime/render/RenderSettings.h"
 #include "runtime/scene/Scene.h"
@@ -13,20 +14,6 @@
 
 namespace ls::test {
 namespace {
-
-// A store file of its own for each test, gone afterwards.
-struct TempStore {
-    std::string path;
-    std::unique_ptr<SettingsStore> store;
-    explicit TempStore(const std::string& name) : path(::testing::TempDir() + name) {
-        std::remove(path.c_str());
-        store = std::make_unique<SettingsStore>(path);
-    }
-    ~TempStore() {
-        store.reset();
-        std::remove(path.c_str());
-    }
-};
 
 SceneLightType Preset(float shade, float pitch) {
     SceneLightType p;

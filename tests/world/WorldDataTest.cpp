@@ -11,17 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "WorldTestKit.h"
 #include "match/GameController.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/data/DataLoader.h"
 #include "runtime/engine/StateDump.h"
-#if __has_include("runtime/navigation/NavigationSystem.h")
 #include "runtime/navigation/NavigationSystem.h"
-#define LS_TEST_HAS_NAVIGATION 1
-#else
-#define LS_TEST_HAS_NAVIGATION 0
-#endif
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/PhysicsWorld.h"
 #include "runtime/render/Light.h"
@@ -66,19 +62,6 @@ float WorldYaw(const GameObject& o) {
     const Vec3 f = o.rotation() * Vec3(0, 0, 1);
     return std::atan2(f.x, f.z) * 180.0f / math::kPi;
 }
-
-struct TempStore {
-    std::string path;
-    std::unique_ptr<SettingsStore> store;
-    explicit TempStore(const std::string& name) : path(::testing::TempDir() + name) {
-        std::remove(path.c_str());
-        store = std::make_unique<SettingsStore>(path);
-    }
-    ~TempStore() {
-        store.reset();
-        std::remove(path.c_str());
-    }
-};
 
 // The world objects loaded into a level that has a match controller, with the menu's choices
 // in the store.
@@ -245,7 +228,6 @@ TEST(WorldData, RaysFromAboveMeetTheSurfacesThePlacementRulesRead) {
     }
 }
 
-#if LS_TEST_HAS_NAVIGATION
 // The walkable mesh, built once the city stands: streets, pavements, parks and roofs carry it;
 // building footprints, water and the border do not; every civilian and spawner starts on it.
 TEST(WorldData, WalkableMeshCoversStreetsAndRoofsButNotBuildingsWaterOrBorder) {
@@ -288,7 +270,6 @@ TEST(WorldData, WalkableMeshCoversStreetsAndRoofsButNotBuildingsWaterOrBorder) {
         EXPECT_EQ(footprints, roofs);
     }
 }
-#endif
 
 // Four presets that a player tells apart: the two day ones bright, the two night ones dark; the
 // rain object and the sound bed wired up; the ambient loop follows location and time.

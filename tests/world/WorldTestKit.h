@@ -1,19 +1,39 @@
 #pragma once
 // A small scene with the world's templates built by hand, and draws that a test can force.
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "match/GameController.h"
 #include "runtime/navigation/WalkableSurface.h"
 #include "runtime/scene/Scene.h"
+#include "runtime/store/SettingsStore.h"
 #include "world/GameMapGenerator.h"
 
 namespace ls::test {
+
+// A store file of its own for each test (and each process, as CTest runs them side by side),
+// gone afterwards.
+struct TempStore {
+    std::string path;
+    std::unique_ptr<SettingsStore> store;
+    explicit TempStore(const std::string& name)
+        : path(::testing::TempDir() + std::to_string(::getpid()) + "_" + name) {
+        std::remove(path.c_str());
+        store = std::make_unique<SettingsStore>(path);
+    }
+    ~TempStore() {
+        store.reset();
+        std::remove(path.c_str());
+    }
+};
 
 // One draw as the generator asked for it.
 struct DrawCall {
