@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <map>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "runtime/audio/SvFilter.h"
 #include "runtime/audio/SynthRandom.h"
@@ -257,7 +257,7 @@ void AddWrapped(Buffer& loop, int start, const Buffer& src, float gain) {
 }
 
 // Distant reflections off the buildings: low-passed delayed copies of the dry sound.
-void AddEchoes(Buffer& b, std::initializer_list<std::pair<float, float>> echoes, float lowpassHz) {
+void AddEchoes(Buffer& b, const std::vector<std::pair<float, float>>& echoes, float lowpassHz) {
     const Buffer dry = b;
     const float a = OnePoleCoefficient(lowpassHz);
     for (const auto& [delaySeconds, gain] : echoes) {
@@ -287,52 +287,53 @@ Buffer CloseLoop(Buffer b, int loopFrames) {
 
 // ----- weapons and explosions -----
 
-Buffer Gunshot(SynthRandom& rng) {
-    const int n = Frames(0.75f);
-    const Buffer crack = FilteredNoise(rng, n, 2500.0f, 0.0f);
-    const Buffer body = FilteredNoise(rng, n, 90.0f, 3200.0f);
-    const Buffer tail = FilteredNoise(rng, n, 60.0f, 900.0f);
+// A shot: a noise crack, a noisy body, a falling sine thump and a late tail, saturated, with
+// echoes off the street. The three noises are drawn in that order.
+struct ShotShape {
+    float seconds;
+    float crackLow, bodyLow, bodyHigh, tailLow, tailHigh;  // noise bands, Hz
+    float thumpFrom, thumpDrop, thumpDropTime, thumpTime;  // Hz, Hz, s, s
+    float crack, crackTime, body, bodyTime, thump, tail, tailTime, tailRise;
+    float drive;
+    std::vector<std::pair<float, float>> echoes;  // delay s, gain
+    float echoLowPass, fadeOut;
+};
+
+Buffer Shot(SynthRandom& rng, const ShotShape& k) {
+    const int n = Frames(k.seconds);
+    const Buffer crack = FilteredNoise(rng, n, k.crackLow, 0.0f);
+    const Buffer body = FilteredNoise(rng, n, k.bodyLow, k.bodyHigh);
+    const Buffer tail = FilteredNoise(rng, n, k.tailLow, k.tailHigh);
     Buffer out(n);
     float phase = 0.0f;
     for (int i = 0; i < n; ++i) {
         const float t = Time(i);
-        const float thump = Sine(Step(phase, 55.0f + 130.0f * Exp(-t / 0.012f))) *
-                            Exp(-t / 0.045f);
-        out[i] = 0.9f * crack[i] * Exp(-t / 0.0015f) +
-                 0.55f * body[i] * Exp(-t / 0.028f) + 0.9f * thump +
-                 0.1f * tail[i] * Exp(-t / 0.2f) * (1.0f - Exp(-t / 0.01f));
+        const float thump = Sine(Step(phase, k.thumpFrom + k.thumpDrop * Exp(-t / k.thumpDropTime))) *
+                            Exp(-t / k.thumpTime);
+        out[i] = k.crack * crack[i] * Exp(-t / k.crackTime) +
+                 k.body * body[i] * Exp(-t / k.bodyTime) + k.thump * thump +
+                 k.tail * tail[i] * Exp(-t / k.tailTime) * (1.0f - Exp(-t / k.tailRise));
     }
-    Saturate(out, 1.8f);
-    AddEchoes(out, {{0.09f, 0.28f}, {0.17f, 0.16f}, {0.29f, 0.09f}}, 1400.0f);
+    Saturate(out, k.drive);
+    AddEchoes(out, k.echoes, k.echoLowPass);
     FadeIn(out, 0.0003f);
-    FadeOut(out, 0.08f);
+    FadeOut(out, k.fadeOut);
     Normalize(out, kPeakLoud);
     return out;
+}
+
+Buffer Gunshot(SynthRandom& rng) {
+    return Shot(rng, {0.75f, 2500.0f, 90.0f, 3200.0f, 60.0f, 900.0f, 55.0f, 130.0f, 0.012f, 0.045f,
+                      0.9f, 0.0015f, 0.55f, 0.028f, 0.9f, 0.1f, 0.2f, 0.01f, 1.8f,
+                      {{0.09f, 0.28f}, {0.17f, 0.16f}, {0.29f, 0.09f}}, 1400.0f, 0.08f});
 }
 
 // A heavier round: a sharper supersonic crack, a deeper thump and a tail that rolls off the
 // street for more than a second.
 Buffer SniperShot(SynthRandom& rng) {
-    const int n = Frames(1.8f);
-    const Buffer crack = FilteredNoise(rng, n, 3500.0f, 0.0f);
-    const Buffer body = FilteredNoise(rng, n, 60.0f, 2200.0f);
-    const Buffer tail = FilteredNoise(rng, n, 40.0f, 600.0f);
-    Buffer out(n);
-    float phase = 0.0f;
-    for (int i = 0; i < n; ++i) {
-        const float t = Time(i);
-        const float thump = Sine(Step(phase, 38.0f + 120.0f * Exp(-t / 0.025f))) *
-                            Exp(-t / 0.11f);
-        out[i] = 1.0f * crack[i] * Exp(-t / 0.001f) +
-                 0.6f * body[i] * Exp(-t / 0.05f) + 1.1f * thump +
-                 0.16f * tail[i] * Exp(-t / 0.5f) * (1.0f - Exp(-t / 0.02f));
-    }
-    Saturate(out, 2.2f);
-    AddEchoes(out, {{0.22f, 0.32f}, {0.48f, 0.2f}, {0.85f, 0.12f}, {1.2f, 0.06f}}, 900.0f);
-    FadeIn(out, 0.0003f);
-    FadeOut(out, 0.25f);
-    Normalize(out, kPeakLoud);
-    return out;
+    return Shot(rng, {1.8f, 3500.0f, 60.0f, 2200.0f, 40.0f, 600.0f, 38.0f, 120.0f, 0.025f, 0.11f,
+                      1.0f, 0.001f, 0.6f, 0.05f, 1.1f, 0.16f, 0.5f, 0.02f, 2.2f,
+                      {{0.22f, 0.32f}, {0.48f, 0.2f}, {0.85f, 0.12f}, {1.2f, 0.06f}}, 900.0f, 0.25f});
 }
 
 Buffer Explosion(SynthRandom& rng) {
