@@ -3,9 +3,6 @@
 // itself on a bigger city.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -15,16 +12,18 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/store/SettingsStore.h"
+#include "support/GameProcess.h"
 
 namespace {
 
+using ls::test::GameRun;
+using ls::test::ProcessTempPath;
+using ls::test::RunGameCommand;
 using nlohmann::json;
 
 const std::string kScript = std::string(LS_TEST_DIR) + "/level1.script";
 
-std::string TempPath(const std::string& name) {
-    return testing::TempDir() + "ls_level1_" + std::to_string(::getpid()) + "_" + name;
-}
+std::string TempPath(const std::string& name) { return ProcessTempPath("ls_level1_", name); }
 
 struct PlayRun {
     std::string seconds;
@@ -44,15 +43,10 @@ json Play(const PlayRun& run, std::string& output) {
         if (!store.Save()) return nullptr;
     }
     const std::string cmd = std::string(LS_BINARY) + " --headless --level 1 --seed " + run.seed + " --seconds " +
-                            run.seconds + " --script " + run.script + " --dump " + dump + " --settings " + settings +
-                            " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    char buf[4096];
-    size_t n;
-    output.clear();
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
-    const int raw = ::pclose(p);
-    if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0) return nullptr;
+                            run.seconds + " --script " + run.script + " --dump " + dump + " --settings " + settings;
+    const GameRun game = RunGameCommand(cmd);
+    output = game.output;
+    if (game.status != 0) return nullptr;
     std::ifstream in(dump);
     return json::parse(in, nullptr, false);
 }

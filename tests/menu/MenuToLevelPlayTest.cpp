@@ -3,9 +3,6 @@
 // holds afterwards, and that the level was built, lit, staffed and framed with those choices.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -15,13 +12,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/GameProcess.h"
+
 namespace {
 
+using ls::test::GameRun;
+using ls::test::ProcessTempPath;
+using ls::test::RunGameCommand;
 using nlohmann::json;
 
-std::string TempPath(const std::string& name) {
-    return testing::TempDir() + "ls_menu_play_" + std::to_string(::getpid()) + "_" + name;
-}
+std::string TempPath(const std::string& name) { return ProcessTempPath("ls_menu_play_", name); }
 
 // Runs the menu with the script on an English system and a fresh store; the final dump, or null.
 json PlayMenuIntoLevelOne(std::string& output) {
@@ -30,15 +30,10 @@ json PlayMenuIntoLevelOne(std::string& output) {
     for (const char* suffix : {"", "-wal", "-shm"}) std::remove((settings + suffix).c_str());
     const std::string cmd = "LANGUAGE= LC_ALL= LC_MESSAGES= LANG=en_GB.UTF-8 " + std::string(LS_BINARY) +
                             " --headless --level 0 --seed 5 --seconds 7 --script " + LS_TEST_DIR +
-                            "/menu-to-level1.script --dump " + dump + " --settings " + settings + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return nullptr;
-    char buf[4096];
-    size_t n;
-    output.clear();
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
-    const int raw = ::pclose(p);
-    if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0) return nullptr;
+                            "/menu-to-level1.script --dump " + dump + " --settings " + settings;
+    const GameRun game = RunGameCommand(cmd);
+    output = game.output;
+    if (game.status != 0) return nullptr;
     std::ifstream in(dump);
     return json::parse(in, nullptr, false);
 }

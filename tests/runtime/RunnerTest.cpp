@@ -2,9 +2,6 @@
 // that repeats byte for byte for the same seed, script and level.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -13,30 +10,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/GameProcess.h"
+
 namespace {
+
+using ls::test::GameRun;
+using ls::test::ProcessTempPath;
+using ls::test::RunGameCommand;
 
 const std::string kData = std::string(LS_TEST_DIR) + "/data";
 
-struct Result {
-    int status;
-    std::string output;  // stdout and stderr together
-};
+std::string TempPath(const std::string& name) { return ProcessTempPath("ls_runner_", name); }
 
-std::string TempPath(const std::string& name) {
-    return testing::TempDir() + "ls_runner_" + std::to_string(::getpid()) + "_" + name;
-}
-
-Result RunGame(const std::string& args) {
-    const std::string cmd = std::string(LS_BINARY) + " " + args + " 2>&1";
-    Result r{0, ""};
-    FILE* p = ::popen(cmd.c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    const int raw = ::pclose(p);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
-}
+GameRun RunGame(const std::string& args) { return RunGameCommand(std::string(LS_BINARY) + " " + args); }
 
 std::string Slurp(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
@@ -94,7 +80,7 @@ TEST(Runner, BadFlagsScriptsAndDataExitWithStatusTwoAndOneLine) {
         {Base() + " --frames 30 --level 2 --script " + noWidget, "there is none called \"Nowhere\""},
     };
     for (const Case& c : cases) {
-        const Result r = RunGame(c.args);
+        const GameRun r = RunGame(c.args);
         EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.expect), std::string::npos) << c.args << "\n" << r.output;
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
@@ -107,7 +93,7 @@ TEST(Runner, ClickPressesTheNamedWidgetAndATapBesideItDoesNot) {
     const std::string script = Write("click.script", "0.2 click Go\n0.5 tap 1490 850\n0.8 tap 1600 850\n");
     for (const char* size : {"1920x1080", "800x600"}) {
         const std::string out = TempPath(std::string("click_") + size + ".json");
-        const Result r = RunGame(Base() + " --level 2 --size " + size + " --frames 60 --script " + script + " --dump " + out);
+        const GameRun r = RunGame(Base() + " --level 2 --size " + size + " --frames 60 --script " + script + " --dump " + out);
         ASSERT_EQ(r.status, 0) << r.output;
         const auto j = nlohmann::json::parse(Slurp(out));
         EXPECT_EQ(j["objects"][0]["components"][0]["pings"], 2) << size;  // the click and the tap inside
@@ -116,7 +102,7 @@ TEST(Runner, ClickPressesTheNamedWidgetAndATapBesideItDoesNot) {
 
 TEST(Runner, HelpAndVersionSucceed) {
     EXPECT_EQ(RunGame("--version").status, 0);
-    const Result help = RunGame("--help");
+    const GameRun help = RunGame("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("--headless"), std::string::npos);
 }
