@@ -10,6 +10,7 @@ namespace ls {
 LS_CLASS(Collider) {
     c.Field("isTrigger", &Collider::isTrigger);
     c.Field("center", &Collider::center);
+    c.Field("excludeLayers", &Collider::excludeLayers);
 }
 
 void Collider::OnEnable() { PhysicsWorld::Of(scene()).Add(*this); }

@@ -4,6 +4,7 @@
 #include "runtime/core/MathUtil.h"
 #include "runtime/physics/WorldShape.h"
 #include "runtime/scene/Behaviour.h"
+#include "runtime/scene/LayerMask.h"
 
 namespace ls {
 
@@ -18,9 +19,14 @@ class Collider : public Behaviour {
 public:
     bool isTrigger = false;
     Vec3 center{0.0f};
+    // Objects on these layers are never tested against this collider, and neither is this
+    // collider against them when their own colliders exclude its layer: no trigger reports, no
+    // collisions. Queries do not look at it.
+    LayerMask excludeLayers = LayerMask::Nothing();
 
     Collider() = default;
-    Collider(const Collider& other) : Behaviour(other), isTrigger(other.isTrigger), center(other.center) {}
+    Collider(const Collider& other)
+        : Behaviour(other), isTrigger(other.isTrigger), center(other.center), excludeLayers(other.excludeLayers) {}
 
     void OnEnable() override;
     void OnDisable() override;

@@ -46,6 +46,7 @@ void PhysicsWorld::Add(Collider& c) {
         slot = static_cast<uint32_t>(entries_.size());
         entries_.emplace_back();
         handles_.emplace_back();
+        masks_.emplace_back();
     }
     Entry& e = entries_[slot];
     e.collider = &c;
@@ -61,6 +62,7 @@ void PhysicsWorld::Add(Collider& c) {
     c.BuildWorldShape(e.shape);
     e.version = e.object->transformVersion();
     handles_[slot] = {e.object, &c, e.gen, true, false, false};
+    masks_[slot] = MasksOf(e);
     handlesTaken_ = false;
     c.slot_ = static_cast<int32_t>(slot);
     c.world_ = this;
@@ -96,6 +98,11 @@ void PhysicsWorld::Remove(Collider& c) {
     orderHasDead_ = true;
     c.slot_ = -1;
     c.world_ = nullptr;
+}
+
+PhysicsWorld::Masks PhysicsWorld::MasksOf(const Entry& e) {
+    const int layer = e.object->layer();
+    return {layer >= 0 && layer < 32 ? LayerMask::Of(layer).value : 0u, e.collider->excludeLayers.value};
 }
 
 bool PhysicsWorld::Valid(const Contact& c) const {
@@ -151,7 +158,8 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, Unifo
     for (const Contact& o : order_) {
         const Entry& e = entries_[o.slot];
         if (e.moving != moving || e.trigger) continue;
-        probes.push_back({e.shape, e.body, e.object, e.serial, o.slot, e.gen, e.object->destroyed(), IsRound(e.shape)});
+        const Masks m = MasksOf(e);
+        probes.push_back({e.shape, e.body, e.object, e.serial, o.slot, e.gen, m.layerBit, m.exclude, e.object->destroyed(), IsRound(e.shape)});
         lo = glm::min(lo, e.shape.aabbMin);
         hi = glm::max(hi, e.shape.aabbMax);
     }
@@ -236,6 +244,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
         Handle& h = handles_[o.slot];
         h.destroyed = e.object->destroyed();
         h.listens = !Receivers(o.slot).empty();
+        masks_[o.slot] = MasksOf(e);
         if (e.trigger || e.moving) queries_.push_back(o);
     }
     // The queries run in the order of the grid cells they start in (a counting sort), so that
@@ -258,8 +267,10 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     pool_.ParallelFor(queries_.size(), kSerialBelow, [this](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const Entry& e = entries_[queries_[i].slot];
-            askers_[queryKeys_[i]] = {e.shape,   e.body,   e.serial, queries_[i].slot, static_cast<uint32_t>(i),
-                                      e.trigger, e.moving, handles_[queries_[i].slot].destroyed, IsRound(e.shape)};
+            const Masks& m = masks_[queries_[i].slot];
+            askers_[queryKeys_[i]] = {e.shape,     e.body,    e.serial,  queries_[i].slot, static_cast<uint32_t>(i),
+                                      m.layerBit,  m.exclude, e.trigger, e.moving,
+                                      handles_[queries_[i].slot].destroyed, IsRound(e.shape)};
         }
     });
     const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
@@ -302,6 +313,7 @@ void PhysicsWorld::RunQuery(const Asker& q, std::vector<Contact>& out) {
         if (q.body && o.body == q.body) return;
         // Two moving solids are tested once, by the older of the two.
         if (!q.trigger && o.serial < q.serial) return;
+        if ((q.exclude & o.layerBit) | (o.exclude & q.layerBit)) return;
         const bool touch = q.round && o.round ? ShapeTests::RoundsTouch(q.shape, o.shape) : ShapeTests::Overlap(q.shape, o.shape);
         if (touch) out.push_back({o.serial, o.slot, o.gen});
     });
@@ -309,6 +321,8 @@ void PhysicsWorld::RunQuery(const Asker& q, std::vector<Contact>& out) {
         staticGrid_.Query(q.shape.aabbMin, q.shape.aabbMax, [&](const UniformGrid::Item& it) {
             const Probe& o = staticProbes_[it.slot];
             if (o.object->destroyed()) return;
+            const Masks& m = masks_[o.slot];
+            if ((q.exclude & m.layerBit) | (m.exclude & q.layerBit)) return;
             if (ShapeTests::Overlap(q.shape, o.shape)) out.push_back({o.serial, o.slot, o.gen});
         });
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), BySerial<Contact, Contact>);

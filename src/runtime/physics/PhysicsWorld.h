@@ -30,7 +30,9 @@ class Rigidbody;
 //   - for every moving solid collider, the solid colliders touching it, and reports the pairs that
 //     started touching as collision enter.
 // Both objects of a pair are told: the trigger's object with the other collider, and the other
-// collider's object with the trigger. Colliders under the same Rigidbody never pair. A collider
+// collider's object with the trigger. Colliders under the same Rigidbody never pair, and neither
+// do two colliders when one's excludeLayers holds the layer of the other's object (as they are at
+// the step; a pair that becomes excluded while touching exits as if it had parted). A collider
 // whose object was destroyed or deactivated, or that was disabled, simply stops being reported:
 // nobody gets an exit for it.
 // Order: the step goes through the colliders in creation order and reports each one's pairs in
@@ -122,6 +124,7 @@ private:
         const GameObject* object;
         uint64_t serial;
         uint32_t slot, gen;
+        uint32_t layerBit, exclude;  // moving ones only: static ones read masks_ (their grid lasts)
         bool destroyed;  // when the grid was built (moving ones: rebuilt every step)
         bool round;      // sphere or capsule
     };
@@ -135,6 +138,7 @@ private:
         uint64_t serial;
         uint32_t slot;
         uint32_t index;  // in queries_, the creation order its result is read in
+        uint32_t layerBit, exclude;
         bool trigger, moving, destroyed, round;
     };
     // Where a query's contacts are: the queries are cut into fixed runs of the cell order, each
@@ -171,6 +175,12 @@ private:
 
     std::vector<Entry> entries_;
     std::vector<Handle> handles_;  // by slot, kept with entries_
+    // By slot: the bit of the object's layer and the collider's excludeLayers, taken each step.
+    struct Masks {
+        uint32_t layerBit = 0, exclude = 0;
+    };
+    std::vector<Masks> masks_;
+    static Masks MasksOf(const Entry& e);
     bool handlesTaken_ = false;  // the step's snapshot, and nobody joined or left since
     uint64_t handlesVersion_ = 0;
     const Scene* stepScene_ = nullptr;
