@@ -47,6 +47,7 @@ void PhysicsWorld::Add(Collider& c) {
         entries_.emplace_back();
         handles_.emplace_back();
         masks_.emplace_back();
+        memory_.emplace_back();
     }
     Entry& e = entries_[slot];
     e.collider = &c;
@@ -56,12 +57,11 @@ void PhysicsWorld::Add(Collider& c) {
     e.live = true;
     e.moving = e.body != nullptr;
     e.trigger = c.isTrigger;
-    e.prev.clear();
     e.receivers.clear();
     e.receiversFor = static_cast<size_t>(-1);
     c.BuildWorldShape(e.shape);
     e.version = e.object->transformVersion();
-    handles_[slot] = {e.object, &c, e.gen, true, false, false};
+    handles_[slot] = {e.object, &c, e.gen, true, false, false, e.trigger || e.moving};
     masks_[slot] = MasksOf(e);
     handlesTaken_ = false;
     c.slot_ = static_cast<int32_t>(slot);
@@ -87,12 +87,11 @@ void PhysicsWorld::Remove(Collider& c) {
     }
     e.live = false;
     ++e.gen;
-    handles_[slot] = {nullptr, nullptr, e.gen, false, false, false};
+    handles_[slot] = {nullptr, nullptr, e.gen, false, false, false, false};
     handlesTaken_ = false;
     e.collider = nullptr;
     e.object = nullptr;
     e.body = nullptr;
-    e.prev.clear();
     e.receivers.clear();
     freeSlots_.push_back(slot);
     orderHasDead_ = true;
@@ -159,7 +158,8 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, Unifo
         const Entry& e = entries_[o.slot];
         if (e.moving != moving || e.trigger) continue;
         const Masks m = MasksOf(e);
-        probes.push_back({e.shape, e.body, e.object, e.serial, o.slot, e.gen, m.layerBit, m.exclude, e.object->destroyed(), IsRound(e.shape)});
+        probes.push_back({e.shape.p0, e.shape.p1, e.shape.radius, o.slot, e.gen, m.layerBit, m.exclude,
+                          e.object->destroyed(), IsRound(e.shape), e.serial, e.body});
         lo = glm::min(lo, e.shape.aabbMin);
         hi = glm::max(hi, e.shape.aabbMax);
     }
@@ -171,8 +171,9 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, Unifo
         const int w = std::clamp(static_cast<int>((hi.x - lo.x) / cell) + 1, 1, 4096);
         const int h = std::clamp(static_cast<int>((hi.z - lo.z) / cell) + 1, 1, 4096);
         auto key = [&](const Probe& p) {
-            const int x = std::clamp(static_cast<int>((p.shape.aabbMin.x - lo.x) / cell), 0, w - 1);
-            const int z = std::clamp(static_cast<int>((p.shape.aabbMin.z - lo.z) / cell), 0, h - 1);
+            const WorldShape& sh = entries_[p.slot].shape;
+            const int x = std::clamp(static_cast<int>((sh.aabbMin.x - lo.x) / cell), 0, w - 1);
+            const int z = std::clamp(static_cast<int>((sh.aabbMin.z - lo.z) / cell), 0, h - 1);
             return static_cast<size_t>(z) * static_cast<size_t>(w) + static_cast<size_t>(x);
         };
         probeStart_.assign(static_cast<size_t>(w) * static_cast<size_t>(h) + 1, 0);
@@ -181,7 +182,10 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, Unifo
         probeSorted_.resize(probes.size());
         for (const Probe& p : probes) probeSorted_[probeStart_[key(p)]++] = p;
         probes.swap(probeSorted_);
-        for (uint32_t i = 0; i < probes.size(); ++i) items_.push_back({i, probes[i].shape.aabbMin, probes[i].shape.aabbMax});
+        for (uint32_t i = 0; i < probes.size(); ++i) {
+            const WorldShape& sh = entries_[probes[i].slot].shape;
+            items_.push_back({i, sh.aabbMin, sh.aabbMax});
+        }
     }
     grid.Build(items_, cellSize_);
 }
@@ -238,15 +242,19 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
 
     // Nothing runs behaviours from here to the reports, so what the objects are now is what
     // they are when the reports begin.
+    pool_.ParallelFor(order_.size(), 2048, [this](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const uint32_t slot = order_[i].slot;
+            const Entry& e = entries_[slot];
+            Handle& h = handles_[slot];
+            h.destroyed = e.object->destroyed();
+            h.listens = !Receivers(slot).empty();
+            masks_[slot] = MasksOf(e);
+        }
+    });
     queries_.clear();
-    for (const Contact& o : order_) {
-        const Entry& e = entries_[o.slot];
-        Handle& h = handles_[o.slot];
-        h.destroyed = e.object->destroyed();
-        h.listens = !Receivers(o.slot).empty();
-        masks_[o.slot] = MasksOf(e);
-        if (e.trigger || e.moving) queries_.push_back(o);
-    }
+    for (const Contact& o : order_)
+        if (handles_[o.slot].query) queries_.push_back(o);
     // The queries run in the order of the grid cells they start in (a counting sort), so that
     // neighbours, which read the same cells, follow one another; each writes only its own
     // result, and the results are read in creation order below.
@@ -266,26 +274,42 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     askers_.resize(queries_.size());
     pool_.ParallelFor(queries_.size(), kSerialBelow, [this](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
-            const Entry& e = entries_[queries_[i].slot];
-            const Masks& m = masks_[queries_[i].slot];
-            askers_[queryKeys_[i]] = {e.shape,     e.body,    e.serial,  queries_[i].slot, static_cast<uint32_t>(i),
-                                      m.layerBit,  m.exclude, e.trigger, e.moving,
-                                      handles_[queries_[i].slot].destroyed, IsRound(e.shape)};
+            const Contact& qc = queries_[i];
+            const Entry& e = entries_[qc.slot];
+            const Masks& m = masks_[qc.slot];
+            askers_[queryKeys_[i]] = {e.shape,     e.body,    e.serial,  qc.slot,  static_cast<uint32_t>(i),
+                                      qc.gen,      m.layerBit, m.exclude, e.trigger, e.moving,
+                                      handles_[qc.slot].destroyed, IsRound(e.shape)};
         }
     });
+    // This step's contacts become the memory the next step compares with.
+    runs_.swap(prevRuns_);
     const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
     if (runs_.size() < nrun) runs_.resize(nrun);
+    if (runEvents_.size() < nrun) runEvents_.resize(nrun);
     found_.resize(queries_.size());
     pool_.ParallelFor(nrun, 1, [this](size_t begin, size_t end) {
         for (size_t r = begin; r < end; ++r) {
             std::vector<Contact>& out = runs_[r];
+            std::vector<Pending>& events = runEvents_[r];
             out.clear();
+            events.clear();
             const size_t last = std::min(askers_.size(), (r + 1) * kRunLength);
             for (size_t i = r * kRunLength; i < last; ++i) {
-                const size_t first = out.size();
-                RunQuery(askers_[i], out);
-                found_[askers_[i].index] = {static_cast<uint32_t>(r), static_cast<uint32_t>(first),
-                                            static_cast<uint32_t>(out.size() - first)};
+                const Asker& q = askers_[i];
+                const uint32_t first = static_cast<uint32_t>(out.size());
+                RunQuery(q, out);
+                const uint32_t count = static_cast<uint32_t>(out.size()) - first;
+                Found& f = found_[q.index];
+                f.run = static_cast<uint32_t>(r);
+                f.begin = first;
+                f.count = count;
+                f.eventBegin = static_cast<uint32_t>(events.size());
+                Prepare(q, static_cast<uint32_t>(r), first, count, events);
+                f.eventCount = static_cast<uint32_t>(events.size()) - f.eventBegin;
+                uint32_t heard = 0;
+                for (size_t k = f.eventBegin; k < events.size(); ++k) heard += events[k].heard ? 1u : 0u;
+                f.heard = heard;
             }
         }
     });
@@ -298,7 +322,9 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     dispatching_.assign(queries_.begin(), queries_.end());
     for (size_t i = 0; i < dispatching_.size(); ++i) {
         const Contact& q = dispatching_[i];
-        if (entries_[q.slot].live && entries_[q.slot].gen == q.gen) Dispatch(q, found_[i]);
+        const Found& f = found_[i];
+        if (f.heard == 0 && HandlesCurrent()) continue;
+        if (entries_[q.slot].live && entries_[q.slot].gen == q.gen) Deliver(q, f);
     }
     handlesTaken_ = false;
 }
@@ -314,59 +340,87 @@ void PhysicsWorld::RunQuery(const Asker& q, std::vector<Contact>& out) {
         // Two moving solids are tested once, by the older of the two.
         if (!q.trigger && o.serial < q.serial) return;
         if ((q.exclude & o.layerBit) | (o.exclude & q.layerBit)) return;
-        const bool touch = q.round && o.round ? ShapeTests::RoundsTouch(q.shape, o.shape) : ShapeTests::Overlap(q.shape, o.shape);
+        const bool touch = q.round && o.round ? ShapeTests::RoundsTouch(q.shape.p0, q.shape.p1, q.shape.radius, o.p0, o.p1, o.radius)
+                                              : ShapeTests::Overlap(q.shape, entries_[o.slot].shape);
         if (touch) out.push_back({o.serial, o.slot, o.gen});
     });
     if (q.moving)
         staticGrid_.Query(q.shape.aabbMin, q.shape.aabbMax, [&](const UniformGrid::Item& it) {
             const Probe& o = staticProbes_[it.slot];
-            if (o.object->destroyed()) return;
+            if (handles_[o.slot].destroyed) return;
             const Masks& m = masks_[o.slot];
             if ((q.exclude & m.layerBit) | (m.exclude & q.layerBit)) return;
-            if (ShapeTests::Overlap(q.shape, o.shape)) out.push_back({o.serial, o.slot, o.gen});
+            if (ShapeTests::Overlap(q.shape, entries_[o.slot].shape)) out.push_back({o.serial, o.slot, o.gen});
         });
-    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), BySerial<Contact, Contact>);
+    // Usually a handful: an insertion sort.
+    Contact* b = out.data() + first;
+    const size_t n = out.size() - first;
+    for (size_t i = 1; i < n; ++i) {
+        const Contact c = b[i];
+        size_t j = i;
+        for (; j > 0 && b[j - 1].serial > c.serial; --j) b[j] = b[j - 1];
+        b[j] = c;
+    }
 }
 
-void PhysicsWorld::Dispatch(const Contact& q, const Found& found) {
-    std::vector<Contact> prev;
-    prev.swap(entries_[q.slot].prev);
-    // Nothing but the step writes the runs, so this stays put while receivers run.
-    const Contact* cur = runs_[found.run].data() + found.begin;
-    const size_t ncur = found.count;
-    const bool trigger = entries_[q.slot].trigger;
+// The step's reports for one query, from its contacts of the last step and of this one, both
+// by serial: a trigger hears exits, enters and stays, a solid only the pairs that began.
+void PhysicsWorld::Prepare(const Asker& q, uint32_t run, uint32_t first, uint32_t count, std::vector<Pending>& events) {
+    Memory& m = memory_[q.slot];
+    const Contact* prev = nullptr;
+    size_t nprev = 0;
+    if (m.gen == q.gen) {
+        prev = prevRuns_[m.run].data() + m.begin;
+        nprev = m.count;
+    }
+    m = {q.gen, run, first, count};
+    // A destroyed collider's reports would not be delivered anyway.
+    if (q.destroyed) return;
+    const Contact* cur = runs_[run].data() + first;
+    const bool selfHears = handles_[q.slot].listens;
+    auto add = [&](const Contact& o, Event ev) { events.push_back({o.slot, o.gen, ev, selfHears || handles_[o.slot].listens}); };
     size_t i = 0, j = 0;
-    while (i < prev.size() || j < ncur) {
-        if (!Valid(q)) return;  // the collider itself went away: no more reports, no memory
-        const bool takePrev = j == ncur || (i < prev.size() && prev[i].serial < cur[j].serial);
-        const bool takeCur = i == prev.size() || (j < ncur && cur[j].serial < prev[i].serial);
+    while (i < nprev || j < count) {
+        const bool takePrev = j == count || (i < nprev && prev[i].serial < cur[j].serial);
+        const bool takeCur = i == nprev || (j < count && cur[j].serial < prev[i].serial);
         if (takePrev) {
-            const Contact& o = prev[i++];
-            if (trigger && Valid(o)) SendTrigger(Event::Exit, q.slot, o.slot);
+            if (q.trigger) add(prev[i], Event::Exit);
+            ++i;
             continue;
         }
         const Contact& o = cur[j++];
         bool same = false;
         if (!takeCur) same = prev[i++].gen == o.gen;  // same serial; a rejoined collider starts anew
+        if (q.trigger) add(o, same ? Event::Stay : Event::Enter);
+        else if (!same) add(o, Event::Enter);
+    }
+}
+
+void PhysicsWorld::Deliver(const Contact& q, const Found& found) {
+    // Nothing but the step writes the event lists, so this stays put while receivers run.
+    const Pending* events = runEvents_[found.run].data() + found.eventBegin;
+    const bool trigger = entries_[q.slot].trigger;
+    for (size_t k = 0; k < found.eventCount; ++k) {
+        const Pending& p = events[k];
+        // Nobody at either end listens: nothing to tell, as long as the snapshot holds.
+        if (!p.heard && HandlesCurrent()) continue;
+        if (!Valid(q)) return;  // the collider itself went away: no more reports
+        const Contact o{0, p.slot, p.gen};
+        if (p.event == Event::Exit) {
+            if (Valid(o)) SendTrigger(Event::Exit, q.slot, o.slot);
+            continue;
+        }
         // This step's contacts were all there when the snapshot was taken.
         if (!HandlesCurrent() && !Valid(o)) continue;
         if (trigger) {
-            SendTrigger(same ? Event::Stay : Event::Enter, q.slot, o.slot);
-        } else if (!same) {
+            SendTrigger(p.event, q.slot, o.slot);
+        } else {
             Vec3 point{0.0f};
             ShapeTests::Overlap(entries_[q.slot].shape, entries_[o.slot].shape, &point);
             SendCollision(q.slot, o.slot, point);
             if (Valid(q) && Valid(o)) SendCollision(o.slot, q.slot, point);
         }
     }
-    if (!Valid(q)) return;
-    // Keep the old buffer (and its capacity) as the entry's memory of this step's contacts.
-    prev.clear();
-    if (HandlesCurrent()) prev.assign(cur, cur + ncur);
-    else
-        for (size_t k = 0; k < ncur; ++k)
-            if (Valid(cur[k])) prev.push_back(cur[k]);
-    entries_[q.slot].prev.swap(prev);
 }
 
 const std::vector<Behaviour*>& PhysicsWorld::Receivers(uint32_t slot) {

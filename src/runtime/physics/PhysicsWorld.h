@@ -109,24 +109,24 @@ private:
         bool moving = false;
         bool trigger = false;
         WorldShape shape;
-        std::vector<Contact> prev;  // the contacts of the last step, by serial
         std::vector<Behaviour*> receivers;  // behaviours of the object with a contact hook
         size_t receiversFor = static_cast<size_t>(-1);  // component count they were found for
     };
-    enum class Event { Enter, Stay, Exit };
 
     // What the step's exact tests read of a collider in a grid, packed together and kept in
     // the order of the grid's cells, so a query reads neighbours from nearby memory instead of
     // visiting each collider's entry and object. The grid items' slots index these.
+    // One cache line: a round shape's core and radius are here, any other shape is read from
+    // its entry.
     struct Probe {
-        WorldShape shape;
-        const Rigidbody* body;
-        const GameObject* object;
-        uint64_t serial;
+        Vec3 p0, p1;
+        float radius;
         uint32_t slot, gen;
         uint32_t layerBit, exclude;  // moving ones only: static ones read masks_ (their grid lasts)
         bool destroyed;  // when the grid was built (moving ones: rebuilt every step)
         bool round;      // sphere or capsule
+        uint64_t serial;
+        const Rigidbody* body;
     };
     void BuildProbeGrid(bool moving, std::vector<Probe>& probes, UniformGrid& grid);
 
@@ -138,13 +138,29 @@ private:
         uint64_t serial;
         uint32_t slot;
         uint32_t index;  // in queries_, the creation order its result is read in
+        uint32_t gen;
         uint32_t layerBit, exclude;
         bool trigger, moving, destroyed, round;
     };
     // Where a query's contacts are: the queries are cut into fixed runs of the cell order, each
     // writing one buffer, so the cut (and the result) is the same for any number of threads.
+    // Each query's reports are prepared in its run as well: what changed since the last step,
+    // with whether anyone at either end listens, so the serial part only delivers.
     struct Found {
         uint32_t run, begin, count;
+        uint32_t eventBegin, eventCount, heard;  // heard: events someone listens to
+    };
+    enum class Event : uint8_t { Enter, Stay, Exit };
+    struct Pending {
+        uint32_t slot, gen;  // the other collider
+        Event event;
+        bool heard;
+    };
+    // Where a collider's contacts of the last step are: in prevRuns_, which were the last step's
+    // runs_. Valid for the collider of that slot and generation only.
+    struct Memory {
+        uint32_t gen = ~0u;
+        uint32_t run = 0, begin = 0, count = 0;
     };
     static constexpr size_t kRunLength = 128;
     // Entry fields the event loop checks for every contact, apart from the entries so that the
@@ -158,6 +174,7 @@ private:
         bool live = false;
         bool destroyed = false;
         bool listens = false;  // the object has a behaviour with a contact hook
+        bool query = false;    // a trigger or a moving collider: it asks the grids each step
     };
 
     bool Valid(const Contact& c) const;
@@ -167,7 +184,8 @@ private:
     void BuildStaticGrid();
     void EnsureQueryGrids();
     void RunQuery(const Asker& q, std::vector<Contact>& out);
-    void Dispatch(const Contact& q, const Found& found);
+    void Prepare(const Asker& q, uint32_t run, uint32_t first, uint32_t count, std::vector<Pending>& events);
+    void Deliver(const Contact& q, const Found& found);
     void SendTrigger(Event ev, uint32_t self, uint32_t other);
     void SendCollision(uint32_t self, uint32_t other, const Vec3& point);
     const std::vector<Behaviour*>& Receivers(uint32_t slot);
@@ -206,7 +224,9 @@ private:
     std::vector<Contact> queries_;
     std::vector<uint32_t> queryKeys_, queryStart_;
     std::vector<Asker> askers_;  // the queries by grid cell
-    std::vector<std::vector<Contact>> runs_;
+    std::vector<std::vector<Contact>> runs_, prevRuns_;
+    std::vector<std::vector<Pending>> runEvents_;
+    std::vector<Memory> memory_;  // by slot
     std::vector<Found> found_;  // by index in queries_
     std::vector<Contact> dispatching_;
     std::vector<UniformGrid::Item> items_;

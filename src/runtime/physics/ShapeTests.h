@@ -28,17 +28,21 @@ public:
     // step's hot path. A sphere's core is a point, which skips most of the segment search; the
     // arithmetic is that of SegmentSegmentSq, so both agree to the bit.
     static bool RoundsTouch(const WorldShape& a, const WorldShape& b) {
-        const float r = a.radius + b.radius + kContactSlop;
-        const Vec3 d1 = a.p1 - a.p0;
+        return RoundsTouch(a.p0, a.p1, a.radius, b.p0, b.p1, b.radius);
+    }
+    // The same on the cores and radii alone.
+    static bool RoundsTouch(const Vec3& a0, const Vec3& a1, float ra, const Vec3& b0, const Vec3& b1, float rb) {
+        const float r = ra + rb + kContactSlop;
+        const Vec3 d1 = a1 - a0;
         if (glm::dot(d1, d1) > kCoreEps) {
             Vec3 c1, c2;
-            return !(SegmentSegmentSq(a.p0, a.p1, b.p0, b.p1, c1, c2) > r * r);
+            return !(SegmentSegmentSq(a0, a1, b0, b1, c1, c2) > r * r);
         }
-        const Vec3 d2 = b.p1 - b.p0;
+        const Vec3 d2 = b1 - b0;
         const float e = glm::dot(d2, d2);
-        Vec3 c2 = b.p0;
-        if (e > kCoreEps) c2 = b.p0 + d2 * std::clamp(glm::dot(d2, a.p0 - b.p0) / e, 0.0f, 1.0f);
-        const Vec3 c1 = a.p0 + d1 * 0.0f;
+        Vec3 c2 = b0;
+        if (e > kCoreEps) c2 = b0 + d2 * std::clamp(glm::dot(d2, a0 - b0) / e, 0.0f, 1.0f);
+        const Vec3 c1 = a0 + d1 * 0.0f;
         return !(glm::dot(c1 - c2, c1 - c2) > r * r);
     }
     static constexpr float kCoreEps = 1e-12f;  // a core shorter than this is a point
