@@ -68,6 +68,10 @@ void BM_NavMeshBuild(benchmark::State& state) {
         if (!nav.BuildNavMesh()) state.SkipWithError("no mesh");
     }
     state.counters["tiles"] = nav.tileCount();
+    state.counters["built"] = nav.tilesBuilt();
+    NavigationSystem::DebugPolygons polys;
+    nav.CollectDebugPolygons(polys);
+    state.counters["polygons"] = static_cast<double>(polys.starts.size() - 1);
     state.counters["threads"] = threads;
 }
 BENCHMARK(BM_NavMeshBuild)

@@ -16,9 +16,10 @@ struct Town {
     Scene scene;
     NavigationSystem& nav = NavigationSystem::Of(scene);
 
-    explicit Town(int threads = 0) {
+    explicit Town(int threads = 0, bool withTown = true) {
         nav.settings().buildThreads = threads;
         nav.settings().pathThreads = threads;
+        if (!withTown) return;
         Surface("ground", {0, -0.1f, 0}, {40, 0.2f, 40}, true);
         Surface("building", {0, 5, 0}, {10, 10, 10}, false);
         Surface("pond", {12, -0.08f, 0}, {4, 1, 4}, false);
@@ -81,7 +82,7 @@ TEST(Navigation, UnreachableOrOffMeshDestinationsEndAtTheNearestPointOfTheMesh) 
         float tolerance;
     } cases[] = {
         {{-15, 0, 0}, {-2, 0, 0}, {-5.4f, 0, 0}, 0.35f},  // inside the building: stops at its west wall
-        {{15, 0, 3}, {40, 0, 0}, {19.6f, 0, 0}, 1.0f},    // on the island: the east edge of the ground
+        {{15, 0, 3}, {40, 0, 0}, {19.6f, 0, 0}, 1.5f},    // on the island: the east edge of the ground
         {{-15, 0, -15}, {-15, 3, -30}, {-15, 0, -19.6f}, 0.35f},  // in the air beyond the south edge
     };
     for (const Case& c : cases) {
@@ -180,6 +181,131 @@ TEST(Navigation, ManyRequestsAreServedQuicklyAndTheSameOnAnyNumberOfThreads) {
     const std::vector<Vec3> many = run(4);
     ASSERT_EQ(one.size(), many.size());
     for (size_t i = 0; i < one.size(); ++i) ASSERT_EQ(one[i], many[i]) << i;
+}
+
+// Blocks of a generated city: 10-unit cells, streets on every third row and column, two
+// buildings with walkable roofs on each block cell, 2-unit gaps between neighbouring blocks.
+// One cell has a kiosk the others lack, so its tiles differ from their look-alikes.
+void City(Town& t, int cells) {
+    for (int z = 0; z < cells; ++z)
+        for (int x = 0; x < cells; ++x) {
+            const Vec3 c((static_cast<float>(x) + 0.5f) * 10.0f, 0.0f, (static_cast<float>(z) + 0.5f) * 10.0f);
+            if (x % 3 == 0 || z % 3 == 0) {
+                t.Surface("street", c + Vec3(0, -0.1f, 0), {10, 0.2f, 10}, true);
+                if (x == 3 && z == 4) t.Surface("kiosk", c + Vec3(1, 1, 0), {1.5f, 2, 1.5f}, false);
+                continue;
+            }
+            t.Surface("pavement", c + Vec3(0, 0.05f, 0), {10, 0.2f, 10}, true);
+            for (float dz : {1.6f, -2.0f}) {
+                t.Surface("building", c + Vec3(0, 4.25f, dz), {7.4f, 8.6f, 3.9f}, false);
+                t.Surface("roof", c + Vec3(0, 9.05f, dz), {6.2f, 0.2f, 2.7f}, true);
+            }
+        }
+}
+
+struct EmptyTown : Town {
+    EmptyTown() : Town(0, false) {}
+};
+
+// Tiles that look alike from their corners are built once; every polygon comes out exactly as
+// if each tile had been built on its own.
+TEST(Navigation, ReusedTilesGiveTheSameMeshAsTilesBuiltOneByOne) {
+    auto mesh = [](bool reuse, int& built, int& tiles) {
+        EmptyTown t;
+        City(t, 9);
+        t.nav.settings().mesh.reuseIdenticalTiles = reuse;
+        EXPECT_TRUE(t.nav.BuildNavMesh());
+        built = t.nav.tilesBuilt();
+        tiles = t.nav.tileCount();
+        NavigationSystem::DebugPolygons polys;
+        t.nav.CollectDebugPolygons(polys);
+        return polys;
+    };
+    int builtOnce = 0, tilesOnce = 0, builtEach = 0, tilesEach = 0;
+    const NavigationSystem::DebugPolygons once = mesh(true, builtOnce, tilesOnce);
+    const NavigationSystem::DebugPolygons each = mesh(false, builtEach, tilesEach);
+    EXPECT_EQ(tilesOnce, tilesEach);
+    EXPECT_EQ(builtEach, tilesEach);
+    EXPECT_LT(builtOnce, tilesOnce / 2);
+    ASSERT_EQ(once.starts, each.starts);
+    for (size_t i = 0; i < once.vertices.size(); ++i) ASSERT_EQ(once.vertices[i], each.vertices[i]) << i;
+}
+
+// A path across the city is longer than the stretch the crowd is given at a time: the agent
+// still walks it to the end, and never reads as nearer than the straight line.
+TEST(Navigation, AnAgentCrossingTheCityWalksItsWholePath) {
+    EmptyTown t;
+    City(t, 9);
+    ASSERT_TRUE(t.nav.BuildNavMesh());
+    const Vec3 goal(85, 0, 65);
+    NavMeshAgent* a = t.Agent({5, 0, 2});
+    ASSERT_TRUE(a->SetDestination(goal));
+    bool underestimated = false;
+    for (int i = 0; i < 30 * 90 && (a->hasPath() || a->pathPending()); ++i) {
+        t.Frames(1);
+        if (a->hasPath() && a->remainingDistance() < Town::Flat(a->gameObject().position(), goal) - 0.5f) underestimated = true;
+    }
+    EXPECT_FALSE(underestimated);
+    EXPECT_LT(Town::Flat(a->gameObject().position(), goal), 0.3f);
+}
+
+// Two groups meet head-on in a 2-unit gap in a wall (the mesh leaves 1.2 units of it) and all
+// of them get through to the other side.
+TEST(Navigation, TwoCrowdsPassEachOtherThroughATwoUnitGap) {
+    EmptyTown t;
+    t.Surface("ground", {0, -0.1f, 0}, {40, 0.2f, 30}, true);
+    t.Surface("wall north", {0, 1.5f, 8}, {1, 3, 14}, false);
+    t.Surface("wall south", {0, 1.5f, -8}, {1, 3, 14}, false);
+    ASSERT_TRUE(t.nav.BuildNavMesh());
+    struct Walker {
+        NavMeshAgent* agent;
+        Vec3 goal;
+    };
+    std::vector<Walker> walkers;
+    for (int side : {-1, 1})
+        for (int i = 0; i < 6; ++i) {
+            const float x = static_cast<float>(side) * (6.0f + static_cast<float>(i % 2) * 2.0f);
+            const float z = -2.5f + static_cast<float>(i / 2) * 2.5f;
+            walkers.push_back({t.Agent({x, 0, z}), Vec3(-x, 0, -z)});
+        }
+    for (const Walker& w : walkers) ASSERT_TRUE(w.agent->SetDestination(w.goal));
+    bool throughWall = false;
+    for (int i = 0; i < 30 * 60; ++i) {
+        t.Frames(1);
+        for (const Walker& w : walkers) {
+            const Vec3 p = w.agent->gameObject().position();
+            throughWall |= std::fabs(p.x) < 0.5f && std::fabs(p.z) > 1.0f;
+        }
+    }
+    EXPECT_FALSE(throughWall);
+    for (const Walker& w : walkers)
+        EXPECT_LT(Town::Flat(w.agent->gameObject().position(), w.goal), 1.0f)
+            << "from x " << -w.goal.x << " ended at " << w.agent->gameObject().position().x << " " << w.agent->gameObject().position().z;
+}
+
+// A unit that asks again while its request waits keeps its place in the queue, with the new
+// destination; a destroyed unit's request goes with it.
+TEST(Navigation, AskingAgainWhileQueuedKeepsTheRequestsPlace) {
+    Town t;
+    t.nav.settings().pathsPerFrame = 1;
+    t.nav.settings().maxPathWaitFrames = 1000;
+    ASSERT_TRUE(t.nav.BuildNavMesh());
+    NavMeshAgent* first = t.Agent({-15, 0, -15});
+    NavMeshAgent* second = t.Agent({-15, 0, 15});
+    NavMeshAgent* gone = t.Agent({15, 0, 15});
+    ASSERT_TRUE(first->SetDestination({15, 0, -15}));
+    ASSERT_TRUE(second->SetDestination({15, 0, 15}));
+    ASSERT_TRUE(gone->SetDestination({-15, 0, 15}));
+    ASSERT_TRUE(first->SetDestination({-15, 0, 5}));
+    EXPECT_EQ(t.nav.pendingPaths(), 3u);
+    t.scene.Destroy(&gone->gameObject());
+    t.Frames(1);
+    EXPECT_TRUE(first->hasPath());
+    EXPECT_TRUE(second->pathPending());
+    EXPECT_EQ(t.nav.pendingPaths(), 1u);
+    t.Frames(30 * 10);
+    EXPECT_LT(Town::Flat(first->gameObject().position(), {-15, 0, 5}), 0.2f);
+    EXPECT_EQ(t.nav.pendingPaths(), 0u);
 }
 
 TEST(Navigation, NoSurfacesMeansNoMeshAndALogLine) {

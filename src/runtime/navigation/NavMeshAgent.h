@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "runtime/core/MathUtil.h"
 #include "runtime/scene/Behaviour.h"
@@ -68,6 +69,13 @@ private:
     bool pathPending_ = false;
     bool placedValid_ = false;
     bool moreToGo_ = false;       // the path handed in was cut short; the rest follows later
+    // The crowd is given a path a short stretch at a time (it string-pulls its whole corridor
+    // every frame); the polygons still to come wait here, to be joined on at routeJoin_.
+    std::vector<uint32_t> route_;
+    size_t routeNext_ = 0;
+    uint32_t routeJoin_ = 0;
+    Vec3 routeEnd_{0.0f};         // where the route ends
+    bool routeCut_ = false;       // the route stops short of the destination (a very long path)
     double requestedAt_ = 0.0;    // game time of the pending request
     float appliedSpeed_ = -1.0f;  // parameters last given to the crowd
     float appliedAcceleration_ = -1.0f;

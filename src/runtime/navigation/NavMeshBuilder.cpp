@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 
 #include "runtime/physics/WorkerPool.h"
 
@@ -116,33 +117,59 @@ void FillBox(rcContext& ctx, rcHeightfield& hf, const BoxT& s, unsigned char are
     }
 }
 
-// One tile's whole Recast pipeline. Returns false only on a real failure (out of memory,
-// Detour refusing the data); an empty tile is a success with no data.
-// `fills` are the boxes reaching the tile as (box index, area) with the walkable ones first.
+// Inputs are moved to the tile's corner and rounded to 1/1024 of a unit, so that tiles laid out
+// alike give bit for bit the same inputs whatever rounding their world positions carried.
+float Snap(float v) { return std::round(v * 1024.0f) * (1.0f / 1024.0f); }
+
+uint32_t Bits(float v) {
+    uint32_t u;
+    std::memcpy(&u, &v, sizeof(u));
+    return u;
+}
+float FromBits(uint32_t u) {
+    float v;
+    std::memcpy(&v, &u, sizeof(v));
+    return v;
+}
+
+// What one tile is built from, seen from its corner: the fills (area, walkable, 8 corners) in
+// order, then the triangles (area, 3 corners). Equal keys give equal polygons, so the key is the
+// input itself, compared in full; the hash only sorts keys into buckets.
+struct TileKey {
+    std::vector<uint32_t> words;
+    uint32_t fills = 0;
+    uint32_t tris = 0;
+    uint64_t hash = 0;
+    bool operator==(const TileKey& o) const { return fills == o.fills && tris == o.tris && words == o.words; }
+};
+
+// A tile's polygons in its own coordinates.
+struct LocalMesh {
+    std::unique_ptr<rcPolyMesh, PolyMeshDeleter> pmesh;
+    std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh;
+};
+
+// One tile's whole Recast pipeline, in the tile's own coordinates. Returns false only on a real
+// failure (out of memory); an empty tile is a success with no polygons.
 template <typename BoxT>
-bool BuildTile(const rcConfig& base, const std::vector<float>& verts, const std::vector<unsigned char>& areas,
-               const std::vector<uint32_t>& tris, const std::vector<BoxT>& boxes,
-               const std::vector<std::pair<uint32_t, unsigned char>>& fills, const float* tileMin, const float* tileMax, const NavMeshBuilder::Config& c,
-               NavMeshBuilder::Tile& tile) {
+bool BuildLocal(const rcConfig& base, const std::vector<float>& verts, const std::vector<unsigned char>& areas,
+                const std::vector<BoxT>& boxes, const std::vector<unsigned char>& fillAreas, float tileWorld, LocalMesh& out) {
     rcContext ctx(false);
     rcConfig cfg = base;
-    rcVcopy(cfg.bmin, tileMin);
-    rcVcopy(cfg.bmax, tileMax);
-    cfg.bmin[0] -= static_cast<float>(cfg.borderSize) * cfg.cs;
-    cfg.bmin[2] -= static_cast<float>(cfg.borderSize) * cfg.cs;
-    cfg.bmax[0] += static_cast<float>(cfg.borderSize) * cfg.cs;
-    cfg.bmax[2] += static_cast<float>(cfg.borderSize) * cfg.cs;
+    const float border = static_cast<float>(cfg.borderSize) * cfg.cs;
+    cfg.bmin[0] = cfg.bmin[2] = -border;
+    cfg.bmax[0] = cfg.bmax[2] = tileWorld + border;
 
     std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
     if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) return false;
     size_t f = 0;
-    for (; f < fills.size() && fills[f].second == RC_WALKABLE_AREA; ++f)
-        FillBox(ctx, *solid, boxes[fills[f].first], RC_WALKABLE_AREA, cfg.walkableClimb);
-    for (uint32_t t : tris) {
-        const float* v = &verts[static_cast<size_t>(t) * 9];
+    for (; f < boxes.size() && fillAreas[f] == RC_WALKABLE_AREA; ++f)
+        FillBox(ctx, *solid, boxes[f], RC_WALKABLE_AREA, cfg.walkableClimb);
+    for (size_t t = 0; t < areas.size(); ++t) {
+        const float* v = &verts[t * 9];
         if (!rcRasterizeTriangle(&ctx, v, v + 3, v + 6, areas[t], *solid, cfg.walkableClimb)) return false;
     }
-    for (; f < fills.size(); ++f) FillBox(ctx, *solid, boxes[fills[f].first], RC_NULL_AREA, 1);
+    for (; f < boxes.size(); ++f) FillBox(ctx, *solid, boxes[f], RC_NULL_AREA, 1);
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
@@ -167,38 +194,57 @@ bool BuildTile(const rcConfig& base, const std::vector<float>& verts, const std:
         return false;
     if (pmesh->nverts >= 0xffff) return false;
     for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+    out.pmesh = std::move(pmesh);
+    out.dmesh = std::move(dmesh);
+    return true;
+}
 
+// The Detour data of a tile whose polygons were built at the tile's corner, placed at `origin`.
+bool MakeTileData(const LocalMesh& local, const float* origin, const NavMeshBuilder::Config& c, std::vector<float>& scratch,
+                  NavMeshBuilder::Tile& tile) {
+    const rcPolyMesh& pm = *local.pmesh;
+    const rcPolyMeshDetail& dm = *local.dmesh;
+    scratch.resize(static_cast<size_t>(dm.nverts) * 3);
+    for (int i = 0; i < dm.nverts; ++i) {
+        scratch[i * 3 + 0] = dm.verts[i * 3 + 0] + origin[0];
+        scratch[i * 3 + 1] = dm.verts[i * 3 + 1];
+        scratch[i * 3 + 2] = dm.verts[i * 3 + 2] + origin[2];
+    }
     dtNavMeshCreateParams p;
     std::memset(&p, 0, sizeof(p));
-    p.verts = pmesh->verts;
-    p.vertCount = pmesh->nverts;
-    p.polys = pmesh->polys;
-    p.polyAreas = pmesh->areas;
-    p.polyFlags = pmesh->flags;
-    p.polyCount = pmesh->npolys;
-    p.nvp = pmesh->nvp;
-    p.detailMeshes = dmesh->meshes;
-    p.detailVerts = dmesh->verts;
-    p.detailVertsCount = dmesh->nverts;
-    p.detailTris = dmesh->tris;
-    p.detailTriCount = dmesh->ntris;
+    p.verts = pm.verts;
+    p.vertCount = pm.nverts;
+    p.polys = pm.polys;
+    p.polyAreas = pm.areas;
+    p.polyFlags = pm.flags;
+    p.polyCount = pm.npolys;
+    p.nvp = pm.nvp;
+    p.detailMeshes = dm.meshes;
+    p.detailVerts = scratch.data();
+    p.detailVertsCount = dm.nverts;
+    p.detailTris = dm.tris;
+    p.detailTriCount = dm.ntris;
     p.walkableHeight = c.agentHeight;
     p.walkableRadius = c.agentRadius;
     p.walkableClimb = c.agentMaxClimb;
     p.tileX = tile.x;
     p.tileY = tile.z;
     p.tileLayer = 0;
-    rcVcopy(p.bmin, pmesh->bmin);
-    rcVcopy(p.bmax, pmesh->bmax);
-    p.cs = cfg.cs;
-    p.ch = cfg.ch;
+    p.bmin[0] = pm.bmin[0] + origin[0];
+    p.bmin[1] = pm.bmin[1];
+    p.bmin[2] = pm.bmin[2] + origin[2];
+    p.bmax[0] = pm.bmax[0] + origin[0];
+    p.bmax[1] = pm.bmax[1];
+    p.bmax[2] = pm.bmax[2] + origin[2];
+    p.cs = pm.cs;
+    p.ch = pm.ch;
     p.buildBvTree = true;
     unsigned char* data = nullptr;
     int size = 0;
     if (!dtCreateNavMeshData(&p, &data, &size)) return false;
     tile.data = data;
     tile.size = size;
-    tile.polys = pmesh->npolys;
+    tile.polys = pm.npolys;
     return true;
 }
 
@@ -215,7 +261,7 @@ void NavMeshBuilder::AddTriangle(const Vec3& a, const Vec3& b, const Vec3& c, bo
     areas_.push_back(walkable ? RC_WALKABLE_AREA : RC_NULL_AREA);
 }
 
-void NavMeshBuilder::AddBox(const Vec3 k[8], bool walkable) {
+NavMeshBuilder::Box NavMeshBuilder::MakeBox(const Vec3 k[8], bool walkable) {
     Box box;
     for (int i = 0; i < 8; ++i) box.corners[i] = k[i];
     box.walkable = walkable;
@@ -252,8 +298,10 @@ void NavMeshBuilder::AddBox(const Vec3 k[8], bool walkable) {
     }
     // A box with its top below its bottom (negative height) is the same box upside down.
     if (box.solid && box.planes[0][1] < -0.9999f) box.upright = true;
-    boxes_.push_back(box);
+    return box;
 }
+
+void NavMeshBuilder::AddBox(const Vec3 k[8], bool walkable) { boxes_.push_back(MakeBox(k, walkable)); }
 
 bool NavMeshBuilder::Build(const Config& c, WorkerPool& pool, Result& out, std::string& error) {
     FreeTiles(out);
@@ -330,6 +378,10 @@ bool NavMeshBuilder::Build(const Config& c, WorkerPool& pool, Result& out, std::
         return false;
     }
     bmax[1] += c.agentHeight;
+    // The tile grid starts on a whole unit, plus 1/64: levels put their pieces and their units
+    // on round coordinates, and a unit walking exactly along a tile's edge or through its corner
+    // can be caught by Detour on the wrong side of it, going back and forth.
+    for (int a : {0, 2}) bmin[a] = std::floor(bmin[a] - 1.0f / 64.0f) + 1.0f / 64.0f;
 
     rcConfig cfg;
     std::memset(&cfg, 0, sizeof(cfg));
@@ -348,8 +400,6 @@ bool NavMeshBuilder::Build(const Config& c, WorkerPool& pool, Result& out, std::
     cfg.borderSize = cfg.walkableRadius + 3;
     cfg.width = cfg.tileSize + cfg.borderSize * 2;
     cfg.height = cfg.tileSize + cfg.borderSize * 2;
-    // No extra height samples: the city's walkable faces are flat or plain ramps, which the
-    // polygons' own corners follow, and sampling them was over half of the build's time.
     // Sparse height samples: the city's walkable faces are flat or plain ramps, which the
     // polygons' corners follow; dense sampling (every 6 cells) cost a fifth of the build.
     cfg.detailSampleDist = 12.0f;
@@ -388,18 +438,148 @@ bool NavMeshBuilder::Build(const Config& c, WorkerPool& pool, Result& out, std::
             for (int x = x0; x <= x1; ++x) fillBins[static_cast<size_t>(z) * tw + x].push_back(f);
     }
 
-    std::vector<Tile> tiles(bins.size());
-    std::vector<char> failed(bins.size(), 0);
-    pool.ParallelFor(bins.size(), 1, [&](size_t begin, size_t end) {
+    // Upright boxes whose sides face along x and z are cut to the tile (a cell beyond its
+    // heightfield, so no column changes): a street or a wall that runs past many tiles then
+    // looks the same from each of them.
+    std::vector<char> axisAligned(boxes_.size(), 0);
+    for (const auto& f : fills) {
+        const Box& box = boxes_[f.first];
+        bool aligned = box.upright;
+        for (int k = 1; k < 6 && aligned; ++k)
+            aligned = std::fabs(box.planes[k][0]) >= 1.0f - 1e-6f || std::fabs(box.planes[k][2]) >= 1.0f - 1e-6f;
+        axisAligned[f.first] = aligned;
+    }
+    cfg.bmin[1] = bmin[1];
+    cfg.bmax[1] = bmax[1];
+    const float clipLo = -border - cfg.cs, clipHi = tileWorld + border + cfg.cs;
+    auto tileOrigin = [&](size_t i, float* o) {
+        o[0] = bmin[0] + static_cast<float>(i % static_cast<size_t>(tw)) * tileWorld;
+        o[1] = 0.0f;
+        o[2] = bmin[2] + static_cast<float>(i / static_cast<size_t>(tw)) * tileWorld;
+    };
+
+    std::vector<TileKey> keys(bins.size());
+    pool.ParallelFor(bins.size(), 4, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             if (bins[i].empty() && fillBins[i].empty()) continue;
+            float o[3];
+            tileOrigin(i, o);
+            TileKey& key = keys[i];
+            key.words.reserve(fillBins[i].size() * 26 + bins[i].size() * 10);
+            for (const auto& f : fillBins[i]) {
+                const Box& box = boxes_[f.first];
+                float local[24];
+                bool empty = false;
+                for (int k = 0; k < 8; ++k) {
+                    float x = Snap(box.corners[k].x - o[0]), z = Snap(box.corners[k].z - o[2]);
+                    if (axisAligned[f.first]) {
+                        x = std::clamp(x, clipLo, clipHi);
+                        z = std::clamp(z, clipLo, clipHi);
+                    }
+                    local[k * 3 + 0] = x;
+                    local[k * 3 + 1] = Snap(box.corners[k].y);
+                    local[k * 3 + 2] = z;
+                }
+                if (axisAligned[f.first]) {
+                    float lx = local[0], hx = local[0], lz = local[2], hz = local[2];
+                    for (int k = 1; k < 8; ++k) {
+                        lx = std::min(lx, local[k * 3]);
+                        hx = std::max(hx, local[k * 3]);
+                        lz = std::min(lz, local[k * 3 + 2]);
+                        hz = std::max(hz, local[k * 3 + 2]);
+                    }
+                    empty = !(lx < hx) || !(lz < hz);  // lies wholly beyond the heightfield
+                }
+                if (empty) continue;
+                key.words.push_back(f.second);
+                key.words.push_back(box.walkable ? 1u : 0u);
+                for (float v : local) key.words.push_back(Bits(v));
+                ++key.fills;
+            }
+            for (uint32_t t : bins[i]) {
+                const float* v = &verts[static_cast<size_t>(t) * 9];
+                key.words.push_back(areas[t]);
+                for (int k = 0; k < 9; ++k) key.words.push_back(Bits(Snap(v[k] - o[k % 3])));
+                ++key.tris;
+            }
+            uint64_t h = 1469598103934665603ull ^ (static_cast<uint64_t>(key.fills) << 32 | key.tris);
+            for (uint32_t w : key.words) h = (h ^ w) * 1099511628211ull;
+            key.hash = h;
+        }
+    });
+
+    // Each distinct tile is built once, by the first tile (in tile order) that has it.
+    std::vector<size_t> source(bins.size(), SIZE_MAX);
+    std::vector<size_t> distinct;
+    {
+        std::unordered_map<uint64_t, std::vector<size_t>> seen;
+        for (size_t i = 0; i < bins.size(); ++i) {
+            if (bins[i].empty() && fillBins[i].empty()) continue;
+            if (keys[i].fills == 0 && keys[i].tris == 0) continue;
+            if (c.reuseIdenticalTiles) {
+                std::vector<size_t>& bucket = seen[keys[i].hash];
+                for (size_t j : bucket)
+                    if (keys[j] == keys[i]) {
+                        source[i] = j;
+                        break;
+                    }
+                if (source[i] != SIZE_MAX) continue;
+                bucket.push_back(i);
+            }
+            source[i] = i;
+            distinct.push_back(i);
+        }
+    }
+    // The busiest tiles first, so no thread is left with a big one at the end.
+    std::stable_sort(distinct.begin(), distinct.end(),
+                     [&](size_t x, size_t y) { return keys[x].words.size() > keys[y].words.size(); });
+
+    std::vector<LocalMesh> local(bins.size());
+    std::vector<char> failed(bins.size(), 0);
+    pool.ParallelFor(distinct.size(), 1, [&](size_t begin, size_t end) {
+        std::vector<float> tv;
+        std::vector<unsigned char> ta;
+        std::vector<Box> tb;
+        std::vector<unsigned char> fa;
+        for (size_t d = begin; d < end; ++d) {
+            const size_t i = distinct[d];
+            const TileKey& key = keys[i];
+            tv.clear();
+            ta.clear();
+            tb.clear();
+            fa.clear();
+            size_t w = 0;
+            for (uint32_t k = 0; k < key.fills; ++k) {
+                fa.push_back(static_cast<unsigned char>(key.words[w]));
+                const bool walkable = key.words[w + 1] != 0;
+                Vec3 corners[8];
+                for (int q = 0; q < 8; ++q)
+                    corners[q] = Vec3(FromBits(key.words[w + 2 + q * 3]), FromBits(key.words[w + 3 + q * 3]),
+                                      FromBits(key.words[w + 4 + q * 3]));
+                tb.push_back(MakeBox(corners, walkable));
+                w += 26;
+            }
+            for (uint32_t k = 0; k < key.tris; ++k) {
+                ta.push_back(static_cast<unsigned char>(key.words[w]));
+                for (int q = 0; q < 9; ++q) tv.push_back(FromBits(key.words[w + 1 + q]));
+                w += 10;
+            }
+            if (!BuildLocal(cfg, tv, ta, tb, fa, tileWorld, local[i])) failed[i] = 1;
+        }
+    });
+    out.tilesBuilt = static_cast<int>(distinct.size());
+
+    std::vector<Tile> tiles(bins.size());
+    pool.ParallelFor(bins.size(), 16, [&](size_t begin, size_t end) {
+        std::vector<float> scratch;
+        for (size_t i = begin; i < end; ++i) {
+            if (source[i] == SIZE_MAX || !local[source[i]].pmesh) continue;
             Tile& tile = tiles[i];
             tile.x = static_cast<int>(i % static_cast<size_t>(tw));
             tile.z = static_cast<int>(i / static_cast<size_t>(tw));
-            const float tmin[3] = {bmin[0] + static_cast<float>(tile.x) * tileWorld, bmin[1],
-                                   bmin[2] + static_cast<float>(tile.z) * tileWorld};
-            const float tmax[3] = {tmin[0] + tileWorld, bmax[1], tmin[2] + tileWorld};
-            if (!BuildTile(cfg, verts, areas, bins[i], boxes_, fillBins[i], tmin, tmax, c, tile)) failed[i] = 1;
+            float o[3];
+            tileOrigin(i, o);
+            if (!MakeTileData(local[source[i]], o, c, scratch, tile)) failed[i] = 1;
         }
     });
 

@@ -10,8 +10,9 @@ namespace ls {
 class WorkerPool;
 
 // Turns walkable and solid triangles into the tiles of a Detour mesh with Recast. Each tile is
-// built on its own from the triangles that reach it (with a border), so tiles may be built on
-// any thread in any order; the tiles come back sorted by position.
+// built on its own, in its own coordinates, from what reaches it (with a border), so tiles may
+// be built on any thread in any order, and a tile that looks from its corner exactly like one
+// already built takes that one's polygons; the tiles come back sorted by position.
 class NavMeshBuilder {
 public:
     struct Config {
@@ -23,7 +24,12 @@ public:
         float agentHeight = 1.8f;
         float agentMaxClimb = 0.4f;
         float agentMaxSlope = 45.0f;
-        int tileSize = 128;  // voxels per tile edge
+        // Voxels per tile edge: 10 units, one chunk of a generated city, so that tiles repeat
+        // as the chunks do and most of them need no build of their own.
+        int tileSize = 50;
+        // Tiles whose inputs, seen from the tile's corner, are identical (border included) are
+        // built once and the polygons placed at each of them.
+        bool reuseIdenticalTiles = true;
     };
     struct Tile {
         int x = 0, z = 0;
@@ -37,6 +43,7 @@ public:
         int tilesX = 0, tilesZ = 0;
         int maxPolysPerTile = 0;
         std::vector<Tile> tiles;  // only tiles with polygons, by z then x
+        int tilesBuilt = 0;       // Recast runs: tiles with inputs less the reused ones
     };
 
     NavMeshBuilder() = default;
@@ -69,6 +76,8 @@ private:
         bool solid = false;    // has a volume (planes are valid)
         bool upright = false;  // its top faces straight up
     };
+    static Box MakeBox(const Vec3 corners[8], bool walkable);
+
     std::vector<float> verts_;          // 9 floats per triangle
     std::vector<unsigned char> areas_;  // one per triangle
     std::vector<Box> boxes_;

@@ -26,10 +26,12 @@ namespace ls {
 namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
-// The crowd's corridors hold this many polygons (DetourCrowd's own limit is 256).
-constexpr int kCorridorPolys = 250;
-// A cut-short path asks for its next part when this few polygons are left.
-constexpr int kNextLegPolys = 12;
+// The crowd is handed a path this many polygons at a time: it finds the corners of its whole
+// corridor every frame, and down a long straight street that walks every polygon to the end.
+constexpr int kSlicePolys = 16;
+// The next stretch is joined on when this few polygons are left.
+constexpr int kNextLegPolys = 6;
+static_assert(sizeof(dtPolyRef) == sizeof(uint32_t), "routes are kept as 32-bit polygon references");
 // Nodes of each path search; enough for a path across the largest city.
 constexpr int kSearchNodes = 16384;
 constexpr float kArrivalEpsilon = 0.05f;
@@ -93,6 +95,7 @@ struct NavigationSystem::Impl {
         bool ok = false;
     };
     std::vector<Solved> solved;
+    std::vector<dtPolyRef> joined;  // scratch for ExtendCorridor
 
     Impl() { filter.setIncludeFlags(0xffff); filter.setExcludeFlags(0); }
 
@@ -152,6 +155,7 @@ bool NavigationSystem::BuildNavMesh() {
     NavMeshBuilder::Result r;
     std::string error;
     const bool built = builder.Build(settings_.mesh, m.pool, r, error);
+    tilesBuilt_ = r.tilesBuilt;
 
     // Agents leave the old crowd; they rejoin the new one below.
     for (NavMeshAgent* a : m.agents) a->crowdIndex_ = -1;
@@ -371,6 +375,8 @@ void NavigationSystem::RemoveAgent(NavMeshAgent& agent) {
     agent.pathPending_ = false;
     agent.hasPath_ = false;
     agent.velocity_ = agent.desiredVelocity_ = Vec3(0.0f);
+    auto& q = impl_->requests;
+    q.erase(std::remove_if(q.begin(), q.end(), [&](const Impl::Request& r) { return r.agent == &agent; }), q.end());
     auto& v = impl_->agents;
     v.erase(std::remove(v.begin(), v.end(), &agent), v.end());
 }
@@ -389,8 +395,15 @@ bool NavigationSystem::RequestDestination(NavMeshAgent& a, const Vec3& p) {
     a.destination_ = goal;
     a.hasDestination_ = true;
     a.moreToGo_ = false;
+    a.route_.clear();
     if (a.system_ != this) return true;  // disabled: asks when enabled again
     if (a.crowdIndex_ < 0 && !JoinCrowd(a)) return true;
+    // Asked again before the last request was served: the new destination takes the old
+    // request's place in the queue (and its wait goes on counting from the first ask).
+    if (a.pathPending_ && a.ticket_ != 0) {
+        a.remainingDistance_ = kInfinity;
+        return true;
+    }
     a.ticket_ = m.nextTicket++;
     a.pathPending_ = true;
     a.remainingDistance_ = kInfinity;
@@ -413,6 +426,7 @@ void NavigationSystem::WarpAgent(NavMeshAgent& a, const Vec3& p) {
     a.hasPath_ = false;
     a.hasDestination_ = false;
     a.moreToGo_ = false;
+    a.route_.clear();
     a.remainingDistance_ = 0.0f;
     a.velocity_ = a.desiredVelocity_ = Vec3(0.0f);
     if (a.system_ != this) return;
@@ -435,7 +449,14 @@ void NavigationSystem::SolvePaths() {
         const Impl::Request r = m.requests.front();
         m.requests.pop_front();
         NavMeshAgent* a = r.agent;
-        if (a->ticket_ != r.ticket || a->crowdIndex_ < 0) continue;
+        if (a->ticket_ != r.ticket) continue;
+        if (a->crowdIndex_ < 0) {
+            // Left the mesh while it waited: there is no path to give it.
+            a->ticket_ = 0;
+            a->pathPending_ = false;
+            a->hasPath_ = false;
+            continue;
+        }
         const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIndex_);
         Impl::Solved s;
         s.agent = a;
@@ -449,7 +470,7 @@ void NavigationSystem::SolvePaths() {
     if (m.requests.empty()) m.budget = 0;
     if (m.solved.empty()) return;
 
-    const int maxPolys = std::max(kCorridorPolys, settings_.maxPathPolys);
+    const int maxPolys = std::max(kSlicePolys * 2, settings_.maxPathPolys);
     m.pool.SetThreadCount(ResolveThreads(settings_.pathThreads));
     m.pool.ParallelFor(m.solved.size(), 4, [&](size_t begin, size_t end) {
         std::unique_ptr<dtNavMeshQuery, QueryDeleter> q;
@@ -478,13 +499,8 @@ void NavigationSystem::SolvePaths() {
             // An unreachable goal: the path ends as near it as the mesh allows.
             if (path[static_cast<size_t>(n - 1)] != goalRef)
                 q->closestPointOnPoly(path[static_cast<size_t>(n - 1)], goalPos, goalPos, nullptr);
-            if (n > kCorridorPolys) {
-                n = kCorridorPolys;
-                s.cut = true;
-                q->closestPointOnPoly(path[static_cast<size_t>(n - 1)], goalPos, s.target, nullptr);
-            } else {
-                dtVcopy(s.target, goalPos);
-            }
+            dtVcopy(s.target, goalPos);
+            s.cut = n >= maxPolys && path[static_cast<size_t>(n - 1)] != goalRef;
             s.path.assign(path.begin(), path.begin() + n);
             s.ok = true;
         }
@@ -505,20 +521,58 @@ void NavigationSystem::SolvePaths() {
             a->remainingDistance_ = 0.0f;
             continue;
         }
+        const int first = std::min(static_cast<int>(s.path.size()), kSlicePolys);
+        a->route_.assign(s.path.begin() + first, s.path.end());
+        a->routeNext_ = 0;
+        a->routeJoin_ = s.path[static_cast<size_t>(first - 1)];
+        a->routeEnd_ = Vec3(s.target[0], s.target[1], s.target[2]);
+        a->routeCut_ = s.cut;
+        a->moreToGo_ = s.cut || !a->route_.empty();
+        float target[3];
+        if (a->route_.empty()) dtVcopy(target, s.target);
+        else m.query->closestPointOnPoly(a->routeJoin_, s.target, target, nullptr);
         ag->corridor.reset(s.start, s.startPos);
-        ag->corridor.setCorridor(s.target, s.path.data(), static_cast<int>(s.path.size()));
+        ag->corridor.setCorridor(target, s.path.data(), first);
         ag->boundary.reset();
         ag->partial = false;
         ag->targetState = DT_CROWDAGENT_TARGET_VALID;
-        ag->targetRef = s.path.back();
-        dtVcopy(ag->targetPos, s.target);
+        ag->targetRef = a->routeJoin_;
+        dtVcopy(ag->targetPos, target);
         ag->targetPathqRef = DT_PATHQ_INVALID;
         ag->targetReplan = false;
         ag->targetReplanTime = 0.0f;
         a->hasPath_ = true;
-        a->moreToGo_ = s.cut;
-        if (!s.cut) a->destination_ = Vec3(s.target[0], s.target[1], s.target[2]);
+        if (!s.cut) a->destination_ = a->routeEnd_;
     }
+}
+
+bool NavigationSystem::ExtendCorridor(NavMeshAgent& a) {
+    Impl& m = *impl_;
+    if (a.routeNext_ >= a.route_.size()) return false;
+    dtCrowdAgent* ag = m.crowd->getEditableAgent(a.crowdIndex_);
+    dtPathCorridor& corridor = ag->corridor;
+    // The crowd replanned or trimmed the corridor's end: the stored route no longer follows on.
+    if (corridor.getPathCount() == 0 || corridor.getLastPoly() != a.routeJoin_) return false;
+    const size_t take = std::min(a.route_.size() - a.routeNext_, static_cast<size_t>(kSlicePolys));
+    m.joined.assign(corridor.getPath(), corridor.getPath() + corridor.getPathCount());
+    m.joined.insert(m.joined.end(), a.route_.begin() + static_cast<std::ptrdiff_t>(a.routeNext_),
+                    a.route_.begin() + static_cast<std::ptrdiff_t>(a.routeNext_ + take));
+    a.routeNext_ += take;
+    a.routeJoin_ = m.joined.back();
+    float target[3];
+    const float end[3] = {a.routeEnd_.x, a.routeEnd_.y, a.routeEnd_.z};
+    if (a.routeNext_ >= a.route_.size()) {
+        dtVcopy(target, end);
+        a.moreToGo_ = a.routeCut_;
+        a.route_.clear();
+        a.routeNext_ = 0;
+    } else {
+        m.query->closestPointOnPoly(a.routeJoin_, end, target, nullptr);
+    }
+    corridor.setCorridor(target, m.joined.data(), static_cast<int>(m.joined.size()));
+    ag->targetRef = a.routeJoin_;
+    dtVcopy(ag->targetPos, target);
+    return true;
 }
 
 // ---------------------------------------------------------------- the frame
@@ -550,7 +604,7 @@ void NavigationSystem::LatePhase(Scene& scene) {
             dtVset(ag->nvel, 0, 0, 0);
         }
         if (a->moreToGo_ && a->hasPath_ && !a->pathPending_ &&
-            m.crowd->getAgent(a->crowdIndex_)->corridor.getPathCount() <= kNextLegPolys) {
+            m.crowd->getAgent(a->crowdIndex_)->corridor.getPathCount() <= kNextLegPolys && !ExtendCorridor(*a)) {
             const Vec3 goal = a->destination_;
             RequestDestination(*a, goal);
             a->moreToGo_ = true;
@@ -595,7 +649,10 @@ void NavigationSystem::LatePhase(Scene& scene) {
                 from = c;
             }
             const bool reachesEnd = ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END);
-            if (!reachesEnd) d += glm::length(Vec3(ag->targetPos[0], ag->targetPos[1], ag->targetPos[2]) - from);
+            const Vec3 sliceEnd(ag->targetPos[0], ag->targetPos[1], ag->targetPos[2]);
+            if (!reachesEnd) d += glm::length(sliceEnd - from);
+            // The stretches still to come count as the straight line from this one's end.
+            if (!a->route_.empty()) d += glm::length(a->routeEnd_ - sliceEnd);
             a->remainingDistance_ = d;
             if (!a->moreToGo_ && d <= std::max(a->stoppingDistance, kArrivalEpsilon)) {
                 m.crowd->resetMoveTarget(a->crowdIndex_);
@@ -610,7 +667,13 @@ void NavigationSystem::LatePhase(Scene& scene) {
 
 void NavigationSystem::LevelUnloaded(Scene&) {
     Impl& m = *impl_;
-    for (NavMeshAgent* a : m.agents) a->crowdIndex_ = -1;
+    for (NavMeshAgent* a : m.agents) {
+        a->crowdIndex_ = -1;
+        a->ticket_ = 0;
+        a->pathPending_ = false;
+        a->hasPath_ = false;
+        a->route_.clear();
+    }
     m.requests.clear();
     m.crowd.reset();
     m.query.reset();

@@ -58,6 +58,8 @@ public:
     // ---- figures ----
     double lastBuildMilliseconds() const { return lastBuildMs_; }
     int tileCount() const;
+    // Tiles that Recast built in the last build; the others reused an identical tile's polygons.
+    int tilesBuilt() const { return tilesBuilt_; }
     size_t agentCount() const;
     size_t pendingPaths() const;
     // The longest an agent has waited for its path since the last ResetPathWait, in game seconds.
@@ -92,11 +94,14 @@ private:
     bool JoinCrowd(NavMeshAgent& a);
     void LeaveCrowd(NavMeshAgent& a);
     void SolvePaths();
+    // Joins the next stretch of the agent's stored route onto its corridor; false when there is none.
+    bool ExtendCorridor(NavMeshAgent& a);
 
     Settings settings_;
     std::unique_ptr<Impl> impl_;
     Scene* scene_ = nullptr;
     double lastBuildMs_ = 0.0;
+    int tilesBuilt_ = 0;
     double maxPathWait_ = 0.0;
 };
 
