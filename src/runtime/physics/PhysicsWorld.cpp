@@ -15,7 +15,7 @@ namespace ls {
 
 namespace {
 bool BySerial(const auto& a, const auto& b) { return a.serial < b.serial; }
-constexpr size_t kSerialBelow = 16384;
+constexpr size_t kSerialBelow = 4096;
 bool IsRound(const WorldShape& s) { return s.kind == WorldShape::Kind::Sphere || s.kind == WorldShape::Kind::Capsule; }
 }  // namespace
 
@@ -61,7 +61,7 @@ void PhysicsWorld::Add(Collider& c) {
     e.receiversFor = static_cast<size_t>(-1);
     c.BuildWorldShape(e.shape);
     e.version = e.object->transformVersion();
-    handles_[slot] = {e.object, &c, e.gen, true, false, false, e.trigger || e.moving};
+    handles_[slot] = {e.object, &c, e.gen, true, false, false, e.trigger || e.moving, e.moving, e.trigger};
     masks_[slot] = MasksOf(e);
     handlesTaken_ = false;
     c.slot_ = static_cast<int32_t>(slot);
@@ -87,7 +87,7 @@ void PhysicsWorld::Remove(Collider& c) {
     }
     e.live = false;
     ++e.gen;
-    handles_[slot] = {nullptr, nullptr, e.gen, false, false, false, false};
+    handles_[slot] = {nullptr, nullptr, e.gen, false, false, false, false, false, false};
     handlesTaken_ = false;
     e.collider = nullptr;
     e.object = nullptr;
@@ -152,40 +152,56 @@ void PhysicsWorld::SyncShapes(bool parallel) {
 }
 
 void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, UniformGrid& grid) {
-    probes.clear();
-    Vec3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
+    probeSlots_.clear();
     for (const Contact& o : order_) {
-        const Entry& e = entries_[o.slot];
-        if (e.moving != moving || e.trigger) continue;
-        const Masks m = MasksOf(e);
-        probes.push_back({e.shape.p0, e.shape.p1, e.shape.radius, o.slot, e.gen, m.layerBit, m.exclude,
-                          e.object->destroyed(), IsRound(e.shape), e.serial, e.body});
-        lo = glm::min(lo, e.shape.aabbMin);
-        hi = glm::max(hi, e.shape.aabbMax);
+        const Handle& h = handles_[o.slot];
+        if (h.live && h.gen == o.gen && h.moving == moving && !h.trigger) probeSlots_.push_back(o.slot);
+    }
+    const size_t n = probeSlots_.size();
+    probes.resize(n);
+    probeBoxes_.resize(n);
+    pool_.ParallelFor(n, 2048, [&](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) {
+            const uint32_t slot = probeSlots_[k];
+            const Entry& e = entries_[slot];
+            const Masks m = MasksOf(e);
+            probes[k] = {e.shape.p0, e.shape.p1, e.shape.radius, slot, e.gen, m.layerBit, m.exclude,
+                         e.object->destroyed(), IsRound(e.shape), e.serial, e.body};
+            probeBoxes_[k] = {e.shape.aabbMin, e.shape.aabbMax};
+        }
+    });
+    Vec3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
+    for (const Box& b : probeBoxes_) {
+        lo = glm::min(lo, b.min);
+        hi = glm::max(hi, b.max);
     }
     // Counting sort by the cell of each shape's low corner (cells as the grid will lay them
     // out, capped in number), so that colliders near each other sit near each other.
     items_.clear();
-    if (!probes.empty()) {
+    if (n > 0) {
         const float cell = std::max(cellSize_, 1e-3f);
         const int w = std::clamp(static_cast<int>((hi.x - lo.x) / cell) + 1, 1, 4096);
         const int h = std::clamp(static_cast<int>((hi.z - lo.z) / cell) + 1, 1, 4096);
-        auto key = [&](const Probe& p) {
-            const WorldShape& sh = entries_[p.slot].shape;
-            const int x = std::clamp(static_cast<int>((sh.aabbMin.x - lo.x) / cell), 0, w - 1);
-            const int z = std::clamp(static_cast<int>((sh.aabbMin.z - lo.z) / cell), 0, h - 1);
-            return static_cast<size_t>(z) * static_cast<size_t>(w) + static_cast<size_t>(x);
-        };
+        probeKeys_.resize(n);
         probeStart_.assign(static_cast<size_t>(w) * static_cast<size_t>(h) + 1, 0);
-        for (const Probe& p : probes) ++probeStart_[key(p) + 1];
-        for (size_t c = 1; c < probeStart_.size(); ++c) probeStart_[c] += probeStart_[c - 1];
-        probeSorted_.resize(probes.size());
-        for (const Probe& p : probes) probeSorted_[probeStart_[key(p)]++] = p;
-        probes.swap(probeSorted_);
-        for (uint32_t i = 0; i < probes.size(); ++i) {
-            const WorldShape& sh = entries_[probes[i].slot].shape;
-            items_.push_back({i, sh.aabbMin, sh.aabbMax});
+        for (size_t k = 0; k < n; ++k) {
+            const Box& b = probeBoxes_[k];
+            const int x = std::clamp(static_cast<int>((b.min.x - lo.x) / cell), 0, w - 1);
+            const int z = std::clamp(static_cast<int>((b.min.z - lo.z) / cell), 0, h - 1);
+            probeKeys_[k] = static_cast<uint32_t>(z * w + x);
+            ++probeStart_[probeKeys_[k] + 1];
         }
+        for (size_t c = 1; c < probeStart_.size(); ++c) probeStart_[c] += probeStart_[c - 1];
+        probeSorted_.resize(n);
+        boxSorted_.resize(n);
+        for (size_t k = 0; k < n; ++k) {
+            const uint32_t to = probeStart_[probeKeys_[k]]++;
+            probeSorted_[to] = probes[k];
+            boxSorted_[to] = probeBoxes_[k];
+        }
+        probes.swap(probeSorted_);
+        items_.resize(n);
+        for (uint32_t i = 0; i < n; ++i) items_[i] = {i, boxSorted_[i].min, boxSorted_[i].max};
     }
     grid.Build(items_, cellSize_);
 }
@@ -226,32 +242,63 @@ void PhysicsWorld::SyncTransforms() {
 // ---------------------------------------------------------------- the step
 
 void PhysicsWorld::PhysicsStep(Scene& scene) {
-    // A collider switched between trigger and solid rejoins as the new kind.
+    // One pass over every collider, on the query threads: what it is now (the snapshot the
+    // reports rely on), whether its object moved and whether it was switched between trigger
+    // and solid, which makes it rejoin as the new kind (and the pass run again). Nothing runs
+    // behaviours from here to the reports, so what the objects are now is what they are when
+    // the reports begin.
     CompactOrder();
+    for (int pass = 0;; ++pass) {
+        stepFlags_.resize(order_.size());
+        pool_.ParallelFor(order_.size(), 2048, [this](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                const uint32_t slot = order_[i].slot;
+                const Entry& e = entries_[slot];
+                Handle& h = handles_[slot];
+                h.destroyed = e.object->destroyed();
+                h.listens = !Receivers(slot).empty();
+                masks_[slot] = MasksOf(e);
+                stepFlags_[i] = static_cast<uint8_t>((e.trigger != e.collider->isTrigger ? 1 : 0) |
+                                                     (e.object->transformVersion() != e.version ? 2 : 0));
+            }
+        });
+        if (pass > 0 || std::none_of(stepFlags_.begin(), stepFlags_.end(), [](uint8_t f) { return f & 1; })) break;
+        for (size_t i = 0; i < order_.size(); ++i) {
+            Entry& e = entries_[order_[i].slot];
+            if (e.trigger != e.collider->isTrigger) {
+                Collider* c = e.collider;
+                Remove(*c);
+                Add(*c);
+            }
+        }
+        CompactOrder();
+    }
+    rebuild_.clear();
     for (size_t i = 0; i < order_.size(); ++i) {
-        Entry& e = entries_[order_[i].slot];
-        if (e.trigger != e.collider->isTrigger) {
-            Collider* c = e.collider;
-            Remove(*c);
-            Add(*c);
+        if (!(stepFlags_[i] & 2)) continue;
+        const uint32_t slot = order_[i].slot;
+        Entry& e = entries_[slot];
+        if (e.moving) {
+            e.object->position();  // brings the cached world transform up to date on this thread
+            rebuild_.push_back(slot);
+        } else {
+            e.collider->BuildWorldShape(e.shape);
+            e.version = e.object->transformVersion();
+            statics_.Set(slot, e.shape);
+            if (!e.trigger) staticGridDirty_ = true;
         }
     }
-    SyncShapes(true);
+    // The transforms are clean now, so building the shapes only reads them.
+    pool_.ParallelFor(rebuild_.size(), 512, [this](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            Entry& e = entries_[rebuild_[i]];
+            e.collider->BuildWorldShape(e.shape);
+            e.version = e.object->transformVersion();
+        }
+    });
     BuildSolidGrid();
     if (staticGridDirty_) BuildStaticGrid();
 
-    // Nothing runs behaviours from here to the reports, so what the objects are now is what
-    // they are when the reports begin.
-    pool_.ParallelFor(order_.size(), 2048, [this](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            const uint32_t slot = order_[i].slot;
-            const Entry& e = entries_[slot];
-            Handle& h = handles_[slot];
-            h.destroyed = e.object->destroyed();
-            h.listens = !Receivers(slot).empty();
-            masks_[slot] = MasksOf(e);
-        }
-    });
     queries_.clear();
     for (const Contact& o : order_)
         if (handles_[o.slot].query) queries_.push_back(o);
@@ -308,7 +355,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                 Prepare(q, static_cast<uint32_t>(r), first, count, events);
                 f.eventCount = static_cast<uint32_t>(events.size()) - f.eventBegin;
                 uint32_t heard = 0;
-                for (size_t k = f.eventBegin; k < events.size(); ++k) heard += events[k].heard ? 1u : 0u;
+                for (size_t k = f.eventBegin; k < events.size(); ++k) heard += Heard(events[k]) ? 1u : 0u;
                 f.heard = heard;
             }
         }
@@ -377,8 +424,12 @@ void PhysicsWorld::Prepare(const Asker& q, uint32_t run, uint32_t first, uint32_
     // A destroyed collider's reports would not be delivered anyway.
     if (q.destroyed) return;
     const Contact* cur = runs_[run].data() + first;
-    const bool selfHears = handles_[q.slot].listens;
-    auto add = [&](const Contact& o, Event ev) { events.push_back({o.slot, o.gen, ev, selfHears || handles_[o.slot].listens}); };
+    const uint8_t self = handles_[q.slot].listens ? kSelfHears : 0;
+    auto add = [&](const Contact& o, Event ev) {
+        const Handle& h = handles_[o.slot];
+        const bool valid = h.live && h.gen == o.gen && !h.destroyed;
+        events.push_back({o.slot, o.gen, ev, static_cast<uint8_t>(self | (valid ? kOtherValid : 0) | (valid && h.listens ? kOtherHears : 0))});
+    };
     size_t i = 0, j = 0;
     while (i < nprev || j < count) {
         const bool takePrev = j == count || (i < nprev && prev[i].serial < cur[j].serial);
@@ -402,18 +453,17 @@ void PhysicsWorld::Deliver(const Contact& q, const Found& found) {
     const bool trigger = entries_[q.slot].trigger;
     for (size_t k = 0; k < found.eventCount; ++k) {
         const Pending& p = events[k];
-        // Nobody at either end listens: nothing to tell, as long as the snapshot holds.
-        if (!p.heard && HandlesCurrent()) continue;
-        if (!Valid(q)) return;  // the collider itself went away: no more reports
         const Contact o{0, p.slot, p.gen};
-        if (p.event == Event::Exit) {
-            if (Valid(o)) SendTrigger(Event::Exit, q.slot, o.slot);
-            continue;
+        if (HandlesCurrent()) {
+            // The snapshot answers for both colliders (this one was valid when it was taken).
+            if (!Heard(p)) continue;
+        } else {
+            if (!Valid(q)) return;  // the collider itself went away: no more reports
+            if (!Valid(o)) continue;
         }
-        // This step's contacts were all there when the snapshot was taken.
-        if (!HandlesCurrent() && !Valid(o)) continue;
+        const uint8_t hears = p.snapshot & (kSelfHears | kOtherHears);
         if (trigger) {
-            SendTrigger(p.event, q.slot, o.slot);
+            SendTrigger(p.event, q.slot, o.slot, hears);
         } else {
             Vec3 point{0.0f};
             ShapeTests::Overlap(entries_[q.slot].shape, entries_[o.slot].shape, &point);
@@ -437,12 +487,13 @@ const std::vector<Behaviour*>& PhysicsWorld::Receivers(uint32_t slot) {
     return e.receivers;
 }
 
-void PhysicsWorld::SendTrigger(Event ev, uint32_t self, uint32_t other) {
+void PhysicsWorld::SendTrigger(Event ev, uint32_t self, uint32_t other, uint8_t hears) {
     const Contact selfKey{0, self, handles_[self].gen};
     const Contact otherKey{0, other, handles_[other].gen};
-    auto deliver = [&](const Contact& to, const Contact& from) {
-        if (HandlesCurrent() && !handles_[to.slot].listens) return true;
-        const size_t n = Receivers(to.slot).size();
+    auto deliver = [&](const Contact& to, const Contact& from, uint8_t bit) {
+        if (HandlesCurrent() && !(hears & bit)) return true;
+        // While the snapshot holds, the lists it found are current.
+        const size_t n = HandlesCurrent() ? entries_[to.slot].receivers.size() : Receivers(to.slot).size();
         for (size_t k = 0; k < n; ++k) {
             if (!HandlesCurrent() && (!Valid(to) || !Valid(from))) return false;
             const auto& list = entries_[to.slot].receivers;
@@ -460,7 +511,7 @@ void PhysicsWorld::SendTrigger(Event ev, uint32_t self, uint32_t other) {
         return true;
     };
     // The trigger's own object first, then the object it sensed.
-    if (deliver(selfKey, otherKey)) deliver(otherKey, selfKey);
+    if (deliver(selfKey, otherKey, kSelfHears)) deliver(otherKey, selfKey, kOtherHears);
 }
 
 void PhysicsWorld::SendCollision(uint32_t self, uint32_t other, const Vec3& point) {

@@ -154,8 +154,13 @@ private:
     struct Pending {
         uint32_t slot, gen;  // the other collider
         Event event;
-        bool heard;
+        uint8_t snapshot;  // kSelfHears | kOtherHears | kOtherValid, as the step's snapshot says
     };
+    static constexpr uint8_t kSelfHears = 1, kOtherHears = 2, kOtherValid = 4;
+    // Whether delivering it while the snapshot holds would reach anyone.
+    static bool Heard(const Pending& p) {
+        return (p.snapshot & kOtherValid) && (p.snapshot & (kSelfHears | kOtherHears));
+    }
     // Where a collider's contacts of the last step are: in prevRuns_, which were the last step's
     // runs_. Valid for the collider of that slot and generation only.
     struct Memory {
@@ -175,6 +180,7 @@ private:
         bool destroyed = false;
         bool listens = false;  // the object has a behaviour with a contact hook
         bool query = false;    // a trigger or a moving collider: it asks the grids each step
+        bool moving = false, trigger = false;
     };
 
     bool Valid(const Contact& c) const;
@@ -186,7 +192,8 @@ private:
     void RunQuery(const Asker& q, std::vector<Contact>& out);
     void Prepare(const Asker& q, uint32_t run, uint32_t first, uint32_t count, std::vector<Pending>& events);
     void Deliver(const Contact& q, const Found& found);
-    void SendTrigger(Event ev, uint32_t self, uint32_t other);
+    // hears: kSelfHears | kOtherHears, which count only while the snapshot holds.
+    void SendTrigger(Event ev, uint32_t self, uint32_t other, uint8_t hears = kSelfHears | kOtherHears);
     void SendCollision(uint32_t self, uint32_t other, const Vec3& point);
     const std::vector<Behaviour*>& Receivers(uint32_t slot);
     bool Accept(uint32_t slot, LayerMask mask) const;
@@ -214,6 +221,12 @@ private:
     std::vector<Probe> solidProbes_, staticProbes_;
     std::vector<uint32_t> probeStart_;
     std::vector<Probe> probeSorted_;  // kept between steps so the sort allocates nothing
+    struct Box {
+        Vec3 min, max;
+    };
+    std::vector<Box> probeBoxes_, boxSorted_;
+    std::vector<uint32_t> probeSlots_, probeKeys_;
+    std::vector<uint8_t> stepFlags_;  // by place in order_: switched kind, moved
     bool movingAdded_ = false;
     bool triggerGridStale_ = true;
     bool staticGridDirty_ = true;
