@@ -1,6 +1,7 @@
 #include "runtime/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -48,6 +49,8 @@ void PhysicsWorld::Add(Collider& c) {
         handles_.emplace_back();
         masks_.emplace_back();
         memory_.emplace_back();
+        cores_.emplace_back();
+        fat_.emplace_back();
     }
     Entry& e = entries_[slot];
     e.collider = &c;
@@ -63,6 +66,11 @@ void PhysicsWorld::Add(Collider& c) {
     e.version = e.object->transformVersion();
     handles_[slot] = {e.object, &c, e.gen, true, false, false, e.trigger || e.moving, e.moving, e.trigger};
     masks_[slot] = MasksOf(e);
+    SetCore(slot);
+    cores_[slot].layerBit = masks_[slot].layerBit;
+    cores_[slot].exclude = masks_[slot].exclude;
+    cores_[slot].destroyed = e.object->destroyed();
+    pairsStale_ = true;
     handlesTaken_ = false;
     c.slot_ = static_cast<int32_t>(slot);
     c.world_ = this;
@@ -95,6 +103,7 @@ void PhysicsWorld::Remove(Collider& c) {
     e.receivers.clear();
     freeSlots_.push_back(slot);
     orderHasDead_ = true;
+    pairsStale_ = true;
     c.slot_ = -1;
     c.world_ = nullptr;
 }
@@ -102,6 +111,18 @@ void PhysicsWorld::Remove(Collider& c) {
 PhysicsWorld::Masks PhysicsWorld::MasksOf(const Entry& e) {
     const int layer = e.object->layer();
     return {layer >= 0 && layer < 32 ? LayerMask::Of(layer).value : 0u, e.collider->excludeLayers.value};
+}
+
+void PhysicsWorld::SetCore(uint32_t slot) {
+    const Entry& e = entries_[slot];
+    Core& c = cores_[slot];
+    c.p0 = e.shape.p0;
+    c.p1 = e.shape.p1;
+    c.radius = e.shape.radius;
+    c.min = e.shape.aabbMin;
+    c.max = e.shape.aabbMax;
+    c.round = IsRound(e.shape);
+    c.moving = e.moving;
 }
 
 bool PhysicsWorld::Valid(const Contact& c) const {
@@ -129,12 +150,15 @@ void PhysicsWorld::SyncShapes(bool parallel) {
     for (const Contact& o : order_) {
         Entry& e = entries_[o.slot];
         if (e.object->transformVersion() == e.version) continue;
+        // The step's candidate pairs do not know where this moved to.
+        pairsStale_ = true;
         if (e.moving) {
             e.object->position();  // brings the cached world transform up to date on this thread
             rebuild_.push_back(o.slot);
         } else {
             e.collider->BuildWorldShape(e.shape);
             e.version = e.object->transformVersion();
+            SetCore(o.slot);
             statics_.Set(o.slot, e.shape);
             if (!e.trigger) staticGridDirty_ = true;
         }
@@ -145,6 +169,7 @@ void PhysicsWorld::SyncShapes(bool parallel) {
             Entry& e = entries_[rebuild_[i]];
             e.collider->BuildWorldShape(e.shape);
             e.version = e.object->transformVersion();
+            SetCore(rebuild_[i]);
         }
     };
     if (parallel) pool_.ParallelFor(rebuild_.size(), 512, build);
@@ -167,7 +192,10 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, Unifo
             const Masks m = MasksOf(e);
             probes[k] = {e.shape.p0, e.shape.p1, e.shape.radius, slot, e.gen, m.layerBit, m.exclude,
                          e.object->destroyed(), IsRound(e.shape), e.serial, e.body};
-            probeBoxes_[k] = {e.shape.aabbMin, e.shape.aabbMax};
+            // Moving ones are filed by their grown boxes: the grid holds them while they stay inside.
+            const Vec3 grow(moving ? kMargin : 0.0f);
+            probeBoxes_[k] = {e.shape.aabbMin - grow, e.shape.aabbMax + grow};
+            if (moving) fat_[slot] = probeBoxes_[k];
         }
     });
     Vec3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
@@ -258,6 +286,10 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                 h.destroyed = e.object->destroyed();
                 h.listens = !Receivers(slot).empty();
                 masks_[slot] = MasksOf(e);
+                Core& c = cores_[slot];
+                c.layerBit = masks_[slot].layerBit;
+                c.exclude = masks_[slot].exclude;
+                c.destroyed = h.destroyed;
                 stepFlags_[i] = static_cast<uint8_t>((e.trigger != e.collider->isTrigger ? 1 : 0) |
                                                      (e.object->transformVersion() != e.version ? 2 : 0));
             }
@@ -284,54 +316,37 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
         } else {
             e.collider->BuildWorldShape(e.shape);
             e.version = e.object->transformVersion();
+            SetCore(slot);
             statics_.Set(slot, e.shape);
             if (!e.trigger) staticGridDirty_ = true;
+            pairsStale_ = true;
         }
     }
-    // The transforms are clean now, so building the shapes only reads them.
-    pool_.ParallelFor(rebuild_.size(), 512, [this](size_t begin, size_t end) {
+    // The transforms are clean now, so building the shapes only reads them. A collider that
+    // left its grown box makes the step find its candidate pairs again.
+    std::atomic<bool> escaped{false};
+    pool_.ParallelFor(rebuild_.size(), 512, [this, &escaped](size_t begin, size_t end) {
+        bool out = false;
         for (size_t i = begin; i < end; ++i) {
-            Entry& e = entries_[rebuild_[i]];
+            const uint32_t slot = rebuild_[i];
+            Entry& e = entries_[slot];
             e.collider->BuildWorldShape(e.shape);
             e.version = e.object->transformVersion();
+            SetCore(slot);
+            const Box& f = fat_[slot];
+            out |= glm::any(glm::lessThan(e.shape.aabbMin, f.min)) || glm::any(glm::greaterThan(e.shape.aabbMax, f.max));
         }
+        if (out) escaped.store(true, std::memory_order_relaxed);
     });
-    BuildSolidGrid();
-    if (staticGridDirty_) BuildStaticGrid();
+    if (escaped.load() || staticGridDirty_) pairsStale_ = true;
+    if (pairsStale_) FindPairs();
+    else triggerGridStale_ = true;  // the queries' grid of moving triggers, rebuilt when asked
 
-    queries_.clear();
-    for (const Contact& o : order_)
-        if (handles_[o.slot].query) queries_.push_back(o);
-    // The queries run in the order of the grid cells they start in (a counting sort), so that
-    // neighbours, which read the same cells, follow one another; each writes only its own
-    // result, and the results are read in creation order below.
-    const size_t ncell = std::max<size_t>(1, solidGrid_.cellCount());
-    queryStart_.assign(ncell + 1, 0);
-    queryKeys_.resize(queries_.size());
-    // Waking the workers costs more than these short loops below several thousand queries.
-    pool_.ParallelFor(queries_.size(), kSerialBelow, [this, ncell](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            const WorldShape& sh = entries_[queries_[i].slot].shape;
-            queryKeys_[i] = std::min<uint32_t>(solidGrid_.CellIndex((sh.aabbMin + sh.aabbMax) * 0.5f), static_cast<uint32_t>(ncell - 1));
-        }
-    });
-    for (const uint32_t k : queryKeys_) ++queryStart_[k + 1];
-    for (size_t c = 0; c < ncell; ++c) queryStart_[c + 1] += queryStart_[c];
-    for (uint32_t& k : queryKeys_) k = queryStart_[k]++;  // now the query's place in the cell order
-    askers_.resize(queries_.size());
-    pool_.ParallelFor(queries_.size(), kSerialBelow, [this](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            const Contact& qc = queries_[i];
-            const Entry& e = entries_[qc.slot];
-            const Masks& m = masks_[qc.slot];
-            askers_[queryKeys_[i]] = {e.shape,     e.body,    e.serial,  qc.slot,  static_cast<uint32_t>(i),
-                                      qc.gen,      m.layerBit, m.exclude, e.trigger, e.moving,
-                                      handles_[qc.slot].destroyed, IsRound(e.shape)};
-        }
-    });
+    // Each query tests its candidates and prepares its reports, in runs of the cell order; each
+    // run writes only its own buffers, and the results are read in creation order below.
     // This step's contacts become the memory the next step compares with.
     runs_.swap(prevRuns_);
-    const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
+    const size_t nrun = (askOrder_.size() + kRunLength - 1) / kRunLength;
     if (runs_.size() < nrun) runs_.resize(nrun);
     if (runEvents_.size() < nrun) runEvents_.resize(nrun);
     found_.resize(queries_.size());
@@ -341,18 +356,20 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
             std::vector<Pending>& events = runEvents_[r];
             out.clear();
             events.clear();
-            const size_t last = std::min(askers_.size(), (r + 1) * kRunLength);
+            const size_t last = std::min(askOrder_.size(), (r + 1) * kRunLength);
             for (size_t i = r * kRunLength; i < last; ++i) {
-                const Asker& q = askers_[i];
+                const uint32_t index = askOrder_[i];
+                const Contact& q = queries_[index];
+                const Handle& h = handles_[q.slot];
                 const uint32_t first = static_cast<uint32_t>(out.size());
-                RunQuery(q, out);
+                if (!h.destroyed) Test(q.slot, candidates_[index], out);
                 const uint32_t count = static_cast<uint32_t>(out.size()) - first;
-                Found& f = found_[q.index];
+                Found& f = found_[index];
                 f.run = static_cast<uint32_t>(r);
                 f.begin = first;
                 f.count = count;
                 f.eventBegin = static_cast<uint32_t>(events.size());
-                Prepare(q, static_cast<uint32_t>(r), first, count, events);
+                Prepare(q.slot, q.gen, h.trigger, h.destroyed, static_cast<uint32_t>(r), first, count, events);
                 f.eventCount = static_cast<uint32_t>(events.size()) - f.eventBegin;
                 uint32_t heard = 0;
                 for (size_t k = f.eventBegin; k < events.size(); ++k) heard += Heard(events[k]) ? 1u : 0u;
@@ -376,55 +393,108 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     handlesTaken_ = false;
 }
 
-void PhysicsWorld::RunQuery(const Asker& q, std::vector<Contact>& out) {
-    if (q.destroyed) return;
+void PhysicsWorld::FindPairs() {
+    BuildSolidGrid();
+    if (staticGridDirty_) BuildStaticGrid();
+    queries_.clear();
+    for (const Contact& o : order_)
+        if (handles_[o.slot].query) queries_.push_back(o);
+    // The queries run in the order of the grid cells they start in (a counting sort).
+    const size_t ncell = std::max<size_t>(1, solidGrid_.cellCount());
+    queryStart_.assign(ncell + 1, 0);
+    queryKeys_.resize(queries_.size());
+    // Waking the workers costs more than these short loops below several thousand queries.
+    pool_.ParallelFor(queries_.size(), kSerialBelow, [this, ncell](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const WorldShape& sh = entries_[queries_[i].slot].shape;
+            queryKeys_[i] = std::min<uint32_t>(solidGrid_.CellIndex((sh.aabbMin + sh.aabbMax) * 0.5f), static_cast<uint32_t>(ncell - 1));
+        }
+    });
+    for (const uint32_t k : queryKeys_) ++queryStart_[k + 1];
+    for (size_t c = 0; c < ncell; ++c) queryStart_[c + 1] += queryStart_[c];
+    for (uint32_t& k : queryKeys_) k = queryStart_[k]++;  // now the query's place in the cell order
+    askers_.resize(queries_.size());
+    askOrder_.resize(queries_.size());
+    pool_.ParallelFor(queries_.size(), kSerialBelow, [this](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const Contact& qc = queries_[i];
+            const Entry& e = entries_[qc.slot];
+            const Vec3 grow(e.moving ? kMargin : 0.0f);
+            const Box box{e.shape.aabbMin - grow, e.shape.aabbMax + grow};
+            if (e.moving) fat_[qc.slot] = box;
+            askers_[queryKeys_[i]] = {box, e.body, e.serial, qc.slot, static_cast<uint32_t>(i), e.trigger, e.moving};
+            askOrder_[queryKeys_[i]] = static_cast<uint32_t>(i);
+        }
+    });
+    const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
+    if (candRuns_.size() < nrun) candRuns_.resize(nrun);
+    candidates_.resize(queries_.size());
+    pool_.ParallelFor(nrun, 1, [this](size_t begin, size_t end) {
+        for (size_t r = begin; r < end; ++r) {
+            std::vector<Contact>& out = candRuns_[r];
+            out.clear();
+            const size_t last = std::min(askers_.size(), (r + 1) * kRunLength);
+            for (size_t i = r * kRunLength; i < last; ++i) {
+                const uint32_t first = static_cast<uint32_t>(out.size());
+                FindCandidates(askers_[i], out);
+                candidates_[askers_[i].index] = {static_cast<uint32_t>(r), first, static_cast<uint32_t>(out.size()) - first};
+            }
+        }
+    });
+    pairsStale_ = false;
+}
+
+// Every collider that may touch the query until the pairs are found again, by serial. Whatever
+// can change in the meantime (destruction, layers, the shapes) is left to the exact tests.
+void PhysicsWorld::FindCandidates(const Asker& q, std::vector<Contact>& out) {
     const size_t first = out.size();
-    // Moving solids: the grid was built this step, so its snapshot of destruction is current.
-    solidGrid_.Query(q.shape.aabbMin, q.shape.aabbMax, [&](const UniformGrid::Item& it) {
+    solidGrid_.Query(q.box.min, q.box.max, [&](const UniformGrid::Item& it) {
         const Probe& o = solidProbes_[it.slot];
-        if (o.destroyed || o.slot == q.slot) return;
+        if (o.slot == q.slot) return;
         if (q.body && o.body == q.body) return;
         // Two moving solids are tested once, by the older of the two.
         if (!q.trigger && o.serial < q.serial) return;
-        if ((q.exclude & o.layerBit) | (o.exclude & q.layerBit)) return;
-        const bool touch = q.round && o.round ? ShapeTests::RoundsTouch(q.shape.p0, q.shape.p1, q.shape.radius, o.p0, o.p1, o.radius)
-                                              : ShapeTests::Overlap(q.shape, entries_[o.slot].shape);
-        if (touch) out.push_back({o.serial, o.slot, o.gen});
+        out.push_back({o.serial, o.slot, o.gen});
     });
     if (q.moving)
-        staticGrid_.Query(q.shape.aabbMin, q.shape.aabbMax, [&](const UniformGrid::Item& it) {
+        staticGrid_.Query(q.box.min, q.box.max, [&](const UniformGrid::Item& it) {
             const Probe& o = staticProbes_[it.slot];
-            if (handles_[o.slot].destroyed) return;
-            const Masks& m = masks_[o.slot];
-            if ((q.exclude & m.layerBit) | (m.exclude & q.layerBit)) return;
-            if (ShapeTests::Overlap(q.shape, entries_[o.slot].shape)) out.push_back({o.serial, o.slot, o.gen});
+            out.push_back({o.serial, o.slot, o.gen});
         });
-    // Usually a handful: an insertion sort.
-    Contact* b = out.data() + first;
-    const size_t n = out.size() - first;
-    for (size_t i = 1; i < n; ++i) {
-        const Contact c = b[i];
-        size_t j = i;
-        for (; j > 0 && b[j - 1].serial > c.serial; --j) b[j] = b[j - 1];
-        b[j] = c;
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), BySerial<Contact, Contact>);
+}
+
+// The candidates that touch the collider in this step, still by serial.
+void PhysicsWorld::Test(uint32_t slot, const Span& candidates, std::vector<Contact>& out) {
+    const Core& q = cores_[slot];
+    const Contact* c = candRuns_[candidates.run].data() + candidates.begin;
+    for (uint32_t k = 0; k < candidates.count; ++k) {
+        const Core& o = cores_[c[k].slot];
+        if (o.destroyed) continue;
+        if ((q.exclude & o.layerBit) | (o.exclude & q.layerBit)) continue;
+        if (!ShapeTests::AabbOverlap(q.min, q.max, o.min, o.max)) continue;
+        const bool touch = q.round && o.round && o.moving ? ShapeTests::RoundsTouch(q.p0, q.p1, q.radius, o.p0, o.p1, o.radius)
+                                                          : ShapeTests::Overlap(entries_[slot].shape, entries_[c[k].slot].shape);
+        if (touch) out.push_back(c[k]);
     }
 }
 
 // The step's reports for one query, from its contacts of the last step and of this one, both
 // by serial: a trigger hears exits, enters and stays, a solid only the pairs that began.
-void PhysicsWorld::Prepare(const Asker& q, uint32_t run, uint32_t first, uint32_t count, std::vector<Pending>& events) {
-    Memory& m = memory_[q.slot];
+void PhysicsWorld::Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destroyed, uint32_t run, uint32_t first,
+                           uint32_t count, std::vector<Pending>& events) {
+    Memory& m = memory_[slot];
     const Contact* prev = nullptr;
     size_t nprev = 0;
-    if (m.gen == q.gen) {
+    if (m.gen == gen) {
         prev = prevRuns_[m.run].data() + m.begin;
         nprev = m.count;
     }
-    m = {q.gen, run, first, count};
+    m = {gen, run, first, count};
     // A destroyed collider's reports would not be delivered anyway.
-    if (q.destroyed) return;
+    if (destroyed) return;
     const Contact* cur = runs_[run].data() + first;
-    const uint8_t self = handles_[q.slot].listens ? kSelfHears : 0;
+    const uint8_t self = handles_[slot].listens ? kSelfHears : 0;
     auto add = [&](const Contact& o, Event ev) {
         const Handle& h = handles_[o.slot];
         const bool valid = h.live && h.gen == o.gen && !h.destroyed;
@@ -435,14 +505,14 @@ void PhysicsWorld::Prepare(const Asker& q, uint32_t run, uint32_t first, uint32_
         const bool takePrev = j == count || (i < nprev && prev[i].serial < cur[j].serial);
         const bool takeCur = i == nprev || (j < count && cur[j].serial < prev[i].serial);
         if (takePrev) {
-            if (q.trigger) add(prev[i], Event::Exit);
+            if (trigger) add(prev[i], Event::Exit);
             ++i;
             continue;
         }
         const Contact& o = cur[j++];
         bool same = false;
         if (!takeCur) same = prev[i++].gen == o.gen;  // same serial; a rejoined collider starts anew
-        if (q.trigger) add(o, same ? Event::Stay : Event::Enter);
+        if (trigger) add(o, same ? Event::Stay : Event::Enter);
         else if (!same) add(o, Event::Enter);
     }
 }

@@ -130,18 +130,38 @@ private:
     };
     void BuildProbeGrid(bool moving, std::vector<Probe>& probes, UniformGrid& grid);
 
-    // A query's own side, packed the same way and kept in the order of the grid cells it
-    // starts in, so the query phase reads neither entries nor objects.
+    // A query's own side when the candidates are gathered, kept in the order of the grid cells
+    // it starts in, so that neighbours, which read the same cells, follow one another.
+    struct Box {
+        Vec3 min, max;
+    };
     struct Asker {
-        WorldShape shape;
+        Box box;  // grown by kMargin for a moving collider
         const Rigidbody* body;
         uint64_t serial;
         uint32_t slot;
-        uint32_t index;  // in queries_, the creation order its result is read in
-        uint32_t gen;
-        uint32_t layerBit, exclude;
-        bool trigger, moving, destroyed, round;
+        uint32_t index;  // in queries_
+        bool trigger, moving;
     };
+    // Candidate pairs: every collider whose box, grown by kMargin for moving ones, met the
+    // query's. They stand while every moving collider stays inside its grown box and nobody
+    // joins or leaves; each step then only tests its candidates exactly.
+    static constexpr float kMargin = 0.5f;
+    struct Span {
+        uint32_t run, begin, count;
+    };
+    // What the exact tests of a step read of a collider, by slot, in one cache line.
+    struct Core {
+        Vec3 p0;
+        float radius;
+        Vec3 p1;
+        uint32_t layerBit;
+        Vec3 min;
+        uint32_t exclude;
+        Vec3 max;
+        bool round, moving, destroyed;
+    };
+    void SetCore(uint32_t slot);
     // Where a query's contacts are: the queries are cut into fixed runs of the cell order, each
     // writing one buffer, so the cut (and the result) is the same for any number of threads.
     // Each query's reports are prepared in its run as well: what changed since the last step,
@@ -189,8 +209,11 @@ private:
     void BuildSolidGrid();
     void BuildStaticGrid();
     void EnsureQueryGrids();
-    void RunQuery(const Asker& q, std::vector<Contact>& out);
-    void Prepare(const Asker& q, uint32_t run, uint32_t first, uint32_t count, std::vector<Pending>& events);
+    void FindCandidates(const Asker& q, std::vector<Contact>& out);
+    void FindPairs();
+    void Test(uint32_t slot, const Span& candidates, std::vector<Contact>& out);
+    void Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destroyed, uint32_t run, uint32_t first, uint32_t count,
+                 std::vector<Pending>& events);
     void Deliver(const Contact& q, const Found& found);
     // hears: kSelfHears | kOtherHears, which count only while the snapshot holds.
     void SendTrigger(Event ev, uint32_t self, uint32_t other, uint8_t hears = kSelfHears | kOtherHears);
@@ -221,10 +244,13 @@ private:
     std::vector<Probe> solidProbes_, staticProbes_;
     std::vector<uint32_t> probeStart_;
     std::vector<Probe> probeSorted_;  // kept between steps so the sort allocates nothing
-    struct Box {
-        Vec3 min, max;
-    };
     std::vector<Box> probeBoxes_, boxSorted_;
+    std::vector<Core> cores_;  // by slot
+    std::vector<Box> fat_;     // by slot: a moving collider's grown box when the pairs were found
+    bool pairsStale_ = true;
+    std::vector<std::vector<Contact>> candRuns_;
+    std::vector<Span> candidates_;   // by index in queries_
+    std::vector<uint32_t> askOrder_;  // indices in queries_, in the order of the cells
     std::vector<uint32_t> probeSlots_, probeKeys_;
     std::vector<uint8_t> stepFlags_;  // by place in order_: switched kind, moved
     bool movingAdded_ = false;
@@ -236,7 +262,7 @@ private:
     std::vector<uint32_t> rebuild_;
     std::vector<Contact> queries_;
     std::vector<uint32_t> queryKeys_, queryStart_;
-    std::vector<Asker> askers_;  // the queries by grid cell
+    std::vector<Asker> askers_;  // the queries by grid cell, while the pairs are found
     std::vector<std::vector<Contact>> runs_, prevRuns_;
     std::vector<std::vector<Pending>> runEvents_;
     std::vector<Memory> memory_;  // by slot
