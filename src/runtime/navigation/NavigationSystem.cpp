@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cmath>
 #include <deque>
+#include <future>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -28,9 +29,9 @@ namespace {
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 // The crowd is handed a path this many polygons at a time: it finds the corners of its whole
 // corridor every frame, and down a long straight street that walks every polygon to the end.
-constexpr int kSlicePolys = 16;
+constexpr int kSlicePolys = 8;
 // The next stretch is joined on when this few polygons are left.
-constexpr int kNextLegPolys = 6;
+constexpr int kNextLegPolys = 3;
 static_assert(sizeof(dtPolyRef) == sizeof(uint32_t), "routes are kept as 32-bit polygon references");
 // Nodes of each path search; enough for a path across the largest city.
 constexpr int kSearchNodes = 16384;
@@ -436,7 +437,7 @@ void NavigationSystem::WarpAgent(NavMeshAgent& a, const Vec3& p) {
 
 // ---------------------------------------------------------------- paths
 
-void NavigationSystem::SolvePaths() {
+void NavigationSystem::TakeRequests() {
     Impl& m = *impl_;
     m.solved.clear();
     // A long queue (thousands of new destinations at once) is worked off within
@@ -468,10 +469,12 @@ void NavigationSystem::SolvePaths() {
         m.solved.push_back(std::move(s));
     }
     if (m.requests.empty()) m.budget = 0;
-    if (m.solved.empty()) return;
-
-    const int maxPolys = std::max(kSlicePolys * 2, settings_.maxPathPolys);
     m.pool.SetThreadCount(ResolveThreads(settings_.pathThreads));
+}
+
+void NavigationSystem::SolveTaken() {
+    Impl& m = *impl_;
+    const int maxPolys = std::max(kSlicePolys * 2, settings_.maxPathPolys);
     m.pool.ParallelFor(m.solved.size(), 4, [&](size_t begin, size_t end) {
         std::unique_ptr<dtNavMeshQuery, QueryDeleter> q;
         {
@@ -507,7 +510,10 @@ void NavigationSystem::SolvePaths() {
         std::lock_guard<std::mutex> lock(m.queriesMutex);
         m.idleQueries.push_back(std::move(q));
     });
+}
 
+void NavigationSystem::HandInPaths() {
+    Impl& m = *impl_;
     const double now = scene_->time().time;
     for (Impl::Solved& s : m.solved) {
         NavMeshAgent* a = s.agent;
@@ -533,6 +539,9 @@ void NavigationSystem::SolvePaths() {
         else m.query->closestPointOnPoly(a->routeJoin_, s.target, target, nullptr);
         ag->corridor.reset(s.start, s.startPos);
         ag->corridor.setCorridor(target, s.path.data(), first);
+        // The path was solved while the crowd moved the agent on: follow it there.
+        ag->corridor.movePosition(ag->npos, m.query.get(), &m.filter);
+        dtVcopy(ag->npos, ag->corridor.getPos());
         ag->boundary.reset();
         ag->partial = false;
         ag->targetState = DT_CROWDAGENT_TARGET_VALID;
@@ -610,8 +619,14 @@ void NavigationSystem::LatePhase(Scene& scene) {
             a->moreToGo_ = true;
         }
     }
-    SolvePaths();
+    // Paths are solved on the worker threads while the crowd steps (both only read the mesh),
+    // and handed in after it, for the next step.
+    TakeRequests();
+    std::future<void> solving;
+    if (!m.solved.empty()) solving = std::async(std::launch::async, [this] { SolveTaken(); });
     m.crowd->update(dt, nullptr);
+    if (solving.valid()) solving.get();
+    HandInPaths();
 
     for (NavMeshAgent* a : m.agents) {
         if (a->crowdIndex_ < 0) continue;

@@ -20,9 +20,9 @@ class NavMeshAgent;
 //
 // Paths are not left to the crowd's own small request queue: SetDestination queues a request
 // here, and every frame at least pathsPerFrame requests (more while a long queue lasts) are
-// solved on the worker threads, each with its own query object, and handed to the agents'
-// corridors in request order. A thousand new destinations are all served within a few frames,
-// the same way on any number of threads.
+// solved on the worker threads, each with its own query object, while the crowd steps, and
+// handed to the agents' corridors in request order. A thousand new destinations are all served
+// within a few frames, the same way on any number of threads.
 class NavigationSystem : public SceneSystem {
 public:
     struct Settings {
@@ -93,7 +93,10 @@ private:
     void ApplyParams(NavMeshAgent& a, bool force);
     bool JoinCrowd(NavMeshAgent& a);
     void LeaveCrowd(NavMeshAgent& a);
-    void SolvePaths();
+    // The frame's share of the queue, solved (on any thread), then handed to the agents.
+    void TakeRequests();
+    void SolveTaken();
+    void HandInPaths();
     // Joins the next stretch of the agent's stored route onto its corridor; false when there is none.
     bool ExtendCorridor(NavMeshAgent& a);
 
