@@ -211,6 +211,48 @@ TEST(PhysicsTriggers, ThreadedQueryPhaseReportsExactlyAsOneThread) {
     EXPECT_EQ(run(4), one);
 }
 
+// The step keeps the pairs it found while everything moves only a little; a crowd shuffling in
+// small steps past standing sensors must be told exactly what it is told when the pairs are
+// found anew every step (which switching a far-away collider off and on forces).
+TEST(PhysicsTriggers, ACrowdMovingInSmallStepsReportsAsIfThePairsWereFoundEveryStep) {
+    auto run = [](bool refind) {
+        PhysicsTestScene t;
+        GameObject* ground = t.Object("ground", {0, -0.5f, 0}, false);
+        t.Box(ground, {40, 1, 40});
+        GameObject* far = t.Object("far", {500, 0, 500}, false, false);
+        Collider* farBox = t.Box(far, {1, 1, 1});
+        for (int i = 0; i < 40; ++i) {
+            GameObject* post = t.Object("s" + std::to_string(i), {static_cast<float>(i % 8) * 4 - 14, 1, static_cast<float>(i / 8) * 6 - 12}, true);
+            t.Sphere(post, 1.5f, true);
+        }
+        std::vector<GameObject*> units;
+        for (int i = 0; i < 120; ++i) {
+            const float x = static_cast<float>((i * 37) % 29) - 14.0f;
+            const float z = static_cast<float>((i * 53) % 31) - 15.0f;
+            GameObject* u = t.Object("u" + std::to_string(i), {x, 1, z}, true);
+            t.Capsule(u, 0.4f, 1.8f);
+            units.push_back(u);
+        }
+        Random rng;
+        rng.Seed(11);
+        for (int step = 0; step < 80; ++step) {
+            for (GameObject* u : units)
+                u->SetPosition(u->position() + Vec3(rng.Range(-0.2f, 0.2f), 0, rng.Range(-0.2f, 0.2f)));
+            if (refind) {
+                farBox->SetEnabled(false);
+                farBox->SetEnabled(true);
+            }
+            t.Step();
+            // Bringing the queries' grids up to date between steps must not lose track either.
+            if (!refind && step >= 40) t.world.SyncTransforms();
+        }
+        return t.Take();
+    };
+    const Log fresh = run(true);
+    EXPECT_GT(fresh.size(), 2000u);
+    EXPECT_EQ(run(false), fresh);
+}
+
 }  // namespace
 }  // namespace ls::test
 

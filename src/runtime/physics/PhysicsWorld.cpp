@@ -49,7 +49,7 @@ void PhysicsWorld::Add(Collider& c) {
         handles_.emplace_back();
         masks_.emplace_back();
         memory_.emplace_back();
-        cores_.emplace_back();
+        place_.emplace_back(0);
         fat_.emplace_back();
     }
     Entry& e = entries_[slot];
@@ -66,10 +66,6 @@ void PhysicsWorld::Add(Collider& c) {
     e.version = e.object->transformVersion();
     handles_[slot] = {e.object, &c, e.gen, true, false, false, e.trigger || e.moving, e.moving, e.trigger};
     masks_[slot] = MasksOf(e);
-    SetCore(slot);
-    cores_[slot].layerBit = masks_[slot].layerBit;
-    cores_[slot].exclude = masks_[slot].exclude;
-    cores_[slot].destroyed = e.object->destroyed();
     pairsStale_ = true;
     handlesTaken_ = false;
     c.slot_ = static_cast<int32_t>(slot);
@@ -113,16 +109,11 @@ PhysicsWorld::Masks PhysicsWorld::MasksOf(const Entry& e) {
     return {layer >= 0 && layer < 32 ? LayerMask::Of(layer).value : 0u, e.collider->excludeLayers.value};
 }
 
-void PhysicsWorld::SetCore(uint32_t slot) {
-    const Entry& e = entries_[slot];
-    Core& c = cores_[slot];
+void PhysicsWorld::SetShape(Core& c, const Entry& e) const {
     c.p0 = e.shape.p0;
     c.p1 = e.shape.p1;
     c.radius = e.shape.radius;
-    c.min = e.shape.aabbMin;
-    c.max = e.shape.aabbMax;
     c.round = IsRound(e.shape);
-    c.moving = e.moving;
 }
 
 bool PhysicsWorld::Valid(const Contact& c) const {
@@ -158,7 +149,6 @@ void PhysicsWorld::SyncShapes(bool parallel) {
         } else {
             e.collider->BuildWorldShape(e.shape);
             e.version = e.object->transformVersion();
-            SetCore(o.slot);
             statics_.Set(o.slot, e.shape);
             if (!e.trigger) staticGridDirty_ = true;
         }
@@ -169,7 +159,6 @@ void PhysicsWorld::SyncShapes(bool parallel) {
             Entry& e = entries_[rebuild_[i]];
             e.collider->BuildWorldShape(e.shape);
             e.version = e.object->transformVersion();
-            SetCore(rebuild_[i]);
         }
     };
     if (parallel) pool_.ParallelFor(rebuild_.size(), 512, build);
@@ -189,9 +178,7 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, Unifo
         for (size_t k = begin; k < end; ++k) {
             const uint32_t slot = probeSlots_[k];
             const Entry& e = entries_[slot];
-            const Masks m = MasksOf(e);
-            probes[k] = {e.shape.p0, e.shape.p1, e.shape.radius, slot, e.gen, m.layerBit, m.exclude,
-                         e.object->destroyed(), IsRound(e.shape), e.serial, e.body};
+            probes[k] = {e.serial, e.body, slot, e.gen};
             // Moving ones are filed by their grown boxes: the grid holds them while they stay inside.
             const Vec3 grow(moving ? kMargin : 0.0f);
             probeBoxes_[k] = {e.shape.aabbMin - grow, e.shape.aabbMax + grow};
@@ -236,6 +223,9 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, Unifo
 
 void PhysicsWorld::BuildSolidGrid() {
     BuildProbeGrid(true, solidProbes_, solidGrid_);
+    // The grown boxes are new: pairs found with the old ones no longer stand (the step finds
+    // them again right after building the grid itself).
+    pairsStale_ = true;
     triggerGridStale_ = true;
     movingAdded_ = false;
 }
@@ -278,7 +268,9 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     CompactOrder();
     for (int pass = 0;; ++pass) {
         stepFlags_.resize(order_.size());
-        pool_.ParallelFor(order_.size(), 2048, [this](size_t begin, size_t end) {
+        // Places stand only while the pairs do; finding them again fills every place anew.
+        const bool placed = !pairsStale_;
+        pool_.ParallelFor(order_.size(), 2048, [this, placed](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
                 const uint32_t slot = order_[i].slot;
                 const Entry& e = entries_[slot];
@@ -286,10 +278,12 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                 h.destroyed = e.object->destroyed();
                 h.listens = !Receivers(slot).empty();
                 masks_[slot] = MasksOf(e);
-                Core& c = cores_[slot];
-                c.layerBit = masks_[slot].layerBit;
-                c.exclude = masks_[slot].exclude;
-                c.destroyed = h.destroyed;
+                if (placed) {
+                    Core& c = near_[place_[slot]];
+                    c.layerBit = masks_[slot].layerBit;
+                    c.exclude = masks_[slot].exclude;
+                    c.destroyed = h.destroyed;
+                }
                 stepFlags_[i] = static_cast<uint8_t>((e.trigger != e.collider->isTrigger ? 1 : 0) |
                                                      (e.object->transformVersion() != e.version ? 2 : 0));
             }
@@ -316,7 +310,6 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
         } else {
             e.collider->BuildWorldShape(e.shape);
             e.version = e.object->transformVersion();
-            SetCore(slot);
             statics_.Set(slot, e.shape);
             if (!e.trigger) staticGridDirty_ = true;
             pairsStale_ = true;
@@ -325,14 +318,15 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     // The transforms are clean now, so building the shapes only reads them. A collider that
     // left its grown box makes the step find its candidate pairs again.
     std::atomic<bool> escaped{false};
-    pool_.ParallelFor(rebuild_.size(), 512, [this, &escaped](size_t begin, size_t end) {
+    const bool placed = !pairsStale_;
+    pool_.ParallelFor(rebuild_.size(), 512, [this, &escaped, placed](size_t begin, size_t end) {
         bool out = false;
         for (size_t i = begin; i < end; ++i) {
             const uint32_t slot = rebuild_[i];
             Entry& e = entries_[slot];
             e.collider->BuildWorldShape(e.shape);
             e.version = e.object->transformVersion();
-            SetCore(slot);
+            if (placed) SetShape(near_[place_[slot]], e);
             const Box& f = fat_[slot];
             out |= glm::any(glm::lessThan(e.shape.aabbMin, f.min)) || glm::any(glm::greaterThan(e.shape.aabbMax, f.max));
         }
@@ -362,7 +356,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                 const Contact& q = queries_[index];
                 const Handle& h = handles_[q.slot];
                 const uint32_t first = static_cast<uint32_t>(out.size());
-                if (!h.destroyed) Test(q.slot, candidates_[index], out);
+                if (!h.destroyed) Test(place_[q.slot], candidates_[index], out);
                 const uint32_t count = static_cast<uint32_t>(out.size()) - first;
                 Found& f = found_[index];
                 f.run = static_cast<uint32_t>(r);
@@ -426,17 +420,44 @@ void PhysicsWorld::FindPairs() {
             askOrder_[queryKeys_[i]] = static_cast<uint32_t>(i);
         }
     });
+    // Every collider's place: by the cell of its centre (a counting sort), then filled.
+    placeStart_.assign(ncell + 1, 0);
+    placeKeys_.resize(order_.size());
+    for (size_t i = 0; i < order_.size(); ++i) {
+        const WorldShape& sh = entries_[order_[i].slot].shape;
+        placeKeys_[i] = std::min<uint32_t>(solidGrid_.CellIndex((sh.aabbMin + sh.aabbMax) * 0.5f), static_cast<uint32_t>(ncell - 1));
+        ++placeStart_[placeKeys_[i] + 1];
+    }
+    for (size_t c = 0; c < ncell; ++c) placeStart_[c + 1] += placeStart_[c];
+    for (size_t i = 0; i < order_.size(); ++i) place_[order_[i].slot] = placeStart_[placeKeys_[i]]++;
+    near_.resize(order_.size());
+    pool_.ParallelFor(order_.size(), 2048, [this](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const uint32_t slot = order_[i].slot;
+            const Entry& e = entries_[slot];
+            Core& c = near_[place_[slot]];
+            SetShape(c, e);
+            c.layerBit = masks_[slot].layerBit;
+            c.exclude = masks_[slot].exclude;
+            c.serial = e.serial;
+            c.slot = slot;
+            c.gen = e.gen;
+            c.moving = e.moving;
+            c.destroyed = handles_[slot].destroyed;
+        }
+    });
     const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
     if (candRuns_.size() < nrun) candRuns_.resize(nrun);
     candidates_.resize(queries_.size());
     pool_.ParallelFor(nrun, 1, [this](size_t begin, size_t end) {
+        std::vector<Contact> scratch;
         for (size_t r = begin; r < end; ++r) {
-            std::vector<Contact>& out = candRuns_[r];
+            std::vector<uint32_t>& out = candRuns_[r];
             out.clear();
             const size_t last = std::min(askers_.size(), (r + 1) * kRunLength);
             for (size_t i = r * kRunLength; i < last; ++i) {
                 const uint32_t first = static_cast<uint32_t>(out.size());
-                FindCandidates(askers_[i], out);
+                FindCandidates(askers_[i], scratch, out);
                 candidates_[askers_[i].index] = {static_cast<uint32_t>(r), first, static_cast<uint32_t>(out.size()) - first};
             }
         }
@@ -446,8 +467,10 @@ void PhysicsWorld::FindPairs() {
 
 // Every collider that may touch the query until the pairs are found again, by serial. Whatever
 // can change in the meantime (destruction, layers, the shapes) is left to the exact tests.
-void PhysicsWorld::FindCandidates(const Asker& q, std::vector<Contact>& out) {
-    const size_t first = out.size();
+void PhysicsWorld::FindCandidates(const Asker& q, std::vector<Contact>& scratch, std::vector<uint32_t>& places) {
+    std::vector<Contact>& out = scratch;
+    out.clear();
+    const size_t first = 0;
     solidGrid_.Query(q.box.min, q.box.max, [&](const UniformGrid::Item& it) {
         const Probe& o = solidProbes_[it.slot];
         if (o.slot == q.slot) return;
@@ -462,20 +485,28 @@ void PhysicsWorld::FindCandidates(const Asker& q, std::vector<Contact>& out) {
             out.push_back({o.serial, o.slot, o.gen});
         });
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), BySerial<Contact, Contact>);
+    for (const Contact& c : out) places.push_back(place_[c.slot]);
 }
 
 // The candidates that touch the collider in this step, still by serial.
-void PhysicsWorld::Test(uint32_t slot, const Span& candidates, std::vector<Contact>& out) {
-    const Core& q = cores_[slot];
-    const Contact* c = candRuns_[candidates.run].data() + candidates.begin;
+void PhysicsWorld::Test(uint32_t place, const Span& candidates, std::vector<Contact>& out) {
+    const Core& q = near_[place];
+    // A round shape's box, as WorldShape::ComputeBounds makes it.
+    const Vec3 qmin = glm::min(q.p0, q.p1) - Vec3(q.radius), qmax = glm::max(q.p0, q.p1) + Vec3(q.radius);
+    const uint32_t* c = candRuns_[candidates.run].data() + candidates.begin;
     for (uint32_t k = 0; k < candidates.count; ++k) {
-        const Core& o = cores_[c[k].slot];
+        const Core& o = near_[c[k]];
         if (o.destroyed) continue;
         if ((q.exclude & o.layerBit) | (o.exclude & q.layerBit)) continue;
-        if (!ShapeTests::AabbOverlap(q.min, q.max, o.min, o.max)) continue;
-        const bool touch = q.round && o.round && o.moving ? ShapeTests::RoundsTouch(q.p0, q.p1, q.radius, o.p0, o.p1, o.radius)
-                                                          : ShapeTests::Overlap(entries_[slot].shape, entries_[c[k].slot].shape);
-        if (touch) out.push_back(c[k]);
+        bool touch;
+        if (q.round && o.round && o.moving) {
+            const Vec3 omin = glm::min(o.p0, o.p1) - Vec3(o.radius), omax = glm::max(o.p0, o.p1) + Vec3(o.radius);
+            touch = ShapeTests::AabbOverlap(qmin, qmax, omin, omax) &&
+                    ShapeTests::RoundsTouch(q.p0, q.p1, q.radius, o.p0, o.p1, o.radius);
+        } else {
+            touch = ShapeTests::Overlap(entries_[q.slot].shape, entries_[o.slot].shape);
+        }
+        if (touch) out.push_back({o.serial, o.slot, o.gen});
     }
 }
 

@@ -22,8 +22,9 @@ class GameObject;
 class Rigidbody;
 
 // The one physics facade of a scene. Static colliders live in Bullet's collision world; moving
-// ones (under a Rigidbody) in a uniform grid rebuilt every physics step from their objects'
-// transforms. Each step it finds, with exact shape tests:
+// ones (under a Rigidbody) in a uniform grid of their boxes grown by half a unit, rebuilt when
+// one of them leaves its grown box or colliders join or leave. The pairs whose grown boxes meet
+// are kept as candidates until then, and each step finds among them, with exact shape tests:
 //   - for every trigger, the solid colliders touching it (a moving trigger sees moving and static
 //     ones, a static trigger the moving ones; triggers never sense each other) and reports
 //     enter / stay / exit;
@@ -113,20 +114,11 @@ private:
         size_t receiversFor = static_cast<size_t>(-1);  // component count they were found for
     };
 
-    // What the step's exact tests read of a collider in a grid, packed together and kept in
-    // the order of the grid's cells, so a query reads neighbours from nearby memory instead of
-    // visiting each collider's entry and object. The grid items' slots index these.
-    // One cache line: a round shape's core and radius are here, any other shape is read from
-    // its entry.
+    // A collider in one of the step's grids, with what finding its pairs asks of it.
     struct Probe {
-        Vec3 p0, p1;
-        float radius;
-        uint32_t slot, gen;
-        uint32_t layerBit, exclude;  // moving ones only: static ones read masks_ (their grid lasts)
-        bool destroyed;  // when the grid was built (moving ones: rebuilt every step)
-        bool round;      // sphere or capsule
         uint64_t serial;
         const Rigidbody* body;
+        uint32_t slot, gen;
     };
     void BuildProbeGrid(bool moving, std::vector<Probe>& probes, UniformGrid& grid);
 
@@ -150,18 +142,20 @@ private:
     struct Span {
         uint32_t run, begin, count;
     };
-    // What the exact tests of a step read of a collider, by slot, in one cache line.
+    // What the exact tests of a step read of a collider, in one cache line. They are kept in
+    // the order of the grid cells (each collider's place, given when the pairs are found), so
+    // a query reads its neighbours from nearby memory.
     struct Core {
         Vec3 p0;
         float radius;
         Vec3 p1;
         uint32_t layerBit;
-        Vec3 min;
+        uint64_t serial;
+        uint32_t slot, gen;
         uint32_t exclude;
-        Vec3 max;
         bool round, moving, destroyed;
     };
-    void SetCore(uint32_t slot);
+    void SetShape(Core& c, const Entry& e) const;
     // Where a query's contacts are: the queries are cut into fixed runs of the cell order, each
     // writing one buffer, so the cut (and the result) is the same for any number of threads.
     // Each query's reports are prepared in its run as well: what changed since the last step,
@@ -209,9 +203,9 @@ private:
     void BuildSolidGrid();
     void BuildStaticGrid();
     void EnsureQueryGrids();
-    void FindCandidates(const Asker& q, std::vector<Contact>& out);
+    void FindCandidates(const Asker& q, std::vector<Contact>& scratch, std::vector<uint32_t>& out);
     void FindPairs();
-    void Test(uint32_t slot, const Span& candidates, std::vector<Contact>& out);
+    void Test(uint32_t place, const Span& candidates, std::vector<Contact>& out);
     void Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destroyed, uint32_t run, uint32_t first, uint32_t count,
                  std::vector<Pending>& events);
     void Deliver(const Contact& q, const Found& found);
@@ -245,14 +239,16 @@ private:
     std::vector<uint32_t> probeStart_;
     std::vector<Probe> probeSorted_;  // kept between steps so the sort allocates nothing
     std::vector<Box> probeBoxes_, boxSorted_;
-    std::vector<Core> cores_;  // by slot
+    std::vector<Core> near_;        // by place
+    std::vector<uint32_t> place_;   // by slot, while the pairs stand
+    std::vector<uint32_t> placeStart_, placeKeys_;
     std::vector<Box> fat_;     // by slot: a moving collider's grown box when the pairs were found
     bool pairsStale_ = true;
-    std::vector<std::vector<Contact>> candRuns_;
+    std::vector<std::vector<uint32_t>> candRuns_;  // places, by serial
     std::vector<Span> candidates_;   // by index in queries_
     std::vector<uint32_t> askOrder_;  // indices in queries_, in the order of the cells
     std::vector<uint32_t> probeSlots_, probeKeys_;
-    std::vector<uint8_t> stepFlags_;  // by place in order_: switched kind, moved
+    std::vector<uint8_t> stepFlags_;  // by index in order_: switched kind (1), moved (2)
     bool movingAdded_ = false;
     bool triggerGridStale_ = true;
     bool staticGridDirty_ = true;
