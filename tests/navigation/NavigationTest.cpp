@@ -214,6 +214,7 @@ TEST(Navigation, ReusedTilesGiveTheSameMeshAsTilesBuiltOneByOne) {
         EmptyTown t;
         City(t, 9);
         t.nav.settings().mesh.reuseIdenticalTiles = reuse;
+        t.nav.settings().mesh.tileSize = 50;  // one cell a tile: the blocks' tiles repeat
         EXPECT_TRUE(t.nav.BuildNavMesh());
         built = t.nav.tilesBuilt();
         tiles = t.nav.tileCount();

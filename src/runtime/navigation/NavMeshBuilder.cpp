@@ -5,6 +5,7 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <atomic>
 #include <cmath>
@@ -445,7 +446,7 @@ bool NavMeshBuilder::Build(const Config& c, WorkerPool& pool, Result& out, std::
     for (const auto& f : fills) {
         const Box& box = boxes_[f.first];
         bool aligned = box.upright;
-        for (int k = 1; k < 6 && aligned; ++k)
+        for (int k = 2; k < 6 && aligned; ++k)  // the sides
             aligned = std::fabs(box.planes[k][0]) >= 1.0f - 1e-6f || std::fabs(box.planes[k][2]) >= 1.0f - 1e-6f;
         axisAligned[f.first] = aligned;
     }
@@ -465,43 +466,61 @@ bool NavMeshBuilder::Build(const Config& c, WorkerPool& pool, Result& out, std::
             float o[3];
             tileOrigin(i, o);
             TileKey& key = keys[i];
-            key.words.reserve(fillBins[i].size() * 26 + bins[i].size() * 10);
+            // Records in a fixed order (walkable fills, other fills, triangles; each group sorted
+            // by content), so that the same pieces listed in another order make the same key.
+            std::vector<std::array<uint32_t, 26>> fillRecords;
+            std::vector<std::array<uint32_t, 10>> triRecords;
+            size_t walkableFills = 0;
             for (const auto& f : fillBins[i]) {
                 const Box& box = boxes_[f.first];
-                float local[24];
-                bool empty = false;
-                for (int k = 0; k < 8; ++k) {
-                    float x = Snap(box.corners[k].x - o[0]), z = Snap(box.corners[k].z - o[2]);
-                    if (axisAligned[f.first]) {
-                        x = std::clamp(x, clipLo, clipHi);
-                        z = std::clamp(z, clipLo, clipHi);
-                    }
-                    local[k * 3 + 0] = x;
-                    local[k * 3 + 1] = Snap(box.corners[k].y);
-                    local[k * 3 + 2] = z;
-                }
+                std::array<uint32_t, 26> rec;
+                rec[0] = f.second;
+                rec[1] = box.walkable ? 1u : 0u;
                 if (axisAligned[f.first]) {
-                    float lx = local[0], hx = local[0], lz = local[2], hz = local[2];
-                    for (int k = 1; k < 8; ++k) {
-                        lx = std::min(lx, local[k * 3]);
-                        hx = std::max(hx, local[k * 3]);
-                        lz = std::min(lz, local[k * 3 + 2]);
-                        hz = std::max(hz, local[k * 3 + 2]);
+                    // Cut to the tile and listed corner by corner the same way whichever way the
+                    // box was turned.
+                    float lo[3], hi[3];
+                    for (int a = 0; a < 3; ++a) lo[a] = hi[a] = Snap(box.corners[0][a] - o[a]);
+                    for (int k = 1; k < 8; ++k)
+                        for (int a = 0; a < 3; ++a) {
+                            const float v = Snap(box.corners[k][a] - o[a]);
+                            lo[a] = std::min(lo[a], v);
+                            hi[a] = std::max(hi[a], v);
+                        }
+                    for (int a : {0, 2}) {
+                        lo[a] = std::clamp(lo[a], clipLo, clipHi);
+                        hi[a] = std::clamp(hi[a], clipLo, clipHi);
                     }
-                    empty = !(lx < hx) || !(lz < hz);  // lies wholly beyond the heightfield
+                    if (!(lo[0] < hi[0]) || !(lo[2] < hi[2])) continue;  // wholly beyond the heightfield
+                    static constexpr int kCorner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+                    for (int k = 0; k < 8; ++k) {
+                        const int* q = kCorner[k % 4];
+                        rec[2 + k * 3] = Bits(q[0] ? hi[0] : lo[0]);
+                        rec[3 + k * 3] = Bits(k < 4 ? lo[1] : hi[1]);
+                        rec[4 + k * 3] = Bits(q[1] ? hi[2] : lo[2]);
+                    }
+                } else {
+                    for (int k = 0; k < 8; ++k)
+                        for (int a = 0; a < 3; ++a) rec[2 + k * 3 + a] = Bits(Snap(box.corners[k][a] - o[a]));
                 }
-                if (empty) continue;
-                key.words.push_back(f.second);
-                key.words.push_back(box.walkable ? 1u : 0u);
-                for (float v : local) key.words.push_back(Bits(v));
-                ++key.fills;
+                if (f.second == RC_WALKABLE_AREA) ++walkableFills;
+                fillRecords.push_back(rec);
             }
             for (uint32_t t : bins[i]) {
                 const float* v = &verts[static_cast<size_t>(t) * 9];
-                key.words.push_back(areas[t]);
-                for (int k = 0; k < 9; ++k) key.words.push_back(Bits(Snap(v[k] - o[k % 3])));
-                ++key.tris;
+                std::array<uint32_t, 10> rec;
+                rec[0] = areas[t];
+                for (int k = 0; k < 9; ++k) rec[1 + k] = Bits(Snap(v[k] - o[k % 3]));
+                triRecords.push_back(rec);
             }
+            std::sort(fillRecords.begin(), fillRecords.begin() + static_cast<std::ptrdiff_t>(walkableFills));
+            std::sort(fillRecords.begin() + static_cast<std::ptrdiff_t>(walkableFills), fillRecords.end());
+            std::sort(triRecords.begin(), triRecords.end());
+            key.words.reserve(fillRecords.size() * 26 + triRecords.size() * 10);
+            for (const auto& rec : fillRecords) key.words.insert(key.words.end(), rec.begin(), rec.end());
+            for (const auto& rec : triRecords) key.words.insert(key.words.end(), rec.begin(), rec.end());
+            key.fills = static_cast<uint32_t>(fillRecords.size());
+            key.tris = static_cast<uint32_t>(triRecords.size());
             uint64_t h = 1469598103934665603ull ^ (static_cast<uint64_t>(key.fills) << 32 | key.tris);
             for (uint32_t w : key.words) h = (h ^ w) * 1099511628211ull;
             key.hash = h;

@@ -24,9 +24,10 @@ public:
         float agentHeight = 1.8f;
         float agentMaxClimb = 0.4f;
         float agentMaxSlope = 45.0f;
-        // Voxels per tile edge: 10 units, one chunk of a generated city, so that tiles repeat
-        // as the chunks do and most of them need no build of their own.
-        int tileSize = 50;
+        // Voxels per tile edge: 20 units, two chunks of a generated city, so that tiles repeat
+        // as the chunks do (smaller tiles would repeat more often, but the borders they carry
+        // cost more than the repeats save in a city of varied chunks).
+        int tileSize = 100;
         // Tiles whose inputs, seen from the tile's corner, are identical (border included) are
         // built once and the polygons placed at each of them.
         bool reuseIdenticalTiles = true;
