@@ -529,7 +529,8 @@ void PhysicsWorld::Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destr
     auto add = [&](const Contact& o, Event ev) {
         const Handle& h = handles_[o.slot];
         const bool valid = h.live && h.gen == o.gen && !h.destroyed;
-        events.push_back({o.slot, o.gen, ev, static_cast<uint8_t>(self | (valid ? kOtherValid : 0) | (valid && h.listens ? kOtherHears : 0))});
+        events.push_back({h.collider, o.slot, o.gen, ev,
+                          static_cast<uint8_t>(self | (valid ? kOtherValid : 0) | (valid && h.listens ? kOtherHears : 0))});
     };
     size_t i = 0, j = 0;
     while (i < nprev || j < count) {
@@ -564,7 +565,7 @@ void PhysicsWorld::Deliver(const Contact& q, const Found& found) {
         }
         const uint8_t hears = p.snapshot & (kSelfHears | kOtherHears);
         if (trigger) {
-            SendTrigger(p.event, q.slot, o.slot, hears);
+            SendTrigger(p.event, q.slot, p, hears);
         } else {
             Vec3 point{0.0f};
             ShapeTests::Overlap(entries_[q.slot].shape, entries_[o.slot].shape, &point);
@@ -588,10 +589,12 @@ const std::vector<Behaviour*>& PhysicsWorld::Receivers(uint32_t slot) {
     return e.receivers;
 }
 
-void PhysicsWorld::SendTrigger(Event ev, uint32_t self, uint32_t other, uint8_t hears) {
+void PhysicsWorld::SendTrigger(Event ev, uint32_t self, const Pending& other, uint8_t hears) {
+    // Both were valid when this was called, so these are the generations they have.
     const Contact selfKey{0, self, handles_[self].gen};
-    const Contact otherKey{0, other, handles_[other].gen};
-    auto deliver = [&](const Contact& to, const Contact& from, uint8_t bit) {
+    const Contact otherKey{0, other.slot, other.gen};
+    Collider& selfCollider = *handles_[self].collider;
+    auto deliver = [&](const Contact& to, const Contact& from, uint8_t bit, Collider& c) {
         if (HandlesCurrent() && !(hears & bit)) return true;
         // While the snapshot holds, the lists it found are current.
         const size_t n = HandlesCurrent() ? entries_[to.slot].receivers.size() : Receivers(to.slot).size();
@@ -602,7 +605,6 @@ void PhysicsWorld::SendTrigger(Event ev, uint32_t self, uint32_t other, uint8_t 
             Behaviour* b = list[k];
             if (!b->isActiveAndEnabled()) continue;
             const HookMask& h = b->descriptor().hooks();
-            Collider& c = *handles_[from.slot].collider;
             switch (ev) {
                 case Event::Enter: if (h.triggerEnter) b->OnTriggerEnter(c); break;
                 case Event::Stay: if (h.triggerStay) b->OnTriggerStay(c); break;
@@ -612,7 +614,7 @@ void PhysicsWorld::SendTrigger(Event ev, uint32_t self, uint32_t other, uint8_t 
         return true;
     };
     // The trigger's own object first, then the object it sensed.
-    if (deliver(selfKey, otherKey, kSelfHears)) deliver(otherKey, selfKey, kOtherHears);
+    if (deliver(selfKey, otherKey, kSelfHears, *other.collider)) deliver(otherKey, selfKey, kOtherHears, selfCollider);
 }
 
 void PhysicsWorld::SendCollision(uint32_t self, uint32_t other, const Vec3& point) {

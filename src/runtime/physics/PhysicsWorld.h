@@ -166,7 +166,8 @@ private:
     };
     enum class Event : uint8_t { Enter, Stay, Exit };
     struct Pending {
-        uint32_t slot, gen;  // the other collider
+        Collider* collider;  // the other collider, with its slot and generation
+        uint32_t slot, gen;
         Event event;
         uint8_t snapshot;  // kSelfHears | kOtherHears | kOtherValid, as the step's snapshot says
     };
@@ -210,7 +211,7 @@ private:
                  std::vector<Pending>& events);
     void Deliver(const Contact& q, const Found& found);
     // hears: kSelfHears | kOtherHears, which count only while the snapshot holds.
-    void SendTrigger(Event ev, uint32_t self, uint32_t other, uint8_t hears = kSelfHears | kOtherHears);
+    void SendTrigger(Event ev, uint32_t self, const Pending& other, uint8_t hears);
     void SendCollision(uint32_t self, uint32_t other, const Vec3& point);
     const std::vector<Behaviour*>& Receivers(uint32_t slot);
     bool Accept(uint32_t slot, LayerMask mask) const;
