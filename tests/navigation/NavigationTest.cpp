@@ -155,6 +155,7 @@ TEST(Navigation, AMovedObjectAndAWarpedAgentCarryOnFromTheirNewPlace) {
 TEST(Navigation, ManyRequestsAreServedQuicklyAndTheSameOnAnyNumberOfThreads) {
     auto run = [](int threads) {
         Town t(threads);
+        t.nav.settings().crowdStripWidth = 12.0f;  // several crowds, stepped side by side
         t.nav.settings().pathsPerFrame = 16;
         t.nav.settings().maxPathWaitFrames = 2;
         EXPECT_TRUE(t.nav.BuildNavMesh());
@@ -251,12 +252,18 @@ TEST(Navigation, AnAgentCrossingTheCityWalksItsWholePath) {
 }
 
 // Two groups meet head-on in a 2-unit gap in a wall (the mesh leaves 1.2 units of it) and all
-// of them get through to the other side.
-TEST(Navigation, TwoCrowdsPassEachOtherThroughATwoUnitGap) {
+// of them get through to the other side, in one crowd or in strips of 7.5 units, one of whose
+// edges runs through the gap.
+class CrowdStrips : public testing::TestWithParam<float> {};
+INSTANTIATE_TEST_SUITE_P(Navigation, CrowdStrips, testing::Values(100.0f, 7.0f));
+
+TEST_P(CrowdStrips, TwoCrowdsPassEachOtherThroughATwoUnitGap) {
     EmptyTown t;
+    t.nav.settings().crowdStripWidth = GetParam();
     t.Surface("ground", {0, -0.1f, 0}, {40, 0.2f, 30}, true);
-    t.Surface("wall north", {0, 1.5f, 8}, {1, 3, 14}, false);
-    t.Surface("wall south", {0, 1.5f, -8}, {1, 3, 14}, false);
+    const float gapX = 1.52f;
+    t.Surface("wall north", {gapX, 1.5f, 8}, {1, 3, 14}, false);
+    t.Surface("wall south", {gapX, 1.5f, -8}, {1, 3, 14}, false);
     ASSERT_TRUE(t.nav.BuildNavMesh());
     struct Walker {
         NavMeshAgent* agent;
@@ -267,21 +274,26 @@ TEST(Navigation, TwoCrowdsPassEachOtherThroughATwoUnitGap) {
         for (int i = 0; i < 6; ++i) {
             const float x = static_cast<float>(side) * (6.0f + static_cast<float>(i % 2) * 2.0f);
             const float z = -2.5f + static_cast<float>(i / 2) * 2.5f;
-            walkers.push_back({t.Agent({x, 0, z}), Vec3(-x, 0, -z)});
+            walkers.push_back({t.Agent({gapX + x, 0, z}), Vec3(gapX - x, 0, -z)});
         }
     for (const Walker& w : walkers) ASSERT_TRUE(w.agent->SetDestination(w.goal));
     bool throughWall = false;
+    float closest = 1e9f;
     for (int i = 0; i < 30 * 60; ++i) {
         t.Frames(1);
         for (const Walker& w : walkers) {
             const Vec3 p = w.agent->gameObject().position();
-            throughWall |= std::fabs(p.x) < 0.5f && std::fabs(p.z) > 1.0f;
+            throughWall |= std::fabs(p.x - gapX) < 0.5f && std::fabs(p.z) > 1.0f;
+            for (const Walker& o : walkers)
+                if (&o != &w) closest = std::min(closest, Town::Flat(p, o.agent->gameObject().position()));
         }
     }
     EXPECT_FALSE(throughWall);
+    EXPECT_GT(closest, 0.5f);  // they pass, not through each other (radius 0.4 each)
     for (const Walker& w : walkers)
         EXPECT_LT(Town::Flat(w.agent->gameObject().position(), w.goal), 1.0f)
-            << "from x " << -w.goal.x << " ended at " << w.agent->gameObject().position().x << " " << w.agent->gameObject().position().z;
+            << "to " << w.goal.x << " " << w.goal.z << ", ended at " << w.agent->gameObject().position().x << " "
+            << w.agent->gameObject().position().z;
 }
 
 // A unit that asks again while its request waits keeps its place in the queue, with the new

@@ -62,6 +62,7 @@ private:
     Vec3 placed_{0.0f};           // where the system last put the object
     float remainingDistance_ = 0.0f;
     int crowdIndex_ = -1;
+    int region_ = 0;              // the strip of the map whose crowd it walks in
     uint64_t ticket_ = 0;         // matches the pending path request, 0 when none
     bool stopped_ = false;
     bool hasDestination_ = false;

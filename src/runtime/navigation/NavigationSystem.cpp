@@ -36,6 +36,10 @@ static_assert(sizeof(dtPolyRef) == sizeof(uint32_t), "routes are kept as 32-bit 
 // Nodes of each path search; enough for a path across the largest city.
 constexpr int kSearchNodes = 16384;
 constexpr float kArrivalEpsilon = 0.05f;
+// The crowd's strips: at most this many; an agent changes strips this far past the edge, so
+// one walking along it does not go back and forth.
+constexpr int kMaxRegions = 16;
+constexpr float kRegionHysteresis = 0.5f;
 
 struct MeshDeleter {
     void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
@@ -64,8 +68,6 @@ int BitsFor(int n) {
 struct NavigationSystem::Impl {
     std::unique_ptr<dtNavMesh, MeshDeleter> mesh;
     std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;  // main thread
-    std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
-    int capacity = 0;
     dtQueryFilter filter;
     int tiles = 0;
 
@@ -74,7 +76,34 @@ struct NavigationSystem::Impl {
     std::vector<std::unique_ptr<dtNavMeshQuery, QueryDeleter>> idleQueries;  // for the path workers
 
     std::vector<NavMeshAgent*> agents;  // every enabled agent, in the order they joined
-    std::vector<NavMeshAgent*> slots;   // crowd index -> agent
+
+    // The crowd is split into strips of the map along x, each its own DetourCrowd stepped on
+    // its own thread. Agents near a strip's edge are copied into the neighbouring strips as
+    // ghosts for that step, so that agents on both sides see and avoid each other.
+    struct Region {
+        std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
+        int capacity = 0;
+        int members = 0;
+        std::vector<NavMeshAgent*> slots;  // crowd index -> agent
+        std::vector<size_t> ghostsIn;      // this step's ghosts, as indices into `ghosts`
+        std::vector<int> ghostSlots;
+    };
+    struct Ghost {
+        float pos[3], vel[3], dvel[3];
+        float radius, height;
+    };
+    std::vector<Region> regions;
+    float regionMinX = 0.0f, regionWidth = 1.0f;
+    std::vector<Ghost> ghosts;
+    WorkerPool crowdPool;
+
+    int RegionOf(float x) const {
+        const int n = static_cast<int>(regions.size());
+        const float f = std::floor((x - regionMinX) / regionWidth);
+        if (!(f >= 0.0f)) return 0;
+        return f >= static_cast<float>(n - 1) ? n - 1 : static_cast<int>(f);
+    }
+    dtCrowd* CrowdOf(const NavMeshAgent& a) const { return regions[static_cast<size_t>(a.region_)].crowd.get(); }
 
     struct Request {
         NavMeshAgent* agent;
@@ -160,12 +189,10 @@ bool NavigationSystem::BuildNavMesh() {
 
     // Agents leave the old crowd; they rejoin the new one below.
     for (NavMeshAgent* a : m.agents) a->crowdIndex_ = -1;
-    m.crowd.reset();
+    m.regions.clear();
     m.query.reset();
     m.mesh.reset();
     m.idleQueries.clear();
-    m.slots.clear();
-    m.capacity = 0;
     m.tiles = 0;
     if (!built) {
         scene_->log().Error("navigation mesh: " + error);
@@ -204,6 +231,14 @@ bool NavigationSystem::BuildNavMesh() {
     NavMeshBuilder::FreeTiles(r);
     m.query.reset(dtAllocNavMeshQuery());
     m.query->init(m.mesh.get(), 2048);
+    // Strips of about crowdStripWidth; their number depends on the map alone, never on the
+    // threads, so the crowd walks the same way on any machine.
+    const float width = static_cast<float>(r.tilesX) * r.tileWorldSize;
+    const float strip = std::max(1.0f, settings_.crowdStripWidth);
+    const int count = std::clamp(static_cast<int>(width / strip), 1, kMaxRegions);
+    m.regions.resize(static_cast<size_t>(count));
+    m.regionMinX = r.origin.x;
+    m.regionWidth = width / static_cast<float>(count);
 
     // Re-seat every agent and ask again for the paths of those that had a destination.
     m.requests.clear();
@@ -233,11 +268,12 @@ bool NavigationSystem::SamplePosition(const Vec3& p, float maxDistance, Vec3& on
 
 // ---------------------------------------------------------------- the crowd
 
-void NavigationSystem::EnsureCrowd(int needed) {
+void NavigationSystem::EnsureCrowd(int region, int needed) {
     Impl& m = *impl_;
     if (!m.mesh) return;
-    if (m.crowd && needed <= m.capacity) return;
-    int capacity = std::max(256, m.capacity);
+    Impl::Region& g = m.regions[static_cast<size_t>(region)];
+    if (g.crowd && needed <= g.capacity) return;
+    int capacity = std::max(256, g.capacity);
     while (capacity < needed) capacity *= 2;
     std::unique_ptr<dtCrowd, CrowdDeleter> crowd(dtAllocCrowd());
     if (!crowd->init(capacity, settings_.crowdMaxAgentRadius, m.mesh.get())) {
@@ -264,32 +300,38 @@ void NavigationSystem::EnsureCrowd(int needed) {
 
     // Move the agents of the old crowd over, corridors and all, in their old index order.
     std::vector<NavMeshAgent*> slots(static_cast<size_t>(capacity), nullptr);
-    if (m.crowd) {
-        for (int i = 0; i < m.capacity; ++i) {
-            NavMeshAgent* a = m.slots[static_cast<size_t>(i)];
+    if (g.crowd) {
+        for (int i = 0; i < g.capacity; ++i) {
+            NavMeshAgent* a = g.slots[static_cast<size_t>(i)];
             if (!a) continue;
-            const dtCrowdAgent* old = m.crowd->getAgent(i);
-            dtCrowdAgentParams p = old->params;
-            const int idx = crowd->addAgent(old->npos, &p);
+            const int idx = CopyAgent(*g.crowd->getAgent(i), *crowd);
+            a->crowdIndex_ = idx;
             if (idx < 0) {
-                a->crowdIndex_ = -1;
+                --g.members;
                 continue;
             }
-            dtCrowdAgent* ag = crowd->getEditableAgent(idx);
-            ag->corridor.reset(old->corridor.getFirstPoly(), old->npos);
-            if (old->corridor.getPathCount() > 0)
-                ag->corridor.setCorridor(old->corridor.getTarget(), old->corridor.getPath(), old->corridor.getPathCount());
-            ag->targetState = old->targetState == DT_CROWDAGENT_TARGET_VALID ? DT_CROWDAGENT_TARGET_VALID : DT_CROWDAGENT_TARGET_NONE;
-            ag->targetRef = old->targetRef;
-            dtVcopy(ag->targetPos, old->targetPos);
-            dtVcopy(ag->vel, old->vel);
-            a->crowdIndex_ = idx;
             slots[static_cast<size_t>(idx)] = a;
         }
     }
-    m.crowd = std::move(crowd);
-    m.slots = std::move(slots);
-    m.capacity = capacity;
+    g.crowd = std::move(crowd);
+    g.slots = std::move(slots);
+    g.capacity = capacity;
+}
+
+int NavigationSystem::CopyAgent(const dtCrowdAgent& old, dtCrowd& into) {
+    dtCrowdAgentParams p = old.params;
+    const int idx = into.addAgent(old.npos, &p);
+    if (idx < 0) return -1;
+    dtCrowdAgent* ag = into.getEditableAgent(idx);
+    ag->corridor.reset(old.corridor.getFirstPoly(), old.npos);
+    if (old.corridor.getPathCount() > 0)
+        ag->corridor.setCorridor(old.corridor.getTarget(), old.corridor.getPath(), old.corridor.getPathCount());
+    ag->targetState = old.targetState == DT_CROWDAGENT_TARGET_VALID ? DT_CROWDAGENT_TARGET_VALID : DT_CROWDAGENT_TARGET_NONE;
+    ag->targetRef = old.targetRef;
+    dtVcopy(ag->targetPos, old.targetPos);
+    dtVcopy(ag->vel, old.vel);
+    dtVcopy(ag->dvel, old.dvel);
+    return idx;
 }
 
 void NavigationSystem::ApplyParams(NavMeshAgent& a, bool force) {
@@ -312,7 +354,7 @@ void NavigationSystem::ApplyParams(NavMeshAgent& a, bool force) {
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
-    m.crowd->updateAgentParameters(a.crowdIndex_, &p);
+    m.CrowdOf(a)->updateAgentParameters(a.crowdIndex_, &p);
     a.appliedSpeed_ = a.speed_;
     a.appliedAcceleration_ = a.acceleration;
     a.appliedRadius_ = a.radius;
@@ -326,21 +368,25 @@ bool NavigationSystem::JoinCrowd(NavMeshAgent& a) {
     dtPolyRef ref;
     Vec3 at;
     if (!m.Nearest(a.gameObject().position(), settings_.searchExtents, ref, at)) return false;
-    EnsureCrowd(static_cast<int>(m.agents.size()));
-    if (!m.crowd) return false;
+    const int region = m.RegionOf(at.x);
+    Impl::Region& g = m.regions[static_cast<size_t>(region)];
+    EnsureCrowd(region, g.members + 1);
+    if (!g.crowd) return false;
     dtCrowdAgentParams p;
     std::memset(&p, 0, sizeof(p));
     p.radius = 0.4f;
     p.height = 1.8f;
     const float pos[3] = {at.x, at.y, at.z};
-    int idx = m.crowd->addAgent(pos, &p);
+    int idx = g.crowd->addAgent(pos, &p);
     if (idx < 0) {
-        EnsureCrowd(m.capacity * 2);
-        idx = m.crowd->addAgent(pos, &p);
+        EnsureCrowd(region, g.capacity * 2);
+        idx = g.crowd->addAgent(pos, &p);
         if (idx < 0) return false;
     }
     a.crowdIndex_ = idx;
-    m.slots[static_cast<size_t>(idx)] = &a;
+    a.region_ = region;
+    ++g.members;
+    g.slots[static_cast<size_t>(idx)] = &a;
     ApplyParams(a, true);
     a.gameObject().SetPosition(at);
     a.placed_ = at;
@@ -351,9 +397,13 @@ bool NavigationSystem::JoinCrowd(NavMeshAgent& a) {
 void NavigationSystem::LeaveCrowd(NavMeshAgent& a) {
     Impl& m = *impl_;
     if (a.crowdIndex_ < 0) return;
-    if (m.crowd) {
-        m.crowd->removeAgent(a.crowdIndex_);
-        m.slots[static_cast<size_t>(a.crowdIndex_)] = nullptr;
+    if (static_cast<size_t>(a.region_) < m.regions.size()) {
+        Impl::Region& g = m.regions[static_cast<size_t>(a.region_)];
+        if (g.crowd) {
+            g.crowd->removeAgent(a.crowdIndex_);
+            g.slots[static_cast<size_t>(a.crowdIndex_)] = nullptr;
+            --g.members;
+        }
     }
     a.crowdIndex_ = -1;
     a.placedValid_ = false;
@@ -458,7 +508,7 @@ void NavigationSystem::TakeRequests() {
             a->hasPath_ = false;
             continue;
         }
-        const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIndex_);
+        const dtCrowdAgent* ag = m.CrowdOf(*a)->getAgent(a->crowdIndex_);
         Impl::Solved s;
         s.agent = a;
         s.start = ag->corridor.getFirstPoly();
@@ -520,9 +570,9 @@ void NavigationSystem::HandInPaths() {
         a->pathPending_ = false;
         a->ticket_ = 0;
         maxPathWait_ = std::max(maxPathWait_, now - a->requestedAt_);
-        dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
+        dtCrowdAgent* ag = m.CrowdOf(*a)->getEditableAgent(a->crowdIndex_);
         if (!s.ok) {
-            m.crowd->resetMoveTarget(a->crowdIndex_);
+            m.CrowdOf(*a)->resetMoveTarget(a->crowdIndex_);
             a->hasPath_ = false;
             a->remainingDistance_ = 0.0f;
             continue;
@@ -558,7 +608,7 @@ void NavigationSystem::HandInPaths() {
 bool NavigationSystem::ExtendCorridor(NavMeshAgent& a) {
     Impl& m = *impl_;
     if (a.routeNext_ >= a.route_.size()) return false;
-    dtCrowdAgent* ag = m.crowd->getEditableAgent(a.crowdIndex_);
+    dtCrowdAgent* ag = m.CrowdOf(a)->getEditableAgent(a.crowdIndex_);
     dtPathCorridor& corridor = ag->corridor;
     // The crowd replanned or trimmed the corridor's end: the stored route no longer follows on.
     if (corridor.getPathCount() == 0 || corridor.getLastPoly() != a.routeJoin_) return false;
@@ -586,10 +636,101 @@ bool NavigationSystem::ExtendCorridor(NavMeshAgent& a) {
 
 // ---------------------------------------------------------------- the frame
 
+void NavigationSystem::StepCrowds(float dt) {
+    Impl& m = *impl_;
+    // Ghosts: every agent within reach of another strip (its own query range, or the widest of
+    // any agent's, whichever is more) is copied there for this step.
+    float reach = 0.0f;
+    for (NavMeshAgent* a : m.agents)
+        if (a->crowdIndex_ >= 0) reach = std::max(reach, m.CrowdOf(*a)->getAgent(a->crowdIndex_)->params.collisionQueryRange);
+    reach += 0.5f;
+    m.ghosts.clear();
+    for (Impl::Region& g : m.regions) g.ghostsIn.clear();
+    if (m.regions.size() > 1) {
+        for (NavMeshAgent* a : m.agents) {
+            if (a->crowdIndex_ < 0) continue;
+            const dtCrowdAgent* ag = m.CrowdOf(*a)->getAgent(a->crowdIndex_);
+            const int lo = m.RegionOf(ag->npos[0] - reach), hi = m.RegionOf(ag->npos[0] + reach);
+            if (lo == hi) continue;
+            Impl::Ghost h;
+            dtVcopy(h.pos, ag->npos);
+            dtVcopy(h.vel, ag->vel);
+            dtVcopy(h.dvel, ag->dvel);
+            h.radius = ag->params.radius;
+            h.height = ag->params.height;
+            for (int r = lo; r <= hi; ++r)
+                if (r != a->region_) m.regions[static_cast<size_t>(r)].ghostsIn.push_back(m.ghosts.size());
+            m.ghosts.push_back(h);
+        }
+    }
+    for (size_t r = 0; r < m.regions.size(); ++r) {
+        Impl::Region& g = m.regions[r];
+        if (g.members > 0) EnsureCrowd(static_cast<int>(r), g.members + static_cast<int>(g.ghostsIn.size()));
+    }
+
+    m.crowdPool.SetThreadCount(std::min(ResolveThreads(settings_.pathThreads), static_cast<int>(m.regions.size())));
+    m.crowdPool.ParallelFor(m.regions.size(), 1, [&](size_t begin, size_t end) {
+        for (size_t r = begin; r < end; ++r) {
+            Impl::Region& g = m.regions[r];
+            if (!g.crowd || g.members == 0) continue;
+            for (size_t gi : g.ghostsIn) {
+                const Impl::Ghost& h = m.ghosts[gi];
+                // Seen by the others, steered by nobody: no avoidance, no neighbours of its own.
+                dtCrowdAgentParams p;
+                std::memset(&p, 0, sizeof(p));
+                p.radius = h.radius;
+                p.height = h.height;
+                p.maxAcceleration = 1000.0f;
+                p.maxSpeed = 0.0f;
+                p.collisionQueryRange = 0.01f;
+                p.pathOptimizationRange = 0.01f;
+                const int idx = g.crowd->addAgent(h.pos, &p);
+                if (idx < 0) continue;
+                dtCrowdAgent* ag = g.crowd->getEditableAgent(idx);
+                dtVcopy(ag->npos, h.pos);
+                dtVcopy(ag->vel, h.vel);
+                dtVcopy(ag->dvel, h.dvel);
+                dtVcopy(ag->nvel, h.dvel);
+                g.ghostSlots.push_back(idx);
+            }
+            g.crowd->update(dt, nullptr);
+            for (int idx : g.ghostSlots) g.crowd->removeAgent(idx);
+            g.ghostSlots.clear();
+        }
+    });
+
+    // Agents that walked well into another strip move to its crowd, path and all.
+    if (m.regions.size() < 2) return;
+    for (NavMeshAgent* a : m.agents) {
+        if (a->crowdIndex_ < 0) continue;
+        const dtCrowdAgent* ag = m.CrowdOf(*a)->getAgent(a->crowdIndex_);
+        const float x = ag->npos[0];
+        const float west = m.regionMinX + static_cast<float>(a->region_) * m.regionWidth;
+        if (x >= west - kRegionHysteresis && x <= west + m.regionWidth + kRegionHysteresis) continue;
+        const int to = m.RegionOf(x);
+        if (to == a->region_) continue;
+        Impl::Region& g = m.regions[static_cast<size_t>(to)];
+        EnsureCrowd(to, g.members + 1);
+        if (!g.crowd) continue;
+        const int idx = CopyAgent(*ag, *g.crowd);
+        if (idx < 0) continue;
+        Impl::Region& from = m.regions[static_cast<size_t>(a->region_)];
+        from.crowd->removeAgent(a->crowdIndex_);
+        from.slots[static_cast<size_t>(a->crowdIndex_)] = nullptr;
+        --from.members;
+        a->region_ = to;
+        a->crowdIndex_ = idx;
+        g.slots[static_cast<size_t>(idx)] = a;
+        ++g.members;
+        a->appliedSpeed_ = -1.0f;  // the copy keeps its parameters; re-applied next frame anyway
+    }
+}
+
+
 void NavigationSystem::LatePhase(Scene& scene) {
     Impl& m = *impl_;
     const float dt = scene.time().deltaTime;
-    if (!m.crowd) return;
+    if (m.regions.empty()) return;
     if (!(dt > 0.0f)) {
         // Paused: nobody moves, so nobody reports a speed (animators would walk on the spot).
         // The crowd keeps its own velocities and carries on smoothly when time runs again.
@@ -608,12 +749,12 @@ void NavigationSystem::LatePhase(Scene& scene) {
         }
         ApplyParams(*a, false);
         if (a->stopped_) {
-            dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
+            dtCrowdAgent* ag = m.CrowdOf(*a)->getEditableAgent(a->crowdIndex_);
             dtVset(ag->vel, 0, 0, 0);
             dtVset(ag->nvel, 0, 0, 0);
         }
         if (a->moreToGo_ && a->hasPath_ && !a->pathPending_ &&
-            m.crowd->getAgent(a->crowdIndex_)->corridor.getPathCount() <= kNextLegPolys && !ExtendCorridor(*a)) {
+            m.CrowdOf(*a)->getAgent(a->crowdIndex_)->corridor.getPathCount() <= kNextLegPolys && !ExtendCorridor(*a)) {
             const Vec3 goal = a->destination_;
             RequestDestination(*a, goal);
             a->moreToGo_ = true;
@@ -624,20 +765,21 @@ void NavigationSystem::LatePhase(Scene& scene) {
     TakeRequests();
     std::future<void> solving;
     if (!m.solved.empty()) solving = std::async(std::launch::async, [this] { SolveTaken(); });
-    m.crowd->update(dt, nullptr);
+    StepCrowds(dt);
     if (solving.valid()) solving.get();
     HandInPaths();
 
     for (NavMeshAgent* a : m.agents) {
         if (a->crowdIndex_ < 0) continue;
-        const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIndex_);
+        dtCrowd* crowd = m.CrowdOf(*a);
+        const dtCrowdAgent* ag = crowd->getAgent(a->crowdIndex_);
         GameObject& o = a->gameObject();
         const Vec3 pos(ag->npos[0], ag->npos[1], ag->npos[2]);
         a->velocity_ = a->stopped_ ? Vec3(0.0f) : Vec3(ag->vel[0], ag->vel[1], ag->vel[2]);
         a->desiredVelocity_ = Vec3(ag->dvel[0], ag->dvel[1], ag->dvel[2]);
         if (a->stopped_) {
             // Stands where it stood; the crowd's position is put back to match.
-            dtCrowdAgent* e = m.crowd->getEditableAgent(a->crowdIndex_);
+            dtCrowdAgent* e = crowd->getEditableAgent(a->crowdIndex_);
             dtVcopy(e->npos, &a->placed_.x);
         } else {
             o.SetPosition(pos);
@@ -670,8 +812,8 @@ void NavigationSystem::LatePhase(Scene& scene) {
             if (!a->route_.empty()) d += glm::length(a->routeEnd_ - sliceEnd);
             a->remainingDistance_ = d;
             if (!a->moreToGo_ && d <= std::max(a->stoppingDistance, kArrivalEpsilon)) {
-                m.crowd->resetMoveTarget(a->crowdIndex_);
-                dtCrowdAgent* e = m.crowd->getEditableAgent(a->crowdIndex_);
+                crowd->resetMoveTarget(a->crowdIndex_);
+                dtCrowdAgent* e = crowd->getEditableAgent(a->crowdIndex_);
                 dtVset(e->vel, 0, 0, 0);
                 a->hasPath_ = false;
                 a->velocity_ = Vec3(0.0f);
@@ -690,12 +832,10 @@ void NavigationSystem::LevelUnloaded(Scene&) {
         a->route_.clear();
     }
     m.requests.clear();
-    m.crowd.reset();
+    m.regions.clear();
     m.query.reset();
     m.idleQueries.clear();
     m.mesh.reset();
-    m.slots.clear();
-    m.capacity = 0;
     m.tiles = 0;
 }
 
@@ -724,14 +864,14 @@ void NavigationSystem::CollectDebugPolygons(DebugPolygons& out) const {
 void NavigationSystem::CollectDebugPaths(std::vector<std::vector<Vec3>>& out) {
     out.clear();
     Impl& m = *impl_;
-    if (!m.crowd || !m.query) return;
+    if (m.regions.empty() || !m.query) return;
     constexpr int kCorners = 32;
     float verts[kCorners * 3];
     unsigned char flags[kCorners];
     dtPolyRef polys[kCorners];
     for (NavMeshAgent* a : m.agents) {
         if (a->crowdIndex_ < 0 || !a->hasPath_) continue;
-        dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
+        dtCrowdAgent* ag = m.CrowdOf(*a)->getEditableAgent(a->crowdIndex_);
         std::vector<Vec3> line{a->placed_};
         const int n = ag->corridor.findCorners(verts, flags, polys, kCorners, m.query.get(), &m.filter);
         for (int k = 0; k < n; ++k) line.emplace_back(verts[k * 3], verts[k * 3 + 1], verts[k * 3 + 2]);

@@ -8,6 +8,9 @@
 #include "runtime/navigation/NavMeshBuilder.h"
 #include "runtime/scene/SceneSystem.h"
 
+struct dtCrowdAgent;
+class dtCrowd;
+
 namespace ls {
 
 class NavMeshAgent;
@@ -33,6 +36,8 @@ public:
         int maxPathWaitFrames = 15;  // a longer queue raises the frame's budget
         int maxPathPolys = 2048; // a longer path is followed in parts
         float crowdMaxAgentRadius = 1.5f;
+        // The crowd is stepped in strips of the map about this wide, each on its own thread.
+        float crowdStripWidth = 40.0f;
         // How far from a requested point the nearest mesh point may be (each axis).
         Vec3 searchExtents{8.0f, 8.0f, 8.0f};
     };
@@ -89,7 +94,11 @@ public:
 
 private:
     struct Impl;
-    void EnsureCrowd(int needed);
+    void EnsureCrowd(int region, int needed);
+    // Adds a copy of an agent (corridor and all) to another crowd; its index there, or -1.
+    static int CopyAgent(const dtCrowdAgent& agent, dtCrowd& into);
+    // One step of every strip's crowd, on the worker threads, ghosts and all.
+    void StepCrowds(float dt);
     void ApplyParams(NavMeshAgent& a, bool force);
     bool JoinCrowd(NavMeshAgent& a);
     void LeaveCrowd(NavMeshAgent& a);
