@@ -1,8 +1,14 @@
 // A whole headless frame (every behaviour, physics with the sensing volumes, the crowd) during an
 // outbreak on a 40 x 40 city, with 1,000, 5,000 and 20,000 civilians and zombies alive together,
 // half of each. Everything runs on one thread, as the frame budget is meant for one core.
+// Mixed on the same streets, the civilians are nearly all caught within the two seconds before
+// the timing starts, so that run measures a city of zombies; a second run starts the zombies in
+// the southern third of the streets, so the timed frames are the outbreak spreading: civilians
+// fleeing, zombies chasing and the infected turning.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -42,7 +48,7 @@ std::string ReadText(const std::filesystem::path& p) {
 
 class Outbreak {
 public:
-    explicit Outbreak(int total) {
+    explicit Outbreak(int total, bool apart = false) {
         folder_ = std::filesystem::temp_directory_path() / ("ls-population-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_);
         store_ = std::make_unique<SettingsStore>((folder_ / "settings.db").string());
@@ -85,20 +91,25 @@ public:
         const TemplateRef zombie{loader_->LoadTemplate("templates/population/Zombie.json")};
 
         // The rest of the crowd on random road cells, half civilians and half zombies.
-        std::vector<Vec3> roads;
+        std::vector<Vec3> roads, south, north;
         for (int32_t x = 1; x < gen_->map.width - 1; ++x)
             for (int32_t y = 1; y < gen_->map.height - 1; ++y)
-                if (gen_->map.chunkType[x][y] == 1) roads.push_back(gen_->CellCentre(x, y));
+                if (gen_->map.chunkType[x][y] == 1) {
+                    roads.push_back(gen_->CellCentre(x, y));
+                    (y < gen_->map.height / 3 ? south : north).push_back(roads.back());
+                }
         roadCells_ = static_cast<int>(roads.size());
+        if (apart && (south.empty() || north.empty())) throw std::runtime_error("no streets in both parts of the map");
         Random& r = scene_.random();
         const float spread = gen_->chunkSize / 4.0f;
         int humans = static_cast<int>(scene_.FindAll<UnitHuman>().size());
         int zombies = 0;
         Scene::Construction scope(scene_);
         while (humans + zombies < total) {
-            const Vec3 c = roads[static_cast<size_t>(r.Range(0, static_cast<int32_t>(roads.size())))];
-            const Vec3 p(c.x + r.Range(-spread, spread), 0.0f, c.z + r.Range(-spread, spread));
             const bool human = humans <= zombies;
+            const std::vector<Vec3>& cells = !apart ? roads : human ? north : south;
+            const Vec3 c = cells[static_cast<size_t>(r.Range(0, static_cast<int32_t>(cells.size())))];
+            const Vec3 p(c.x + r.Range(-spread, spread), 0.0f, c.z + r.Range(-spread, spread));
             scene_.Instantiate(human ? civilian : zombie, p, math::Euler(0.0f, r.Range(0.0f, 360.0f), 0.0f));
             (human ? humans : zombies)++;
         }
@@ -132,14 +143,20 @@ private:
     int errors_ = 0;
 };
 
-void BM_OutbreakFrame(benchmark::State& state) {
-    Outbreak outbreak(static_cast<int>(state.range(0)));
+void Run(benchmark::State& state, bool apart) {
+    Outbreak outbreak(static_cast<int>(state.range(0)), apart);
     outbreak.Start();
     // Past the first frames, in which every agent asks for its first path at once.
     for (int i = 0; i < 120; ++i) outbreak.Frame();
     const size_t humansBefore = outbreak.humans();
     outbreak.nav().ResetPathWait();
-    for (auto _ : state) outbreak.Frame();
+    double worst = 0.0;
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        outbreak.Frame();
+        worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+    }
+    state.counters["worst_frame_ms"] = worst;
     // A crowd that asks for paths faster than they are served leaves agents waiting: the frame
     // time alone would not show it.
     state.counters["path_wait_max_s"] = outbreak.nav().maxPathWait();
@@ -150,9 +167,14 @@ void BM_OutbreakFrame(benchmark::State& state) {
     state.counters["road_cells"] = outbreak.roadCells();
     state.counters["errors"] = outbreak.errors();
 }
+void BM_OutbreakFrame(benchmark::State& state) { Run(state, false); }
+void BM_OutbreakSpreading(benchmark::State& state) { Run(state, true); }
 BENCHMARK(BM_OutbreakFrame)->Arg(1000)->Iterations(600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutbreakFrame)->Arg(5000)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutbreakFrame)->Arg(20000)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutbreakSpreading)->Arg(1000)->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutbreakSpreading)->Arg(5000)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutbreakSpreading)->Arg(20000)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
