@@ -283,6 +283,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                     c.layerBit = masks_[slot].layerBit;
                     c.exclude = masks_[slot].exclude;
                     c.destroyed = h.destroyed;
+                    c.listens = h.listens;
                 }
                 stepFlags_[i] = static_cast<uint8_t>((e.trigger != e.collider->isTrigger ? 1 : 0) |
                                                      (e.object->transformVersion() != e.version ? 2 : 0));
@@ -345,6 +346,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     if (runEvents_.size() < nrun) runEvents_.resize(nrun);
     found_.resize(queries_.size());
     pool_.ParallelFor(nrun, 1, [this](size_t begin, size_t end) {
+        std::vector<Touch> touches;
         for (size_t r = begin; r < end; ++r) {
             std::vector<Contact>& out = runs_[r];
             std::vector<Pending>& events = runEvents_[r];
@@ -356,14 +358,15 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                 const Contact& q = queries_[index];
                 const Handle& h = handles_[q.slot];
                 const uint32_t first = static_cast<uint32_t>(out.size());
-                if (!h.destroyed) Test(place_[q.slot], candidates_[index], out);
+                touches.clear();
+                if (!h.destroyed) Test(place_[q.slot], candidates_[index], out, touches);
                 const uint32_t count = static_cast<uint32_t>(out.size()) - first;
                 Found& f = found_[index];
                 f.run = static_cast<uint32_t>(r);
                 f.begin = first;
                 f.count = count;
                 f.eventBegin = static_cast<uint32_t>(events.size());
-                Prepare(q.slot, q.gen, h.trigger, h.destroyed, static_cast<uint32_t>(r), first, count, events);
+                Prepare(q.slot, q.gen, h.trigger, h.destroyed, static_cast<uint32_t>(r), first, count, touches.data(), events);
                 f.eventCount = static_cast<uint32_t>(events.size()) - f.eventBegin;
                 uint32_t heard = 0;
                 for (size_t k = f.eventBegin; k < events.size(); ++k) heard += Heard(events[k]) ? 1u : 0u;
@@ -443,7 +446,9 @@ void PhysicsWorld::FindPairs() {
             c.slot = slot;
             c.gen = e.gen;
             c.moving = e.moving;
+            c.collider = e.collider;
             c.destroyed = handles_[slot].destroyed;
+            c.listens = handles_[slot].listens;
         }
     });
     const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
@@ -489,7 +494,7 @@ void PhysicsWorld::FindCandidates(const Asker& q, std::vector<Contact>& scratch,
 }
 
 // The candidates that touch the collider in this step, still by serial.
-void PhysicsWorld::Test(uint32_t place, const Span& candidates, std::vector<Contact>& out) {
+void PhysicsWorld::Test(uint32_t place, const Span& candidates, std::vector<Contact>& out, std::vector<Touch>& touches) {
     const Core& q = near_[place];
     // A round shape's box, as WorldShape::ComputeBounds makes it.
     const Vec3 qmin = glm::min(q.p0, q.p1) - Vec3(q.radius), qmax = glm::max(q.p0, q.p1) + Vec3(q.radius);
@@ -506,14 +511,17 @@ void PhysicsWorld::Test(uint32_t place, const Span& candidates, std::vector<Cont
         } else {
             touch = ShapeTests::Overlap(entries_[q.slot].shape, entries_[o.slot].shape);
         }
-        if (touch) out.push_back({o.serial, o.slot, o.gen});
+        if (touch) {
+            out.push_back({o.serial, o.slot, o.gen});
+            touches.push_back({o.collider, o.listens});
+        }
     }
 }
 
 // The step's reports for one query, from its contacts of the last step and of this one, both
 // by serial: a trigger hears exits, enters and stays, a solid only the pairs that began.
 void PhysicsWorld::Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destroyed, uint32_t run, uint32_t first,
-                           uint32_t count, std::vector<Pending>& events) {
+                           uint32_t count, const Touch* touches, std::vector<Pending>& events) {
     Memory& m = memory_[slot];
     const Contact* prev = nullptr;
     size_t nprev = 0;
@@ -526,26 +534,31 @@ void PhysicsWorld::Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destr
     if (destroyed) return;
     const Contact* cur = runs_[run].data() + first;
     const uint8_t self = handles_[slot].listens ? kSelfHears : 0;
-    auto add = [&](const Contact& o, Event ev) {
+    // A contact of the last step may be gone; one of this step was just found valid.
+    auto exit = [&](const Contact& o) {
         const Handle& h = handles_[o.slot];
         const bool valid = h.live && h.gen == o.gen && !h.destroyed;
-        events.push_back({h.collider, o.slot, o.gen, ev,
+        events.push_back({h.collider, o.slot, o.gen, Event::Exit,
                           static_cast<uint8_t>(self | (valid ? kOtherValid : 0) | (valid && h.listens ? kOtherHears : 0))});
+    };
+    auto add = [&](const Contact& o, const Touch& t, Event ev) {
+        events.push_back({t.collider, o.slot, o.gen, ev, static_cast<uint8_t>(self | kOtherValid | (t.listens ? kOtherHears : 0))});
     };
     size_t i = 0, j = 0;
     while (i < nprev || j < count) {
         const bool takePrev = j == count || (i < nprev && prev[i].serial < cur[j].serial);
         const bool takeCur = i == nprev || (j < count && cur[j].serial < prev[i].serial);
         if (takePrev) {
-            if (trigger) add(prev[i], Event::Exit);
+            if (trigger) exit(prev[i]);
             ++i;
             continue;
         }
+        const Touch& t = touches[j];
         const Contact& o = cur[j++];
         bool same = false;
         if (!takeCur) same = prev[i++].gen == o.gen;  // same serial; a rejoined collider starts anew
-        if (trigger) add(o, same ? Event::Stay : Event::Enter);
-        else if (!same) add(o, Event::Enter);
+        if (trigger) add(o, t, same ? Event::Stay : Event::Enter);
+        else if (!same) add(o, t, Event::Enter);
     }
 }
 

@@ -153,7 +153,13 @@ private:
         uint64_t serial;
         uint32_t slot, gen;
         uint32_t exclude;
-        bool round, moving, destroyed;
+        Collider* collider;
+        bool round, moving, destroyed, listens;
+    };
+    // What the reports need of each contact a query found, beside its contacts.
+    struct Touch {
+        Collider* collider;
+        bool listens;
     };
     void SetShape(Core& c, const Entry& e) const;
     // Where a query's contacts are: the queries are cut into fixed runs of the cell order, each
@@ -206,9 +212,9 @@ private:
     void EnsureQueryGrids();
     void FindCandidates(const Asker& q, std::vector<Contact>& scratch, std::vector<uint32_t>& out);
     void FindPairs();
-    void Test(uint32_t place, const Span& candidates, std::vector<Contact>& out);
+    void Test(uint32_t place, const Span& candidates, std::vector<Contact>& out, std::vector<Touch>& touches);
     void Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destroyed, uint32_t run, uint32_t first, uint32_t count,
-                 std::vector<Pending>& events);
+                 const Touch* touches, std::vector<Pending>& events);
     void Deliver(const Contact& q, const Found& found);
     // hears: kSelfHears | kOtherHears, which count only while the snapshot holds.
     void SendTrigger(Event ev, uint32_t self, const Pending& other, uint8_t hears);
