@@ -638,8 +638,8 @@ bool NavigationSystem::ExtendCorridor(NavMeshAgent& a) {
 
 void NavigationSystem::StepCrowds(float dt) {
     Impl& m = *impl_;
-    // Ghosts: every agent within reach of another strip (its own query range, or the widest of
-    // any agent's, whichever is more) is copied there for this step.
+    // Ghosts: every agent within the widest query range of any agent (and a little more) of
+    // another strip is copied there for this step.
     float reach = 0.0f;
     for (NavMeshAgent* a : m.agents)
         if (a->crowdIndex_ >= 0) reach = std::max(reach, m.CrowdOf(*a)->getAgent(a->crowdIndex_)->params.collisionQueryRange);
@@ -722,7 +722,6 @@ void NavigationSystem::StepCrowds(float dt) {
         a->crowdIndex_ = idx;
         g.slots[static_cast<size_t>(idx)] = a;
         ++g.members;
-        a->appliedSpeed_ = -1.0f;  // the copy keeps its parameters; re-applied next frame anyway
     }
 }
 
