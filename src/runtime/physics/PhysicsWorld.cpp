@@ -304,11 +304,12 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     for (size_t i = 0; i < order_.size(); ++i) {
         if (!(stepFlags_[i] & 2)) continue;
         const uint32_t slot = order_[i].slot;
-        Entry& e = entries_[slot];
-        if (e.moving) {
-            e.object->position();  // brings the cached world transform up to date on this thread
+        const Handle& h = handles_[slot];
+        if (h.moving) {
+            h.object->position();  // brings the cached world transform up to date on this thread
             rebuild_.push_back(slot);
         } else {
+            Entry& e = entries_[slot];
             e.collider->BuildWorldShape(e.shape);
             e.version = e.object->transformVersion();
             statics_.Set(slot, e.shape);
