@@ -760,10 +760,13 @@ void NavigationSystem::LatePhase(Scene& scene) {
         }
     }
     // Paths are solved on the worker threads while the crowd steps (both only read the mesh),
-    // and handed in after it, for the next step.
+    // and handed in after it, for the next step. Held to one thread, the system keeps to it.
     TakeRequests();
     std::future<void> solving;
-    if (!m.solved.empty()) solving = std::async(std::launch::async, [this] { SolveTaken(); });
+    if (!m.solved.empty()) {
+        if (ResolveThreads(settings_.pathThreads) > 1) solving = std::async(std::launch::async, [this] { SolveTaken(); });
+        else SolveTaken();
+    }
     StepCrowds(dt);
     if (solving.valid()) solving.get();
     HandInPaths();

@@ -31,7 +31,7 @@ public:
     struct Settings {
         NavMeshBuilder::Config mesh;  // voxels and the agents the mesh is made for
         int buildThreads = 0;    // 0: every core
-        int pathThreads = 0;     // 0: every core
+        int pathThreads = 0;     // paths and crowd strips (1: all on the calling thread); 0: every core
         int pathsPerFrame = 256;
         int maxPathWaitFrames = 15;  // a longer queue raises the frame's budget
         int maxPathPolys = 2048; // a longer path is followed in parts
