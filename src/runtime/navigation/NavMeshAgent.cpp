@@ -14,6 +14,13 @@ LS_CLASS(NavMeshAgent) {
     c.Field("radius", &NavMeshAgent::radius);
     c.Field("height", &NavMeshAgent::height);
     c.Field("autoRotate", &NavMeshAgent::autoRotate);
+    c.Field("obstacleAvoidanceType", &NavMeshAgent::obstacleAvoidanceType);
+}
+
+EnumNameList<ObstacleAvoidanceType> EnumNames(ObstacleAvoidanceType) {
+    static const char* const kNames[] = {"NoObstacleAvoidance", "LowQualityObstacleAvoidance", "MedQualityObstacleAvoidance",
+                                         "GoodQualityObstacleAvoidance", "HighQualityObstacleAvoidance"};
+    return {kNames, 5};
 }
 
 NavMeshAgent::NavMeshAgent(const NavMeshAgent& other)
@@ -24,7 +31,8 @@ NavMeshAgent::NavMeshAgent(const NavMeshAgent& other)
       stoppingDistance(other.stoppingDistance),
       radius(other.radius),
       height(other.height),
-      autoRotate(other.autoRotate) {}
+      autoRotate(other.autoRotate),
+      obstacleAvoidanceType(other.obstacleAvoidanceType) {}
 
 NavMeshAgent::~NavMeshAgent() {
     if (system_) system_->RemoveAgent(*this);

@@ -3,11 +3,25 @@
 #include <vector>
 
 #include "runtime/core/MathUtil.h"
+#include "runtime/render/NamedEnum.h"
 #include "runtime/scene/Behaviour.h"
 
 namespace ls {
 
 class NavigationSystem;
+
+// How hard an agent works to steer round the others. "NoObstacleAvoidance" leaves only the
+// crowd's pushing apart (a shambling horde needs no more); each step up tries more velocities.
+enum class ObstacleAvoidanceType : int32_t {
+    NoObstacleAvoidance,
+    LowQualityObstacleAvoidance,
+    MedQualityObstacleAvoidance,
+    GoodQualityObstacleAvoidance,
+    HighQualityObstacleAvoidance
+};
+EnumNameList<ObstacleAvoidanceType> EnumNames(ObstacleAvoidanceType);
+template <>
+struct FieldTraits<ObstacleAvoidanceType> : NamedEnumTraits<ObstacleAvoidanceType> {};
 
 // Moves its object over the walkable mesh as one of the scene's crowd. The navigation system
 // steers and moves every agent once per frame, after the frame's routines, by the scaled frame
@@ -24,6 +38,8 @@ public:
     float radius = 0.4f;
     float height = 1.8f;
     bool autoRotate = true;      // turn the object's yaw towards its motion
+    // The medium setting is the one tuned for crowds passing in the 2-unit gaps between buildings.
+    ObstacleAvoidanceType obstacleAvoidanceType = ObstacleAvoidanceType::MedQualityObstacleAvoidance;
 
     NavMeshAgent() = default;
     NavMeshAgent(const NavMeshAgent& other);
@@ -83,6 +99,7 @@ private:
     float appliedRadius_ = -1.0f;
     float appliedHeight_ = -1.0f;
     bool appliedStopped_ = false;
+    ObstacleAvoidanceType appliedAvoidance_ = ObstacleAvoidanceType::MedQualityObstacleAvoidance;
     NavigationSystem* system_ = nullptr;
 };
 

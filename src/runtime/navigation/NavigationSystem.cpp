@@ -280,22 +280,29 @@ void NavigationSystem::EnsureCrowd(int region, int needed) {
         scene_->log().Error("navigation: the crowd could not be made for " + std::to_string(capacity) + " agents");
         return;
     }
-    // Avoidance tuned for crowds in 2-unit gaps: few velocity samples (5 directions, 2 rings,
-    // one refinement: cheap with thousands of agents), a short time horizon so agents facing
-    // each other in a gap give way instead of freezing, and a strong side bias so oncoming
-    // agents keep to one side.
-    dtObstacleAvoidanceParams ap;
-    ap.velBias = 0.4f;
-    ap.weightDesVel = 2.0f;
-    ap.weightCurVel = 0.75f;
-    ap.weightSide = 1.5f;
-    ap.weightToi = 2.0f;
-    ap.horizTime = 1.5f;
-    ap.gridSize = 33;
-    ap.adaptiveDivs = 5;
-    ap.adaptiveRings = 2;
-    ap.adaptiveDepth = 1;
-    crowd->setObstacleAvoidanceParams(0, &ap);
+    // Avoidance tuned for crowds in 2-unit gaps (the medium setting, slot 1): few velocity
+    // samples (5 directions, 2 rings, one refinement: cheap with thousands of agents), a short
+    // time horizon so agents facing each other in a gap give way instead of freezing, and a
+    // strong side bias so oncoming agents keep to one side. The other settings only sample
+    // fewer or more velocities.
+    struct Samples {
+        unsigned char divs, rings, depth;
+    };
+    static constexpr Samples kSamples[] = {{5, 1, 1}, {5, 2, 1}, {7, 2, 2}, {7, 3, 3}};
+    for (int i = 0; i < 4; ++i) {
+        dtObstacleAvoidanceParams ap;
+        ap.velBias = 0.4f;
+        ap.weightDesVel = 2.0f;
+        ap.weightCurVel = 0.75f;
+        ap.weightSide = 1.5f;
+        ap.weightToi = 2.0f;
+        ap.horizTime = 1.5f;
+        ap.gridSize = 33;
+        ap.adaptiveDivs = kSamples[i].divs;
+        ap.adaptiveRings = kSamples[i].rings;
+        ap.adaptiveDepth = kSamples[i].depth;
+        crowd->setObstacleAvoidanceParams(i, &ap);
+    }
     *crowd->getEditableFilter(0) = m.filter;
 
     // Move the agents of the old crowd over, corridors and all, in their old index order.
@@ -338,7 +345,7 @@ void NavigationSystem::ApplyParams(NavMeshAgent& a, bool force) {
     Impl& m = *impl_;
     if (a.crowdIndex_ < 0) return;
     if (!force && a.appliedSpeed_ == a.speed_ && a.appliedAcceleration_ == a.acceleration && a.appliedRadius_ == a.radius &&
-        a.appliedHeight_ == a.height && a.appliedStopped_ == a.stopped_)
+        a.appliedHeight_ == a.height && a.appliedStopped_ == a.stopped_ && a.appliedAvoidance_ == a.obstacleAvoidanceType)
         return;
     dtCrowdAgentParams p;
     std::memset(&p, 0, sizeof(p));
@@ -351,8 +358,10 @@ void NavigationSystem::ApplyParams(NavMeshAgent& a, bool force) {
     p.separationWeight = 1.0f;
     // No visibility optimisation: our paths come whole from findPath and are string-pulled into
     // corners every frame anyway, and its ray cast per agent per frame cost a tenth of the update.
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-    p.obstacleAvoidanceType = 0;
+    const int avoidance = static_cast<int>(a.obstacleAvoidanceType);
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION;
+    if (avoidance > 0) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    p.obstacleAvoidanceType = static_cast<unsigned char>(std::clamp(avoidance - 1, 0, 3));
     p.queryFilterType = 0;
     m.CrowdOf(a)->updateAgentParameters(a.crowdIndex_, &p);
     a.appliedSpeed_ = a.speed_;
@@ -360,6 +369,7 @@ void NavigationSystem::ApplyParams(NavMeshAgent& a, bool force) {
     a.appliedRadius_ = a.radius;
     a.appliedHeight_ = a.height;
     a.appliedStopped_ = a.stopped_;
+    a.appliedAvoidance_ = a.obstacleAvoidanceType;
 }
 
 bool NavigationSystem::JoinCrowd(NavMeshAgent& a) {
