@@ -353,14 +353,17 @@ void NavigationSystem::ApplyParams(NavMeshAgent& a, bool force) {
     p.height = std::max(0.01f, a.height);
     p.maxAcceleration = std::max(0.0f, a.acceleration);
     p.maxSpeed = a.stopped_ ? 0.0f : std::max(0.0f, a.speed_);
-    p.collisionQueryRange = p.radius * 8.0f;
+    // An agent that does not steer round the others only needs the ones it touches, for the
+    // crowd's pushing apart; looking no further saves most of a dense horde's neighbour search.
+    const bool steers = a.obstacleAvoidanceType != ObstacleAvoidanceType::NoObstacleAvoidance;
+    p.collisionQueryRange = p.radius * (steers ? 8.0f : 3.0f);
     p.pathOptimizationRange = p.radius * 30.0f;
     p.separationWeight = 1.0f;
     // No visibility optimisation: our paths come whole from findPath and are string-pulled into
     // corners every frame anyway, and its ray cast per agent per frame cost a tenth of the update.
     const int avoidance = static_cast<int>(a.obstacleAvoidanceType);
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION;
-    if (avoidance > 0) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    if (steers) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     p.obstacleAvoidanceType = static_cast<unsigned char>(std::clamp(avoidance - 1, 0, 3));
     p.queryFilterType = 0;
     m.CrowdOf(a)->updateAgentParameters(a.crowdIndex_, &p);
