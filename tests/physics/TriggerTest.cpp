@@ -140,6 +140,35 @@ TEST(PhysicsTriggers, AReceiverAddedDuringAStepHearsTheRestOfThatStep) {
     EXPECT_EQ(t.Take(), (Log{"recruit:Stay:first", "recruit:Stay:second"}));
 }
 
+// Destroys an object nobody senses the first time it is told anything, and notes every call.
+class Breaker : public Behaviour {
+public:
+    std::vector<std::string>* log = nullptr;
+    GameObject* bystander = nullptr;
+    void OnTriggerEnter(Collider& c) override {
+        log->push_back("break:" + c.gameObject().name());
+        if (bystander) scene().Destroy(bystander);
+        bystander = nullptr;
+    }
+};
+
+TEST(PhysicsTriggers, AReceiverThatChangesTheSceneLeavesTheOthersOfItsObjectToHearTheReport) {
+    PhysicsTestScene t;
+    GameObject* sensor = t.Object("sensor", {0, 0, 0}, true, false);
+    auto* breaker = sensor->AddComponent<Breaker>();
+    breaker->log = &t.log;
+    breaker->bystander = t.Object("bystander", {50, 0, 0}, false, false);
+    sensor->AddComponent<ContactLog>()->log = &t.log;
+    t.Sphere(sensor, 3.0f, true);
+    t.Capsule(t.Object("a", {1, 0, 0}, true, false), 0.5f, 2.0f);
+    t.Capsule(t.Object("b", {-1, 0, 0}, true, false), 0.5f, 2.0f);
+    t.Step();
+    // Each receiver told once per report, in order, after the first one ended the snapshot.
+    EXPECT_EQ(t.Take(), (Log{"break:a", "sensor:Enter:a", "break:b", "sensor:Enter:b"}));
+    t.Step();
+    EXPECT_EQ(t.Take(), (Log{"sensor:Stay:a", "sensor:Stay:b"}));
+}
+
 TEST(PhysicsTriggers, CollidersUnderOneRigidbodyNeverPair) {
     PhysicsTestScene t;
     GameObject* unit = t.Object("unit", {0, 0, 0}, true);
@@ -261,3 +290,5 @@ using ls::test::Killer;
 LS_CLASS(Killer) {}
 using ls::test::Recruiter;
 LS_CLASS(Recruiter) {}
+using ls::test::Breaker;
+LS_CLASS(Breaker) {}

@@ -382,11 +382,28 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     stepScene_ = &scene;
     handlesVersion_ = scene.structureVersion();
     dispatching_.assign(queries_.begin(), queries_.end());
-    for (size_t i = 0; i < dispatching_.size(); ++i) {
+    const size_t nq = dispatching_.size();
+    // The queries' reports lie in the cell order, scattered against the creation order they
+    // are delivered in: fetch what the next ones read while this one's receivers run.
+    constexpr size_t kAhead = 8, kNear = 3;
+    for (size_t i = 0; i < nq; ++i) {
+        if (i + kAhead < nq) {
+            const Found& a = found_[i + kAhead];
+            if (a.heard != 0) {
+                __builtin_prefetch(runEvents_[a.run].data() + a.eventBegin);
+                __builtin_prefetch(&entries_[dispatching_[i + kAhead].slot].receivers);
+            }
+            __builtin_prefetch(&handles_[dispatching_[i + kAhead].slot]);
+        }
+        if (i + kNear < nq && found_[i + kNear].heard != 0) {
+            const std::vector<Behaviour*>& r = entries_[dispatching_[i + kNear].slot].receivers;
+            if (!r.empty()) __builtin_prefetch(r.front());
+        }
         const Contact& q = dispatching_[i];
         const Found& f = found_[i];
         if (f.heard == 0 && HandlesCurrent()) continue;
-        if (entries_[q.slot].live && entries_[q.slot].gen == q.gen) Deliver(q, f);
+        const Handle& h = handles_[q.slot];
+        if (h.live && h.gen == q.gen) Deliver(q, f);
     }
     handlesTaken_ = false;
 }
@@ -566,8 +583,32 @@ void PhysicsWorld::Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destr
 void PhysicsWorld::Deliver(const Contact& q, const Found& found) {
     // Nothing but the step writes the event lists, so this stays put while receivers run.
     const Pending* events = runEvents_[found.run].data() + found.eventBegin;
-    const bool trigger = entries_[q.slot].trigger;
-    for (size_t k = 0; k < found.eventCount; ++k) {
+    const bool trigger = handles_[q.slot].trigger;
+    size_t k = 0;
+    if (trigger) {
+        // The usual report: only the trigger's own object listens. While the snapshot holds its
+        // list stands and both colliders are valid, so it is told without the checks below; a
+        // receiver that ends the snapshot leaves the rest of that report to SendTrigger.
+        const std::vector<Behaviour*>& mine = entries_[q.slot].receivers;
+        const size_t n = mine.size();
+        for (; k < found.eventCount && HandlesCurrent(); ++k) {
+            const Pending& p = events[k];
+            if (!Heard(p)) continue;
+            if ((p.snapshot & (kSelfHears | kOtherHears)) != kSelfHears) break;
+            size_t r = 0;
+            while (r < n) {
+                Tell(p.event, mine[r++], *p.collider);
+                if (!HandlesCurrent()) break;
+            }
+            if (!HandlesCurrent()) {
+                // The rest of this report, with the checks, as SendTrigger would have gone on.
+                SendTrigger(p.event, q.slot, p, kSelfHears, r, n);
+                ++k;
+                break;
+            }
+        }
+    }
+    for (; k < found.eventCount; ++k) {
         const Pending& p = events[k];
         const Contact o{0, p.slot, p.gen};
         if (HandlesCurrent()) {
@@ -603,32 +644,47 @@ const std::vector<Behaviour*>& PhysicsWorld::Receivers(uint32_t slot) {
     return e.receivers;
 }
 
-void PhysicsWorld::SendTrigger(Event ev, uint32_t self, const Pending& other, uint8_t hears) {
+void PhysicsWorld::Tell(Event ev, Behaviour* b, Collider& other) {
+    if (!b->isActiveAndEnabled()) return;
+    const HookMask& h = b->descriptor().hooks();
+    switch (ev) {
+        case Event::Enter: if (h.triggerEnter) b->OnTriggerEnter(other); break;
+        case Event::Stay: if (h.triggerStay) b->OnTriggerStay(other); break;
+        case Event::Exit: if (h.triggerExit) b->OnTriggerExit(other); break;
+    }
+}
+
+void PhysicsWorld::SendTrigger(Event ev, uint32_t self, const Pending& other, uint8_t hears, size_t selfFrom, size_t selfCount) {
     // Both were valid when this was called, so these are the generations they have.
     const Contact selfKey{0, self, handles_[self].gen};
     const Contact otherKey{0, other.slot, other.gen};
-    Collider& selfCollider = *handles_[self].collider;
-    auto deliver = [&](const Contact& to, const Contact& from, uint8_t bit, Collider& c) {
-        if (HandlesCurrent() && !(hears & bit)) return true;
-        // While the snapshot holds, the lists it found are current.
-        const size_t n = HandlesCurrent() ? entries_[to.slot].receivers.size() : Receivers(to.slot).size();
-        for (size_t k = 0; k < n; ++k) {
+    // Null once a receiver has removed it; then nobody else hears this report.
+    Collider* selfCollider = handles_[self].collider;
+    // `resume`: a report whose receivers ran up to k-1 of the n its list had while the snapshot held.
+    auto deliver = [&](const Contact& to, const Contact& from, uint8_t bit, Collider* c, size_t k, size_t resume) {
+        const bool current = HandlesCurrent();
+        if (current && !(hears & bit)) return true;
+        if (!current && resume == kNoResume && (!Valid(to) || !Valid(from))) return false;
+        // While the snapshot holds, the list it found stands and both colliders are valid.
+        const size_t n = resume != kNoResume ? resume : current ? entries_[to.slot].receivers.size() : Receivers(to.slot).size();
+        if (current) {
+            const std::vector<Behaviour*>& list = entries_[to.slot].receivers;
+            while (k < n) {
+                Tell(ev, list[k++], *c);
+                if (!HandlesCurrent()) break;
+            }
+        }
+        for (; k < n; ++k) {
             if (!HandlesCurrent() && (!Valid(to) || !Valid(from))) return false;
             const auto& list = entries_[to.slot].receivers;
             if (k >= list.size()) break;
-            Behaviour* b = list[k];
-            if (!b->isActiveAndEnabled()) continue;
-            const HookMask& h = b->descriptor().hooks();
-            switch (ev) {
-                case Event::Enter: if (h.triggerEnter) b->OnTriggerEnter(c); break;
-                case Event::Stay: if (h.triggerStay) b->OnTriggerStay(c); break;
-                case Event::Exit: if (h.triggerExit) b->OnTriggerExit(c); break;
-            }
+            Tell(ev, list[k], *c);
         }
         return true;
     };
     // The trigger's own object first, then the object it sensed.
-    if (deliver(selfKey, otherKey, kSelfHears, *other.collider)) deliver(otherKey, selfKey, kOtherHears, selfCollider);
+    if (deliver(selfKey, otherKey, kSelfHears, other.collider, selfFrom, selfCount) && selfCollider)
+        deliver(otherKey, selfKey, kOtherHears, selfCollider, 0, kNoResume);
 }
 
 void PhysicsWorld::SendCollision(uint32_t self, uint32_t other, const Vec3& point) {

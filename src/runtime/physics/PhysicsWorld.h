@@ -217,7 +217,12 @@ private:
                  const Touch* touches, std::vector<Pending>& events);
     void Deliver(const Contact& q, const Found& found);
     // hears: kSelfHears | kOtherHears, which count only while the snapshot holds.
-    void SendTrigger(Event ev, uint32_t self, const Pending& other, uint8_t hears);
+    // selfFrom, selfCount: a report that was being delivered while the snapshot held goes on
+    // with the trigger's own receiver selfFrom of the selfCount its list had then.
+    static constexpr size_t kNoResume = static_cast<size_t>(-1);
+    void SendTrigger(Event ev, uint32_t self, const Pending& other, uint8_t hears, size_t selfFrom = 0,
+                     size_t selfCount = kNoResume);
+    static void Tell(Event ev, Behaviour* b, Collider& other);
     void SendCollision(uint32_t self, uint32_t other, const Vec3& point);
     const std::vector<Behaviour*>& Receivers(uint32_t slot);
     bool Accept(uint32_t slot, LayerMask mask) const;
