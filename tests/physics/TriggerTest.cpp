@@ -209,18 +209,25 @@ TEST(PhysicsCollisions, EnterOnceWhenSolidsStartTouchingAndAgainAfterParting) {
     EXPECT_EQ(t.Take(), (Log{"zombie:Collide:human", "human:Collide:zombie"}));
 }
 
-// The same crowd walking about gives the same reports on one thread and on several.
+// The same crowd walking about gives the same reports on one thread and on several. Enough
+// colliders that the threads share out bringing the transforms up to date, and squads (plain
+// objects that move too) holding several units, so that moved objects share dirty ancestors.
 TEST(PhysicsTriggers, ThreadedQueryPhaseReportsExactlyAsOneThread) {
     auto run = [](int threads) {
         PhysicsTestScene t;
         t.world.SetQueryThreads(threads);
         GameObject* ground = t.Object("ground", {0, -0.5f, 0}, false);
         t.Box(ground, {100, 1, 100});
-        std::vector<GameObject*> units;
-        for (int i = 0; i < 400; ++i) {
+        std::vector<GameObject*> units, squads;
+        for (int i = 0; i < 600; ++i) {
             const float x = static_cast<float>((i * 37) % 97) - 48.0f;
             const float z = static_cast<float>((i * 53) % 89) - 44.0f;
-            GameObject* u = t.Object("u" + std::to_string(i), {x, 1, z}, true);
+            GameObject* squad = nullptr;
+            if (i % 8 < 4) {
+                if (i % 8 == 0) squads.push_back(t.Object("s" + std::to_string(i), {0, 0, 0}, false, false));
+                squad = squads.back();
+            }
+            GameObject* u = t.Object("u" + std::to_string(i), {x, 1, z}, true, true, squad);
             t.Capsule(u, 0.5f, 2.0f);
             GameObject* eye = t.Object("e" + std::to_string(i), {x, 1, z}, false, true, u);
             t.Sphere(eye, 4.0f, true);
@@ -229,6 +236,7 @@ TEST(PhysicsTriggers, ThreadedQueryPhaseReportsExactlyAsOneThread) {
         Random rng;
         rng.Seed(7);
         for (int step = 0; step < 30; ++step) {
+            for (GameObject* s : squads) s->SetPosition(s->position() + Vec3(rng.Range(-0.3f, 0.3f), 0, rng.Range(-0.3f, 0.3f)));
             for (GameObject* u : units)
                 u->SetPosition(u->position() + Vec3(rng.Range(-1.0f, 1.0f), 0, rng.Range(-1.0f, 1.0f)));
             t.Step();

@@ -306,7 +306,6 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
         const uint32_t slot = order_[i].slot;
         const Handle& h = handles_[slot];
         if (h.moving) {
-            h.object->position();  // brings the cached world transform up to date on this thread
             rebuild_.push_back(slot);
         } else {
             Entry& e = entries_[slot];
@@ -317,11 +316,33 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
             pairsStale_ = true;
         }
     }
-    // The transforms are clean now, so building the shapes only reads them. A collider that
-    // left its grown box makes the step find its candidate pairs again.
+    // Building a shape brings its object's cached world transform up to date, which writes the
+    // caches of its dirty ancestors too. Objects under one root therefore go to one thread: the
+    // colliders are sorted into buckets by their root, and each bucket is one task. A collider
+    // that left its grown box makes the step find its candidate pairs again.
+    const size_t nbuild = rebuild_.size();
+    const bool split = pool_.threadCount() > 1 && nbuild >= 1024;
+    if (split) {
+        bucketKeys_.resize(nbuild);
+        pool_.ParallelFor(nbuild, 2048, [this](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                const GameObject* o = handles_[rebuild_[i]].object;
+                while (o->parent()) o = o->parent();
+                const uint64_t key = reinterpret_cast<uintptr_t>(o) >> 4;
+                bucketKeys_[i] = static_cast<uint16_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kBucketBits));
+            }
+        });
+        bucketStart_.assign((size_t{1} << kBucketBits) + 1, 0);
+        for (const uint16_t k : bucketKeys_) ++bucketStart_[k + 1];
+        for (size_t b = 1; b < bucketStart_.size(); ++b) bucketStart_[b] += bucketStart_[b - 1];
+        rebuildSorted_.resize(nbuild);
+        for (size_t i = 0; i < nbuild; ++i) rebuildSorted_[bucketStart_[bucketKeys_[i]]++] = rebuild_[i];
+        // bucketStart_[b] is now where bucket b ends.
+        rebuild_.swap(rebuildSorted_);
+    }
     std::atomic<bool> escaped{false};
     const bool placed = !pairsStale_;
-    pool_.ParallelFor(rebuild_.size(), 512, [this, &escaped, placed](size_t begin, size_t end) {
+    auto build = [this, &escaped, placed](size_t begin, size_t end) {
         bool out = false;
         for (size_t i = begin; i < end; ++i) {
             const uint32_t slot = rebuild_[i];
@@ -333,7 +354,14 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
             out |= glm::any(glm::lessThan(e.shape.aabbMin, f.min)) || glm::any(glm::greaterThan(e.shape.aabbMax, f.max));
         }
         if (out) escaped.store(true, std::memory_order_relaxed);
-    });
+    };
+    if (split) {
+        pool_.ParallelFor(bucketStart_.size() - 1, 1, [this, &build](size_t begin, size_t end) {
+            for (size_t b = begin; b < end; ++b) build(b == 0 ? 0 : bucketStart_[b - 1], bucketStart_[b]);
+        });
+    } else {
+        build(0, nbuild);
+    }
     if (escaped.load() || staticGridDirty_) pairsStale_ = true;
     if (pairsStale_) FindPairs();
     else triggerGridStale_ = true;  // the queries' grid of moving triggers, rebuilt when asked

@@ -267,7 +267,10 @@ private:
     float cellSize_ = 8.0f;
     WorkerPool pool_;
 
-    std::vector<uint32_t> rebuild_;
+    std::vector<uint32_t> rebuild_, rebuildSorted_;
+    static constexpr int kBucketBits = 8;
+    std::vector<uint16_t> bucketKeys_;   // by index in rebuild_: the bucket of the collider's root
+    std::vector<uint32_t> bucketStart_;
     std::vector<Contact> queries_;
     std::vector<uint32_t> queryKeys_, queryStart_;
     std::vector<Asker> askers_;  // the queries by grid cell, while the pairs are found
