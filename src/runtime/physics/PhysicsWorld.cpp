@@ -424,8 +424,10 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
             __builtin_prefetch(&handles_[dispatching_[i + kAhead].slot]);
         }
         if (i + kNear < nq && found_[i + kNear].heard != 0) {
-            const std::vector<Behaviour*>& r = entries_[dispatching_[i + kNear].slot].receivers;
+            const uint32_t slot = dispatching_[i + kNear].slot;
+            const std::vector<Behaviour*>& r = entries_[slot].receivers;
             if (!r.empty()) __builtin_prefetch(r.front());
+            __builtin_prefetch(handles_[slot].object);
         }
         const Contact& q = dispatching_[i];
         const Found& f = found_[i];
@@ -673,7 +675,8 @@ const std::vector<Behaviour*>& PhysicsWorld::Receivers(uint32_t slot) {
 }
 
 void PhysicsWorld::Tell(Event ev, Behaviour* b, Collider& other) {
-    if (!b->isActiveAndEnabled()) return;
+    // A receiver is a component of the object it was found on, so it has one.
+    if (!b->enabled() || !b->gameObject().activeInHierarchy()) return;
     const HookMask& h = b->descriptor().hooks();
     switch (ev) {
         case Event::Enter: if (h.triggerEnter) b->OnTriggerEnter(other); break;
