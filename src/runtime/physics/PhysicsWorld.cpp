@@ -370,7 +370,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     // run writes only its own buffers, and the results are read in creation order below.
     // This step's contacts become the memory the next step compares with.
     runs_.swap(prevRuns_);
-    const size_t nrun = (askOrder_.size() + kRunLength - 1) / kRunLength;
+    const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
     if (runs_.size() < nrun) runs_.resize(nrun);
     if (runEvents_.size() < nrun) runEvents_.resize(nrun);
     found_.resize(queries_.size());
@@ -381,21 +381,23 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
             std::vector<Pending>& events = runEvents_[r];
             out.clear();
             events.clear();
-            const size_t last = std::min(askOrder_.size(), (r + 1) * kRunLength);
+            const size_t last = std::min(askers_.size(), (r + 1) * kRunLength);
             for (size_t i = r * kRunLength; i < last; ++i) {
-                const uint32_t index = askOrder_[i];
-                const Contact& q = queries_[index];
-                const Handle& h = handles_[q.slot];
+                // Everything read here by the query's place in the cell order, next to its
+                // neighbours', but the results, which are read in creation order.
+                const Asker& q = askers_[i];
+                const Core& self = near_[q.place];
                 const uint32_t first = static_cast<uint32_t>(out.size());
                 touches.clear();
-                if (!h.destroyed) Test(place_[q.slot], candidates_[index], out, touches);
+                if (!self.destroyed) Test(q.place, candidates_[i], out, touches);
                 const uint32_t count = static_cast<uint32_t>(out.size()) - first;
-                Found& f = found_[index];
+                Found& f = found_[q.index];
                 f.run = static_cast<uint32_t>(r);
                 f.begin = first;
                 f.count = count;
                 f.eventBegin = static_cast<uint32_t>(events.size());
-                Prepare(q.slot, q.gen, h.trigger, h.destroyed, static_cast<uint32_t>(r), first, count, touches.data(), events);
+                Prepare(q.slot, q.gen, q.trigger, self.destroyed, self.listens, static_cast<uint32_t>(r), first, count,
+                        touches.data(), events);
                 f.eventCount = static_cast<uint32_t>(events.size()) - f.eventBegin;
                 uint32_t heard = 0;
                 for (size_t k = f.eventBegin; k < events.size(); ++k) heard += Heard(events[k]) ? 1u : 0u;
@@ -459,7 +461,6 @@ void PhysicsWorld::FindPairs() {
     for (size_t c = 0; c < ncell; ++c) queryStart_[c + 1] += queryStart_[c];
     for (uint32_t& k : queryKeys_) k = queryStart_[k]++;  // now the query's place in the cell order
     askers_.resize(queries_.size());
-    askOrder_.resize(queries_.size());
     pool_.ParallelFor(queries_.size(), kSerialBelow, [this](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const Contact& qc = queries_[i];
@@ -467,8 +468,7 @@ void PhysicsWorld::FindPairs() {
             const Vec3 grow(e.moving ? kMargin : 0.0f);
             const Box box{e.shape.aabbMin - grow, e.shape.aabbMax + grow};
             if (e.moving) fat_[qc.slot] = box;
-            askers_[queryKeys_[i]] = {box, e.body, e.serial, qc.slot, static_cast<uint32_t>(i), e.trigger, e.moving};
-            askOrder_[queryKeys_[i]] = static_cast<uint32_t>(i);
+            askers_[queryKeys_[i]] = {box, e.body, e.serial, qc.slot, static_cast<uint32_t>(i), qc.gen, 0, e.trigger, e.moving};
         }
     });
     // Every collider's place: by the cell of its centre (a counting sort), then filled.
@@ -499,6 +499,7 @@ void PhysicsWorld::FindPairs() {
             c.listens = handles_[slot].listens;
         }
     });
+    for (Asker& a : askers_) a.place = place_[a.slot];
     const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
     if (candRuns_.size() < nrun) candRuns_.resize(nrun);
     candidates_.resize(queries_.size());
@@ -511,7 +512,7 @@ void PhysicsWorld::FindPairs() {
             for (size_t i = r * kRunLength; i < last; ++i) {
                 const uint32_t first = static_cast<uint32_t>(out.size());
                 FindCandidates(askers_[i], scratch, out);
-                candidates_[askers_[i].index] = {static_cast<uint32_t>(r), first, static_cast<uint32_t>(out.size()) - first};
+                candidates_[i] = {static_cast<uint32_t>(r), first, static_cast<uint32_t>(out.size()) - first};
             }
         }
     });
@@ -568,8 +569,8 @@ void PhysicsWorld::Test(uint32_t place, const Span& candidates, std::vector<Cont
 
 // The step's reports for one query, from its contacts of the last step and of this one, both
 // by serial: a trigger hears exits, enters and stays, a solid only the pairs that began.
-void PhysicsWorld::Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destroyed, uint32_t run, uint32_t first,
-                           uint32_t count, const Touch* touches, std::vector<Pending>& events) {
+void PhysicsWorld::Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destroyed, bool listens, uint32_t run,
+                           uint32_t first, uint32_t count, const Touch* touches, std::vector<Pending>& events) {
     Memory& m = memory_[slot];
     const Contact* prev = nullptr;
     size_t nprev = 0;
@@ -581,7 +582,7 @@ void PhysicsWorld::Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destr
     // A destroyed collider's reports would not be delivered anyway.
     if (destroyed) return;
     const Contact* cur = runs_[run].data() + first;
-    const uint8_t self = handles_[slot].listens ? kSelfHears : 0;
+    const uint8_t self = listens ? kSelfHears : 0;
     // A contact of the last step may be gone; one of this step was just found valid.
     auto exit = [&](const Contact& o) {
         const Handle& h = handles_[o.slot];

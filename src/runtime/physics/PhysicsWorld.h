@@ -133,6 +133,8 @@ private:
         uint64_t serial;
         uint32_t slot;
         uint32_t index;  // in queries_
+        uint32_t gen;
+        uint32_t place;  // in near_, once the places are given
         bool trigger, moving;
     };
     // Candidate pairs: every collider whose box, grown by kMargin for moving ones, met the
@@ -213,8 +215,8 @@ private:
     void FindCandidates(const Asker& q, std::vector<Contact>& scratch, std::vector<uint32_t>& out);
     void FindPairs();
     void Test(uint32_t place, const Span& candidates, std::vector<Contact>& out, std::vector<Touch>& touches);
-    void Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destroyed, uint32_t run, uint32_t first, uint32_t count,
-                 const Touch* touches, std::vector<Pending>& events);
+    void Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destroyed, bool listens, uint32_t run, uint32_t first,
+                 uint32_t count, const Touch* touches, std::vector<Pending>& events);
     void Deliver(const Contact& q, const Found& found);
     // hears: kSelfHears | kOtherHears, which count only while the snapshot holds.
     // selfFrom, selfCount: a report that was being delivered while the snapshot held goes on
@@ -257,8 +259,7 @@ private:
     std::vector<Box> fat_;     // by slot: a moving collider's grown box when the pairs were found
     bool pairsStale_ = true;
     std::vector<std::vector<uint32_t>> candRuns_;  // places, by serial
-    std::vector<Span> candidates_;   // by index in queries_
-    std::vector<uint32_t> askOrder_;  // indices in queries_, in the order of the cells
+    std::vector<Span> candidates_;   // by place in askers_
     std::vector<uint32_t> probeSlots_, probeKeys_;
     std::vector<uint8_t> stepFlags_;  // by index in order_: switched kind (1), moved (2)
     bool movingAdded_ = false;
@@ -273,7 +274,7 @@ private:
     std::vector<uint32_t> bucketStart_;
     std::vector<Contact> queries_;
     std::vector<uint32_t> queryKeys_, queryStart_;
-    std::vector<Asker> askers_;  // the queries by grid cell, while the pairs are found
+    std::vector<Asker> askers_;  // the queries by grid cell, while the pairs stand
     std::vector<std::vector<Contact>> runs_, prevRuns_;
     std::vector<std::vector<Pending>> runEvents_;
     std::vector<Memory> memory_;  // by slot
