@@ -387,6 +387,12 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                 // neighbours', but the results, which are read in creation order.
                 const Asker& q = askers_[i];
                 const Core& self = near_[q.place];
+                // The tests against static shapes read the query's full shape, far away by slot.
+                if (i + 2 < last) {
+                    const WorldShape& ahead = entries_[askers_[i + 2].slot].shape;
+                    __builtin_prefetch(&ahead);
+                    __builtin_prefetch(&ahead.aabbMax);
+                }
                 const uint32_t first = static_cast<uint32_t>(out.size());
                 touches.clear();
                 if (!self.destroyed) Test(q.place, candidates_[i], out, touches);
