@@ -64,6 +64,9 @@ void BM_NavMeshBuild(benchmark::State& state) {
     BuildCity(scene, cells);
     NavigationSystem& nav = NavigationSystem::Of(scene);
     nav.settings().buildThreads = threads;
+    // This city repeats one block, so nearly every tile is a copy; a generated city repeats
+    // far less, and the run without reuse shows what building every tile costs.
+    nav.settings().mesh.reuseIdenticalTiles = state.range(2) != 0;
     for (auto _ : state) {
         if (!nav.BuildNavMesh()) state.SkipWithError("no mesh");
     }
@@ -75,8 +78,8 @@ void BM_NavMeshBuild(benchmark::State& state) {
     state.counters["threads"] = threads;
 }
 BENCHMARK(BM_NavMeshBuild)
-    ->ArgsProduct({{40, 100}, {1, 0}})
-    ->ArgNames({"cells", "allcores"})
+    ->ArgsProduct({{40, 100}, {1, 0}, {1, 0}})
+    ->ArgNames({"cells", "allcores", "reuse"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
