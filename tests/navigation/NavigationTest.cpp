@@ -251,6 +251,54 @@ TEST(Navigation, AnAgentCrossingTheCityWalksItsWholePath) {
     EXPECT_LT(Town::Flat(a->gameObject().position(), goal), 0.3f);
 }
 
+// A destination asked for again near the end of the path being followed moves that end rather
+// than searching anew; the agent must still end at the new point, by a way no longer than a fresh
+// path from where it stood would take (give or take the corners).
+TEST(Navigation, AMovedDestinationEndsWhereAFreshPathWould) {
+    struct Case {
+        const char* what;
+        Vec3 moved;
+    };
+    const Case cases[] = {
+        {"a little further on", {88, 0, 66}},
+        {"back along the path", {70, 0, 65}},
+        {"behind a block", {85, 0, 35}},
+    };
+    // How far an agent walks until it stops.
+    auto walk = [](Town& t, NavMeshAgent* a) {
+        float walked = 0.0f;
+        for (int i = 0; i < 30 * 90 && (a->hasPath() || a->pathPending()); ++i) {
+            const Vec3 before = a->gameObject().position();
+            t.Frames(1);
+            walked += Town::Flat(before, a->gameObject().position());
+        }
+        return walked;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EmptyTown t;
+        City(t, 9);
+        ASSERT_TRUE(t.nav.BuildNavMesh());
+        NavMeshAgent* a = t.Agent({5, 0, 2});
+        ASSERT_TRUE(a->SetDestination({85, 0, 65}));
+        t.Frames(30);
+        ASSERT_TRUE(a->hasPath());
+        const Vec3 from = a->gameObject().position();
+        ASSERT_TRUE(a->SetDestination(c.moved));
+        const float moved = walk(t, a);
+        EXPECT_LT(Town::Flat(a->gameObject().position(), c.moved), 0.3f);
+
+        EmptyTown fresh;
+        City(fresh, 9);
+        ASSERT_TRUE(fresh.nav.BuildNavMesh());
+        NavMeshAgent* b = fresh.Agent(from);
+        ASSERT_TRUE(b->SetDestination(c.moved));
+        const float direct = walk(fresh, b);
+        EXPECT_LT(Town::Flat(b->gameObject().position(), c.moved), 0.3f);
+        EXPECT_LT(moved, direct * 1.05f + 1.0f);
+    }
+}
+
 // Two groups meet head-on in a 2-unit gap in a wall (the mesh leaves 1.2 units of it) and all
 // of them get through to the other side, in one crowd or in strips of 7.5 units, one of whose
 // edges runs through the gap.

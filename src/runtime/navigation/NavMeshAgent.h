@@ -93,6 +93,7 @@ private:
     uint32_t routeJoin_ = 0;
     Vec3 routeEnd_{0.0f};         // where the route ends
     bool routeCut_ = false;       // the route stops short of the destination (a very long path)
+    float endMoved_ = 0.0f;       // how far the route's end was moved since it was last searched
     double requestedAt_ = 0.0;    // game time of the pending request
     float appliedSpeed_ = -1.0f;  // parameters last given to the crowd
     float appliedAcceleration_ = -1.0f;

@@ -36,6 +36,15 @@ static_assert(sizeof(dtPolyRef) == sizeof(uint32_t), "routes are kept as 32-bit 
 // Nodes of each path search; enough for a path across the largest city.
 constexpr int kSearchNodes = 16384;
 constexpr float kArrivalEpsilon = 0.05f;
+// A destination asked for again near the end of the path being followed moves that end instead
+// of searching anew: a small search round the new goal (the distance moved and a margin, at most
+// this many polygons) joins it to the route. A goal moved farther than kEndMoveReach, or a route
+// whose end has been moved by more than kEndMoveShare of the way still to go, is searched afresh,
+// so a route cannot drift far from the shortest by many small moves.
+constexpr int kEndMovePolys = 256;
+constexpr float kEndMoveShare = 0.3f;
+constexpr float kEndMoveReach = 36.0f;
+constexpr float kEndMoveMargin = 4.0f;
 // The crowd's strips: at most this many; an agent changes strips this far past the edge, so
 // one walking along it does not go back and forth.
 constexpr int kMaxRegions = 16;
@@ -119,15 +128,45 @@ struct NavigationSystem::Impl {
         dtPolyRef start = 0;
         float startPos[3] = {0, 0, 0};
         float goal[3] = {0, 0, 0};
+        // The path the agent follows now, from start to routeEnd (empty when it has none that
+        // reaches its end), and how far that end has already been moved.
+        std::vector<dtPolyRef> route;
+        float routeEnd[3] = {0, 0, 0};
+        float endMoved = 0.0f;
+        dtPolyRef goalRef = 0;
+        float goalPos[3] = {0, 0, 0};
         std::vector<dtPolyRef> path;
         float target[3] = {0, 0, 0};
         bool cut = false;
         bool ok = false;
     };
     std::vector<Solved> solved;
+    std::vector<size_t> searches;                       // requests that need a search, by goal
+    std::vector<std::pair<size_t, size_t>> goalGroups;  // ranges of `searches` with one goal polygon
     std::vector<dtPolyRef> joined;  // scratch for ExtendCorridor
 
     Impl() { filter.setIncludeFlags(0xffff); filter.setExcludeFlags(0); }
+
+    std::unique_ptr<dtNavMeshQuery, QueryDeleter> TakeQuery() {
+        {
+            std::lock_guard<std::mutex> lock(queriesMutex);
+            if (!idleQueries.empty()) {
+                std::unique_ptr<dtNavMeshQuery, QueryDeleter> q = std::move(idleQueries.back());
+                idleQueries.pop_back();
+                return q;
+            }
+        }
+        std::unique_ptr<dtNavMeshQuery, QueryDeleter> q(dtAllocNavMeshQuery());
+        q->init(mesh.get(), kSearchNodes);
+        return q;
+    }
+    void ReturnQuery(std::unique_ptr<dtNavMeshQuery, QueryDeleter> q) {
+        std::lock_guard<std::mutex> lock(queriesMutex);
+        idleQueries.push_back(std::move(q));
+    }
+    // The agent's present path with its end moved to the new goal, when a small search round the
+    // goal meets it; false when a search from the agent is needed.
+    bool MoveRouteEnd(dtNavMeshQuery& q, Solved& s) const;
 
     bool Nearest(const Vec3& p, const Vec3& extents, dtPolyRef& ref, Vec3& onMesh) const {
         if (!query) return false;
@@ -458,8 +497,9 @@ bool NavigationSystem::RequestDestination(NavMeshAgent& a, const Vec3& p) {
         return false;
     a.destination_ = goal;
     a.hasDestination_ = true;
+    // The rest of the old route is no longer joined on, but kept until the new path comes: the
+    // new one may be the old with its end moved.
     a.moreToGo_ = false;
-    a.route_.clear();
     if (a.system_ != this) return true;  // disabled: asks when enabled again
     if (a.crowdIndex_ < 0 && !JoinCrowd(a)) return true;
     // Asked again before the last request was served: the new destination takes the old
@@ -529,49 +569,136 @@ void NavigationSystem::TakeRequests() {
         s.goal[0] = a->destination_.x;
         s.goal[1] = a->destination_.y;
         s.goal[2] = a->destination_.z;
+        // The path followed now, whole, when it is the one last handed in and reaches its end.
+        const dtPathCorridor& corridor = ag->corridor;
+        if (a->hasPath_ && !a->routeCut_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID && corridor.getPathCount() > 0 &&
+            corridor.getLastPoly() == a->routeJoin_) {
+            s.route.assign(corridor.getPath(), corridor.getPath() + corridor.getPathCount());
+            if (a->routeNext_ < a->route_.size())
+                s.route.insert(s.route.end(), a->route_.begin() + static_cast<std::ptrdiff_t>(a->routeNext_), a->route_.end());
+            s.routeEnd[0] = a->routeEnd_.x;
+            s.routeEnd[1] = a->routeEnd_.y;
+            s.routeEnd[2] = a->routeEnd_.z;
+            s.endMoved = a->endMoved_;
+        }
         m.solved.push_back(std::move(s));
     }
     if (m.requests.empty()) m.budget = 0;
     m.pool.SetThreadCount(ResolveThreads(settings_.pathThreads));
 }
 
+bool NavigationSystem::Impl::MoveRouteEnd(dtNavMeshQuery& q, Solved& s) const {
+    if (s.route.empty()) return false;
+    const dtPolyRef last = s.route.back();
+    if (last != s.goalRef) {
+        const float step = dtVdist(s.routeEnd, s.goalPos);
+        if (step > kEndMoveReach || s.endMoved + step > kEndMoveShare * dtVdist(s.startPos, s.goalPos)) return false;
+        // A search from the new goal out to a little past the old end; the route is cut at its
+        // first polygon the search reached (the goal may have come back along it, or to a street
+        // the route passes) and goes on from there by the search's way to the goal.
+        dtPolyRef found[kEndMovePolys];
+        int n = 0;
+        if (dtStatusFailed(q.findPolysAroundCircle(s.goalRef, s.goalPos, step + kEndMoveMargin, &filter, found, nullptr,
+                                                   nullptr, &n, kEndMovePolys)))
+            return false;
+        size_t cutAt = 0;
+        while (cutAt < s.route.size() && !q.isInClosedList(s.route[cutAt])) ++cutAt;
+        if (cutAt == s.route.size()) return false;
+        dtPolyRef way[kEndMovePolys];
+        int wayCount = 0;
+        if (dtStatusFailed(q.getPathFromDijkstraSearch(s.route[cutAt], way, &wayCount, kEndMovePolys)) || wayCount <= 0 ||
+            way[wayCount - 1] != s.route[cutAt])
+            return false;
+        s.path.assign(s.route.begin(), s.route.begin() + static_cast<std::ptrdiff_t>(cutAt));
+        for (int i = wayCount - 1; i >= 0; --i) s.path.push_back(way[i]);
+        s.endMoved += step;
+    } else {
+        // Still in the end polygon: the corridor is the same whatever the point in it.
+        s.path = s.route;
+    }
+    dtVcopy(s.target, s.goalPos);
+    s.cut = false;
+    s.ok = true;
+    return true;
+}
+
 void NavigationSystem::SolveTaken() {
     Impl& m = *impl_;
     const int maxPolys = std::max(kSlicePolys * 2, settings_.maxPathPolys);
-    m.pool.ParallelFor(m.solved.size(), 4, [&](size_t begin, size_t end) {
-        std::unique_ptr<dtNavMeshQuery, QueryDeleter> q;
-        {
-            std::lock_guard<std::mutex> lock(m.queriesMutex);
-            if (!m.idleQueries.empty()) {
-                q = std::move(m.idleQueries.back());
-                m.idleQueries.pop_back();
-            }
-        }
-        if (!q) {
-            q.reset(dtAllocNavMeshQuery());
-            q->init(m.mesh.get(), kSearchNodes);
-        }
-        std::vector<dtPolyRef> path(static_cast<size_t>(maxPolys));
-        const float ext[3] = {settings_.searchExtents.x, settings_.searchExtents.y, settings_.searchExtents.z};
+    const float ext[3] = {settings_.searchExtents.x, settings_.searchExtents.y, settings_.searchExtents.z};
+    // Every goal on the mesh; a goal near the end of the path already followed moves that end.
+    m.pool.ParallelFor(m.solved.size(), 16, [&](size_t begin, size_t end) {
+        std::unique_ptr<dtNavMeshQuery, QueryDeleter> q = m.TakeQuery();
         for (size_t i = begin; i < end; ++i) {
             Impl::Solved& s = m.solved[i];
-            dtPolyRef goalRef = 0;
-            float goalPos[3];
-            if (!s.start || dtStatusFailed(q->findNearestPoly(s.goal, ext, &m.filter, &goalRef, goalPos)) || !goalRef)
+            s.goalRef = 0;
+            if (!s.start || dtStatusFailed(q->findNearestPoly(s.goal, ext, &m.filter, &s.goalRef, s.goalPos)) || !s.goalRef) {
+                s.goalRef = 0;
                 continue;
-            int n = 0;
-            q->findPath(s.start, goalRef, s.startPos, goalPos, &m.filter, path.data(), &n, maxPolys);
-            if (n <= 0) continue;
-            // An unreachable goal: the path ends as near it as the mesh allows.
-            if (path[static_cast<size_t>(n - 1)] != goalRef)
-                q->closestPointOnPoly(path[static_cast<size_t>(n - 1)], goalPos, goalPos, nullptr);
-            dtVcopy(s.target, goalPos);
-            s.cut = n >= maxPolys && path[static_cast<size_t>(n - 1)] != goalRef;
-            s.path.assign(path.begin(), path.begin() + n);
-            s.ok = true;
+            }
+            if (!m.MoveRouteEnd(*q, s)) s.endMoved = 0.0f;
         }
-        std::lock_guard<std::mutex> lock(m.queriesMutex);
-        m.idleQueries.push_back(std::move(q));
+        m.ReturnQuery(std::move(q));
+    });
+
+    // The others are searched, grouped by goal polygon: a horde sent after one victim mostly
+    // stands on the path of its member farthest away, so that one is searched first and the
+    // rest of its path serves every member it passes.
+    m.searches.clear();
+    for (size_t i = 0; i < m.solved.size(); ++i)
+        if (m.solved[i].goalRef && !m.solved[i].ok) m.searches.push_back(i);
+    auto away = [&](size_t i) { return dtVdist2DSqr(m.solved[i].startPos, m.solved[i].goalPos); };
+    std::sort(m.searches.begin(), m.searches.end(), [&](size_t a, size_t b) {
+        const Impl::Solved& x = m.solved[a];
+        const Impl::Solved& y = m.solved[b];
+        if (x.goalRef != y.goalRef) return x.goalRef < y.goalRef;
+        const float dx = away(a), dy = away(b);
+        if (dx != dy) return dx > dy;
+        return a < b;
+    });
+    m.goalGroups.clear();
+    for (size_t i = 0; i < m.searches.size();) {
+        size_t j = i + 1;
+        while (j < m.searches.size() && m.solved[m.searches[j]].goalRef == m.solved[m.searches[i]].goalRef) ++j;
+        m.goalGroups.emplace_back(i, j);
+        i = j;
+    }
+    m.pool.ParallelFor(m.goalGroups.size(), 1, [&](size_t begin, size_t end) {
+        std::unique_ptr<dtNavMeshQuery, QueryDeleter> q = m.TakeQuery();
+        std::vector<dtPolyRef> path(static_cast<size_t>(maxPolys));
+        for (size_t g = begin; g < end; ++g) {
+            const auto [first, last] = m.goalGroups[g];
+            for (size_t k = first; k < last; ++k) {
+                Impl::Solved& s = m.solved[m.searches[k]];
+                // On the path of one searched before: the rest of that path from here.
+                for (size_t e = first; e < k && !s.ok; ++e) {
+                    const Impl::Solved& o = m.solved[m.searches[e]];
+                    if (!o.ok) continue;
+                    const auto at = std::find(o.path.begin(), o.path.end(), s.start);
+                    if (at == o.path.end()) continue;
+                    s.path.assign(at, o.path.end());
+                    // The same polygons, to this member's own point in the last of them.
+                    dtVcopy(s.target, s.goalPos);
+                    if (s.path.back() != s.goalRef) q->closestPointOnPoly(s.path.back(), s.goalPos, s.target, nullptr);
+                    s.cut = o.cut;
+                    s.ok = true;
+                }
+                if (s.ok) continue;
+                float goalPos[3];
+                dtVcopy(goalPos, s.goalPos);
+                int n = 0;
+                q->findPath(s.start, s.goalRef, s.startPos, goalPos, &m.filter, path.data(), &n, maxPolys);
+                if (n <= 0) continue;
+                // An unreachable goal: the path ends as near it as the mesh allows.
+                if (path[static_cast<size_t>(n - 1)] != s.goalRef)
+                    q->closestPointOnPoly(path[static_cast<size_t>(n - 1)], goalPos, goalPos, nullptr);
+                dtVcopy(s.target, goalPos);
+                s.cut = n >= maxPolys && path[static_cast<size_t>(n - 1)] != s.goalRef;
+                s.path.assign(path.begin(), path.begin() + n);
+                s.ok = true;
+            }
+        }
+        m.ReturnQuery(std::move(q));
     });
 }
 
@@ -588,8 +715,10 @@ void NavigationSystem::HandInPaths() {
             m.CrowdOf(*a)->resetMoveTarget(a->crowdIndex_);
             a->hasPath_ = false;
             a->remainingDistance_ = 0.0f;
+            a->route_.clear();
             continue;
         }
+        a->endMoved_ = s.endMoved;
         const int first = std::min(static_cast<int>(s.path.size()), kSlicePolys);
         a->route_.assign(s.path.begin() + first, s.path.end());
         a->routeNext_ = 0;
