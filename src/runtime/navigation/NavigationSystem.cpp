@@ -95,7 +95,12 @@ struct NavigationSystem::Impl {
         int members = 0;
         std::vector<NavMeshAgent*> slots;  // crowd index -> agent
         std::vector<size_t> ghostsIn;      // this step's ghosts, as indices into `ghosts`
+        // The crowd's agents that stand for ghosts. They stay from step to step, moved to where
+        // this step's ghosts are, and are marked as not walking: the crowd sees them as
+        // neighbours but neither steers nor moves them, and adding an agent (a search for its
+        // polygon) is paid only when the strip needs more of them.
         std::vector<int> ghostSlots;
+        int Occupied() const { return members + static_cast<int>(ghostSlots.size()); }
     };
     struct Ghost {
         float pos[3], vel[3], dvel[3];
@@ -361,6 +366,7 @@ void NavigationSystem::EnsureCrowd(int region, int needed) {
     }
     g.crowd = std::move(crowd);
     g.slots = std::move(slots);
+    g.ghostSlots.clear();  // not carried over: the next step places its ghosts afresh
     g.capacity = capacity;
 }
 
@@ -422,7 +428,7 @@ bool NavigationSystem::JoinCrowd(NavMeshAgent& a) {
     if (!m.Nearest(a.gameObject().position(), settings_.searchExtents, ref, at)) return false;
     const int region = m.RegionOf(at.x);
     Impl::Region& g = m.regions[static_cast<size_t>(region)];
-    EnsureCrowd(region, g.members + 1);
+    EnsureCrowd(region, g.Occupied() + 1);
     if (!g.crowd) return false;
     dtCrowdAgentParams p;
     std::memset(&p, 0, sizeof(p));
@@ -807,7 +813,8 @@ void NavigationSystem::StepCrowds(float dt) {
     }
     for (size_t r = 0; r < m.regions.size(); ++r) {
         Impl::Region& g = m.regions[r];
-        if (g.members > 0) EnsureCrowd(static_cast<int>(r), g.members + static_cast<int>(g.ghostsIn.size()));
+        if (g.members > 0)
+            EnsureCrowd(static_cast<int>(r), g.members + static_cast<int>(std::max(g.ghostsIn.size(), g.ghostSlots.size())));
     }
 
     m.crowdPool.SetThreadCount(std::min(ResolveThreads(settings_.pathThreads), static_cast<int>(m.regions.size())));
@@ -815,29 +822,34 @@ void NavigationSystem::StepCrowds(float dt) {
         for (size_t r = begin; r < end; ++r) {
             Impl::Region& g = m.regions[r];
             if (!g.crowd || g.members == 0) continue;
-            for (size_t gi : g.ghostsIn) {
-                const Impl::Ghost& h = m.ghosts[gi];
-                // Seen by the others, steered by nobody: no avoidance, no neighbours of its own.
-                dtCrowdAgentParams p;
-                std::memset(&p, 0, sizeof(p));
-                p.radius = h.radius;
-                p.height = h.height;
-                p.maxAcceleration = 1000.0f;
-                p.maxSpeed = 0.0f;
-                p.collisionQueryRange = 0.01f;
-                p.pathOptimizationRange = 0.01f;
-                const int idx = g.crowd->addAgent(h.pos, &p);
-                if (idx < 0) continue;
-                dtCrowdAgent* ag = g.crowd->getEditableAgent(idx);
+            while (g.ghostSlots.size() > g.ghostsIn.size()) {
+                g.crowd->removeAgent(g.ghostSlots.back());
+                g.ghostSlots.pop_back();
+            }
+            for (size_t k = 0; k < g.ghostsIn.size(); ++k) {
+                const Impl::Ghost& h = m.ghosts[g.ghostsIn[k]];
+                if (k == g.ghostSlots.size()) {
+                    // Seen by the others, steered by nobody: no avoidance, no neighbours of its own.
+                    dtCrowdAgentParams p;
+                    std::memset(&p, 0, sizeof(p));
+                    p.radius = h.radius;
+                    p.height = h.height;
+                    p.collisionQueryRange = 0.01f;
+                    p.pathOptimizationRange = 0.01f;
+                    const int idx = g.crowd->addAgent(h.pos, &p);
+                    if (idx < 0) break;
+                    g.ghostSlots.push_back(idx);
+                }
+                dtCrowdAgent* ag = g.crowd->getEditableAgent(g.ghostSlots[k]);
+                ag->state = DT_CROWDAGENT_STATE_INVALID;
+                ag->params.radius = h.radius;
+                ag->params.height = h.height;
                 dtVcopy(ag->npos, h.pos);
                 dtVcopy(ag->vel, h.vel);
                 dtVcopy(ag->dvel, h.dvel);
                 dtVcopy(ag->nvel, h.dvel);
-                g.ghostSlots.push_back(idx);
             }
             g.crowd->update(dt, nullptr);
-            for (int idx : g.ghostSlots) g.crowd->removeAgent(idx);
-            g.ghostSlots.clear();
         }
     });
 
@@ -852,7 +864,7 @@ void NavigationSystem::StepCrowds(float dt) {
         const int to = m.RegionOf(x);
         if (to == a->region_) continue;
         Impl::Region& g = m.regions[static_cast<size_t>(to)];
-        EnsureCrowd(to, g.members + 1);
+        EnsureCrowd(to, g.Occupied() + 1);
         if (!g.crowd) continue;
         const int idx = CopyAgent(*ag, *g.crowd);
         if (idx < 0) continue;
