@@ -76,6 +76,46 @@ TEST(PhysicsShapeTests, SphereShortcutsAgreeWithTheGeneralTests) {
     }
 }
 
+// The step's path for units against unrotated boxes must answer as the general test does, at
+// the touching distance too; a turned box is left to the general test.
+TEST(PhysicsShapeTests, UnrotatedBoxPathAgreesWithTheGeneralTest) {
+    WorldShape box;
+    box.kind = WorldShape::Kind::Box;
+    box.p0 = {1, 0.5f, -2};
+    box.half = {2, 0.5f, 1};  // x -1..3, y 0..1, z -3..-1
+    box.ComputeBounds();
+    ASSERT_TRUE(ShapeTests::IsUnrotatedBox(box));
+    const struct {
+        WorldShape round;
+        bool touch;
+    } cases[] = {
+        {Round({4, 0.5f, -2}, {4, 0.5f, -2}, 1.0f), true},                 // sphere on a face, just touching
+        {Round({4.01f, 0.5f, -2}, {4.01f, 0.5f, -2}, 1.0f), false},
+        {Round({3.7f, 1.7f, -0.3f}, {3.7f, 1.7f, -0.3f}, 1.0f), false},   // off a corner, inside the box's bounds
+        {Round({3.5f, 1.5f, -0.5f}, {3.5f, 1.5f, -0.5f}, 1.0f), true},
+        {Round({0, 1.4f, -4}, {0, 1.4f, 0}, 0.4f), true},                  // lying across the top
+        {Round({0, 1.45f, -4}, {0, 1.45f, 0}, 0.4f), false},
+        {Round({3.25f, 0.5f, -0.75f}, {3.25f, 2.5f, -0.75f}, 0.4f), true},   // standing by an edge
+        {Round({3.3f, 0.5f, -0.6f}, {3.3f, 2.5f, -0.6f}, 0.4f), false},
+        {Round({-3, 3, -2}, {5, -2, -2}, 0.1f), true},                      // piercing it at a slant
+        {Round({-3, 4, -2}, {5, 3, -2}, 0.5f), false},
+        {Round({0, 0.5f, -2}, {2, 0.5f, -2}, 0.2f), true},                  // wholly inside
+    };
+    for (const auto& c : cases) {
+        const WorldShape& s = c.round;
+        EXPECT_EQ(ShapeTests::Overlap(s, box), c.touch) << s.p0.x << " " << s.p0.y;
+        EXPECT_EQ(ShapeTests::RoundTouchesUnrotatedBox(s.p0, s.p1, s.radius, box.p0, box.half), c.touch)
+            << s.p0.x << " " << s.p0.y;
+    }
+    WorldShape turned = box;
+    turned.axis[0] = {0, 0, -1};
+    turned.axis[2] = {1, 0, 0};
+    EXPECT_FALSE(ShapeTests::IsUnrotatedBox(turned));
+    WorldShape endless = box;
+    endless.half.x = std::numeric_limits<float>::infinity();
+    EXPECT_FALSE(ShapeTests::IsUnrotatedBox(endless));
+}
+
 TEST(PhysicsQueries, RayTakesTheNearestHitOfBothBackEndsWithinLimitAndMask) {
     Street s;
     const LayerMask all = LayerMask::Everything(), walls = LayerMask::Of(8);

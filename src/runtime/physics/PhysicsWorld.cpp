@@ -111,9 +111,17 @@ PhysicsWorld::Masks PhysicsWorld::MasksOf(const Entry& e) {
 
 void PhysicsWorld::SetShape(Core& c, const Entry& e) const {
     c.p0 = e.shape.p0;
-    c.p1 = e.shape.p1;
     c.radius = e.shape.radius;
-    c.round = IsRound(e.shape);
+    if (IsRound(e.shape)) {
+        c.form = Form::Round;
+        c.p1 = e.shape.p1;
+    } else if (ShapeTests::IsUnrotatedBox(e.shape)) {
+        c.form = Form::UnrotatedBox;
+        c.p1 = e.shape.half;
+    } else {
+        c.form = Form::Other;
+        c.p1 = e.shape.p1;
+    }
 }
 
 bool PhysicsWorld::Valid(const Contact& c) const {
@@ -559,10 +567,15 @@ void PhysicsWorld::Test(uint32_t place, const Span& candidates, std::vector<Cont
         if (o.destroyed) continue;
         if ((q.exclude & o.layerBit) | (o.exclude & q.layerBit)) continue;
         bool touch;
-        if (q.round && o.round && o.moving) {
+        if (q.form == Form::Round && o.form == Form::Round && o.moving) {
             const Vec3 omin = glm::min(o.p0, o.p1) - Vec3(o.radius), omax = glm::max(o.p0, o.p1) + Vec3(o.radius);
             touch = ShapeTests::AabbOverlap(qmin, qmax, omin, omax) &&
                     ShapeTests::RoundsTouch(q.p0, q.p1, q.radius, o.p0, o.p1, o.radius);
+        } else if (q.form == Form::Round && o.form == Form::UnrotatedBox) {
+            // A unit against the city's ground and blocks: no need for either full shape.
+            touch = ShapeTests::RoundTouchesUnrotatedBox(q.p0, q.p1, q.radius, o.p0, o.p1);
+        } else if (q.form == Form::UnrotatedBox && o.form == Form::Round) {
+            touch = ShapeTests::RoundTouchesUnrotatedBox(o.p0, o.p1, o.radius, q.p0, q.p1);
         } else {
             touch = ShapeTests::Overlap(entries_[q.slot].shape, entries_[o.slot].shape);
         }

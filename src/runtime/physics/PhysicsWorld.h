@@ -147,7 +147,10 @@ private:
     // What the exact tests of a step read of a collider, in one cache line. They are kept in
     // the order of the grid cells (each collider's place, given when the pairs are found), so
     // a query reads its neighbours from nearby memory.
-    struct Core {
+    // A sphere or capsule is its core p0-p1 and radius; a box on the world's axes its centre p0
+    // and half extents p1; anything else is tested on its full shape.
+    enum class Form : uint8_t { Other, Round, UnrotatedBox };
+    struct alignas(64) Core {
         Vec3 p0;
         float radius;
         Vec3 p1;
@@ -155,9 +158,11 @@ private:
         uint64_t serial;
         uint32_t slot, gen;
         uint32_t exclude;
+        Form form;
+        bool moving, destroyed, listens;
         Collider* collider;
-        bool round, moving, destroyed, listens;
     };
+    static_assert(sizeof(Core) == 64);
     // What the reports need of each contact a query found, beside its contacts.
     struct Touch {
         Collider* collider;

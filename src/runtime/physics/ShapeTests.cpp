@@ -15,10 +15,14 @@ bool IsRound(const WorldShape& s) {
     return s.kind == WorldShape::Kind::Sphere || s.kind == WorldShape::Kind::Capsule;
 }
 
-Vec3 ToBoxLocal(const WorldShape& box, const Vec3& p) {
-    const Vec3 d = p - box.p0;
-    return {glm::dot(d, box.axis[0]), glm::dot(d, box.axis[1]), glm::dot(d, box.axis[2])};
+Vec3 ToBoxLocal(const Vec3& center, const Vec3* axis, const Vec3& p) {
+    const Vec3 d = p - center;
+    return {glm::dot(d, axis[0]), glm::dot(d, axis[1]), glm::dot(d, axis[2])};
 }
+Vec3 ToBoxLocal(const WorldShape& box, const Vec3& p) { return ToBoxLocal(box.p0, box.axis, p); }
+
+// The world's own axes, as an unrotated box has them.
+const Vec3 kWorldAxes[3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
 
 float PointBoxExcessSq(const Vec3& local, const Vec3& half) {
     float sum = 0.0f;
@@ -81,9 +85,13 @@ float ShapeTests::SegmentSegmentSq(const Vec3& p1, const Vec3& q1, const Vec3& p
 // in the segment parameter; its pieces change where the segment crosses a face plane, so the
 // minimum is at an end, a crossing or the vertex of one piece.
 float ShapeTests::SegmentBoxSq(const Vec3& p, const Vec3& q, const WorldShape& box, Vec3& onSegment) {
-    const Vec3 P = ToBoxLocal(box, p);
-    const Vec3 D = ToBoxLocal(box, q) - P;
-    const Vec3& h = box.half;
+    return SegmentBoxSq(p, q, box.p0, box.axis, box.half, onSegment);
+}
+
+float ShapeTests::SegmentBoxSq(const Vec3& p, const Vec3& q, const Vec3& center, const Vec3* axis, const Vec3& h,
+                               Vec3& onSegment) {
+    const Vec3 P = ToBoxLocal(center, axis, p);
+    const Vec3 D = ToBoxLocal(center, axis, q) - P;
     float ts[8];
     int n = 0;
     ts[n++] = 0.0f;
@@ -124,6 +132,28 @@ float ShapeTests::SegmentBoxSq(const Vec3& p, const Vec3& q, const WorldShape& b
     }
     onSegment = p + (q - p) * bestT;
     return best;
+}
+
+bool ShapeTests::IsUnrotatedBox(const WorldShape& s) {
+    if (s.kind != WorldShape::Kind::Box) return false;
+    for (int i = 0; i < 3; ++i)
+        if (s.axis[i] != kWorldAxes[i]) return false;
+    // With finite parts its bounds are exactly centre -/+ half, which the fast path relies on.
+    return std::isfinite(s.p0.x) && std::isfinite(s.p0.y) && std::isfinite(s.p0.z) && std::isfinite(s.half.x) &&
+           std::isfinite(s.half.y) && std::isfinite(s.half.z);
+}
+
+bool ShapeTests::RoundTouchesUnrotatedBox(const Vec3& p0, const Vec3& p1, float radius, const Vec3& center,
+                                          const Vec3& half) {
+    const Vec3 amin = glm::min(p0, p1) - Vec3(radius), amax = glm::max(p0, p1) + Vec3(radius);
+    if (!AabbOverlap(amin, amax, center - half, center + half)) return false;
+    // Overlap's sums, on the world's axes: the products with 0 and 1 stay in, so that the
+    // result is Overlap's to the bit even for the odd infinite point.
+    Vec3 on;
+    const float r = radius + kContactSlop;
+    const float d2 = p0 == p1 ? PointBoxExcessSq(ToBoxLocal(center, kWorldAxes, p0), half)
+                              : SegmentBoxSq(p0, p1, center, kWorldAxes, half, on);
+    return !(d2 > r * r);
 }
 
 Vec3 ShapeTests::ClosestPointOnBox(const WorldShape& box, const Vec3& p) {

@@ -47,9 +47,19 @@ public:
     }
     static constexpr float kCoreEps = 1e-12f;  // a core shorter than this is a point
 
+    // A box on the world's axes with finite centre and size: the city's blocks and ground.
+    static bool IsUnrotatedBox(const WorldShape& s);
+    // Overlap of a sphere or capsule (core p0-p1, radius) with such a box, from the parts alone,
+    // without the point: the step's path for units against the city. Same result as Overlap.
+    static bool RoundTouchesUnrotatedBox(const Vec3& p0, const Vec3& p1, float radius, const Vec3& center,
+                                         const Vec3& half);
+
     // Building blocks, public for the tests.
     static float SegmentSegmentSq(const Vec3& p1, const Vec3& q1, const Vec3& p2, const Vec3& q2, Vec3& c1, Vec3& c2);
     static float SegmentBoxSq(const Vec3& p, const Vec3& q, const WorldShape& box, Vec3& onSegment);
+    // The same for a box given by its centre, three unit axes and half extents.
+    static float SegmentBoxSq(const Vec3& p, const Vec3& q, const Vec3& center, const Vec3* axis, const Vec3& half,
+                              Vec3& onSegment);
     static Vec3 ClosestPointOnBox(const WorldShape& box, const Vec3& p);
     static bool BoxBox(const WorldShape& a, const WorldShape& b);
     static Vec3 ClosestPointOnTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c);
