@@ -73,6 +73,7 @@ public:
 private:
     friend class NavigationSystem;
     Vec3 destination_{0.0f};
+    uint32_t destinationRef_ = 0; // the mesh polygon destination_ lies in
     Vec3 velocity_{0.0f};
     Vec3 desiredVelocity_{0.0f};
     Vec3 placed_{0.0f};           // where the system last put the object

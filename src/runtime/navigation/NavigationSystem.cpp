@@ -36,6 +36,8 @@ static_assert(sizeof(dtPolyRef) == sizeof(uint32_t), "routes are kept as 32-bit 
 // Nodes of each path search; enough for a path across the largest city.
 constexpr int kSearchNodes = 16384;
 constexpr float kArrivalEpsilon = 0.05f;
+// Half the size of the box first searched for the mesh point nearest a unit or its goal.
+constexpr float kNearReach = 1.5f;
 // A destination asked for again near the end of the path being followed moves that end instead
 // of searching anew: a small search round the new goal (the distance moved and a margin, at most
 // this many polygons) joins it to the route. A goal moved farther than kEndMoveReach, or a route
@@ -79,6 +81,7 @@ struct NavigationSystem::Impl {
     std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;  // main thread
     dtQueryFilter filter;
     int tiles = 0;
+    float climb = 0.0f;  // the mesh's step height
 
     WorkerPool pool;
     std::mutex queriesMutex;
@@ -176,9 +179,23 @@ struct NavigationSystem::Impl {
     bool Nearest(const Vec3& p, const Vec3& extents, dtPolyRef& ref, Vec3& onMesh) const {
         if (!query) return false;
         const float pos[3] = {p.x, p.y, p.z};
-        const float ext[3] = {extents.x, extents.y, extents.z};
         float nearest[3];
         ref = 0;
+        // Units and their goals stand on the mesh: a small box finds their polygon among a few
+        // instead of the dozens a wide one overlaps. Every polygon outside the box is farther
+        // than its reach less a step's height (Detour ranks a polygon under the point by the
+        // height above it less the climb), so a point found within that is the nearest of all.
+        const float reach = kNearReach - climb;
+        if (extents.x >= kNearReach && extents.y >= kNearReach && extents.z >= kNearReach && reach > 0.0f) {
+            const float near[3] = {kNearReach, kNearReach, kNearReach};
+            if (dtStatusSucceed(query->findNearestPoly(pos, near, &filter, &ref, nearest)) && ref &&
+                dtVdistSqr(pos, nearest) <= reach * reach) {
+                onMesh = Vec3(nearest[0], nearest[1], nearest[2]);
+                return true;
+            }
+            ref = 0;
+        }
+        const float ext[3] = {extents.x, extents.y, extents.z};
         if (dtStatusFailed(query->findNearestPoly(pos, ext, &filter, &ref, nearest)) || !ref) return false;
         onMesh = Vec3(nearest[0], nearest[1], nearest[2]);
         return true;
@@ -275,6 +292,7 @@ bool NavigationSystem::BuildNavMesh() {
     NavMeshBuilder::FreeTiles(r);
     m.query.reset(dtAllocNavMeshQuery());
     m.query->init(m.mesh.get(), 2048);
+    m.climb = settings_.mesh.agentMaxClimb;
     // Strips of about crowdStripWidth; their number depends on the map alone, never on the
     // threads, so the crowd walks the same way on any machine.
     const float width = static_cast<float>(r.tilesX) * r.tileWorldSize;
@@ -502,6 +520,7 @@ bool NavigationSystem::RequestDestination(NavMeshAgent& a, const Vec3& p) {
     if (!m.Nearest(p, settings_.searchExtents, ref, goal) && !m.Nearest(p, settings_.searchExtents * 4.0f, ref, goal))
         return false;
     a.destination_ = goal;
+    a.destinationRef_ = ref;
     a.hasDestination_ = true;
     // The rest of the old route is no longer joined on, but kept until the new path comes: the
     // new one may be the old with its end moved.
@@ -575,6 +594,9 @@ void NavigationSystem::TakeRequests() {
         s.goal[0] = a->destination_.x;
         s.goal[1] = a->destination_.y;
         s.goal[2] = a->destination_.z;
+        // The destination is the mesh point found when it was asked for, in this polygon.
+        s.goalRef = a->destinationRef_;
+        dtVcopy(s.goalPos, s.goal);
         // The path followed now, whole, when it is the one last handed in and reaches its end.
         const dtPathCorridor& corridor = ag->corridor;
         if (a->hasPath_ && !a->routeCut_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID && corridor.getPathCount() > 0 &&
@@ -631,17 +653,13 @@ bool NavigationSystem::Impl::MoveRouteEnd(dtNavMeshQuery& q, Solved& s) const {
 void NavigationSystem::SolveTaken() {
     Impl& m = *impl_;
     const int maxPolys = std::max(kSlicePolys * 2, settings_.maxPathPolys);
-    const float ext[3] = {settings_.searchExtents.x, settings_.searchExtents.y, settings_.searchExtents.z};
-    // Every goal on the mesh; a goal near the end of the path already followed moves that end.
+    // A goal near the end of the path already followed moves that end.
     m.pool.ParallelFor(m.solved.size(), 16, [&](size_t begin, size_t end) {
         std::unique_ptr<dtNavMeshQuery, QueryDeleter> q = m.TakeQuery();
         for (size_t i = begin; i < end; ++i) {
             Impl::Solved& s = m.solved[i];
-            s.goalRef = 0;
-            if (!s.start || dtStatusFailed(q->findNearestPoly(s.goal, ext, &m.filter, &s.goalRef, s.goalPos)) || !s.goalRef) {
-                s.goalRef = 0;
-                continue;
-            }
+            if (!s.start) s.goalRef = 0;
+            if (!s.goalRef) continue;
             if (!m.MoveRouteEnd(*q, s)) s.endMoved = 0.0f;
         }
         m.ReturnQuery(std::move(q));
