@@ -397,9 +397,12 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                 const Core& self = near_[q.place];
                 // The tests against static shapes read the query's full shape, far away by slot.
                 if (i + 2 < last) {
-                    const WorldShape& ahead = entries_[askers_[i + 2].slot].shape;
-                    __builtin_prefetch(&ahead);
-                    __builtin_prefetch(&ahead.aabbMax);
+                    const uint32_t ahead = askers_[i + 2].slot;
+                    const WorldShape& shape = entries_[ahead].shape;
+                    __builtin_prefetch(&shape);
+                    __builtin_prefetch(&shape.aabbMax);
+                    // So is where its last contacts are, which Prepare reads first.
+                    __builtin_prefetch(&memory_[ahead]);
                 }
                 const uint32_t first = static_cast<uint32_t>(out.size());
                 touches.clear();
@@ -562,8 +565,16 @@ void PhysicsWorld::Test(uint32_t place, const Span& candidates, std::vector<Cont
     // A round shape's box, as WorldShape::ComputeBounds makes it.
     const Vec3 qmin = glm::min(q.p0, q.p1) - Vec3(q.radius), qmax = glm::max(q.p0, q.p1) + Vec3(q.radius);
     const uint32_t* c = candRuns_[candidates.run].data() + candidates.begin;
-    for (uint32_t k = 0; k < candidates.count; ++k) {
-        const Core& o = near_[c[k]];
+    // Read once: the vectors written below could alias them for all the compiler knows.
+    const Core* cores = near_.data();
+    const uint32_t n = candidates.count;
+    // The candidates lie scattered over the cells around the query: each test waited for its
+    // record to come from memory, so the records a few tests ahead are asked for now.
+    constexpr uint32_t kAhead = 4;
+    for (uint32_t k = 0; k < std::min(n, kAhead); ++k) __builtin_prefetch(cores + c[k]);
+    for (uint32_t k = 0; k < n; ++k) {
+        if (k + kAhead < n) __builtin_prefetch(cores + c[k + kAhead]);
+        const Core& o = cores[c[k]];
         if (o.destroyed) continue;
         if ((q.exclude & o.layerBit) | (o.exclude & q.layerBit)) continue;
         bool touch;
