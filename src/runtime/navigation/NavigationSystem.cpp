@@ -28,10 +28,12 @@ namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 // The crowd is handed a path this many polygons at a time: it finds the corners of its whole
-// corridor every frame, and down a long straight street that walks every polygon to the end.
-constexpr int kSlicePolys = 8;
+// corridor every frame, and down a long straight street that walks every polygon to the end
+// (with thousands of agents, most of the crowd's step). Two polygons ahead are always enough for
+// the next corner, and a corridor of 2 to 6 costs about a third less than one of 3 to 11.
+constexpr int kSlicePolys = 4;
 // The next stretch is joined on when this few polygons are left.
-constexpr int kNextLegPolys = 3;
+constexpr int kNextLegPolys = 2;
 static_assert(sizeof(dtPolyRef) == sizeof(uint32_t), "routes are kept as 32-bit polygon references");
 // Nodes of each path search; enough for a path across the largest city.
 constexpr int kSearchNodes = 16384;
