@@ -72,6 +72,18 @@ TEST(PhysicsExcludeLayers, ChangesAtRunTimeTakeEffectOnTheNextStep) {
     sensor->SetLayer(kB);  // the wall excludes layer 8 only
     t.Step();
     EXPECT_EQ(t.Take(), (Log{"sensor:Enter:body", "body:Enter:sensor", "sensor:Enter:wall", "wall:Enter:sensor"}));
+
+    // A static collider's mask is kept with the static shapes, which are refiled when another
+    // static joins: clearing the mask afterwards must still bring the pair back.
+    wallBox->excludeLayers = LayerMask::Of(kB);
+    t.Step();
+    EXPECT_EQ(t.Take(), (Log{"sensor:Stay:body", "body:Stay:sensor", "sensor:Exit:wall", "wall:Exit:sensor"}));
+    t.Box(t.Object("far", {50, 0, 0}, false), {1, 1, 1});
+    t.Step();
+    t.Take();
+    wallBox->excludeLayers = LayerMask{};
+    t.Step();
+    EXPECT_EQ(t.Take(), (Log{"sensor:Stay:body", "body:Stay:sensor", "sensor:Enter:wall", "wall:Enter:sensor"}));
 }
 
 }  // namespace

@@ -186,7 +186,7 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, Unifo
         for (size_t k = begin; k < end; ++k) {
             const uint32_t slot = probeSlots_[k];
             const Entry& e = entries_[slot];
-            probes[k] = {e.serial, e.body, slot, e.gen};
+            probes[k] = {e.serial, e.body, slot, e.gen, masks_[slot].layerBit, masks_[slot].exclude};
             // Moving ones are filed by their grown boxes: the grid holds them while they stay inside.
             const Vec3 grow(moving ? kMargin : 0.0f);
             probeBoxes_[k] = {e.shape.aabbMin - grow, e.shape.aabbMax + grow};
@@ -285,7 +285,11 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                 Handle& h = handles_[slot];
                 h.destroyed = e.object->destroyed();
                 h.listens = !Receivers(slot).empty();
-                masks_[slot] = MasksOf(e);
+                // Excluded layers keep pairs from being candidates at all, so a changed layer or
+                // mask has the pairs found again.
+                const Masks now = MasksOf(e);
+                const bool remasked = now.layerBit != masks_[slot].layerBit || now.exclude != masks_[slot].exclude;
+                masks_[slot] = now;
                 if (placed) {
                     Core& c = near_[place_[slot]];
                     c.layerBit = masks_[slot].layerBit;
@@ -294,7 +298,8 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                     c.listens = h.listens;
                 }
                 stepFlags_[i] = static_cast<uint8_t>((e.trigger != e.collider->isTrigger ? 1 : 0) |
-                                                     (e.object->transformVersion() != e.version ? 2 : 0));
+                                                     (e.object->transformVersion() != e.version ? 2 : 0) |
+                                                     (remasked ? 4 : 0));
             }
         });
         if (pass > 0 || std::none_of(stepFlags_.begin(), stepFlags_.end(), [](uint8_t f) { return f & 1; })) break;
@@ -310,9 +315,13 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     }
     rebuild_.clear();
     for (size_t i = 0; i < order_.size(); ++i) {
-        if (!(stepFlags_[i] & 2)) continue;
         const uint32_t slot = order_[i].slot;
         const Handle& h = handles_[slot];
+        if (stepFlags_[i] & 4) {
+            pairsStale_ = true;
+            if (!h.moving && !h.trigger) staticGridDirty_ = true;  // its probe carries the masks
+        }
+        if (!(stepFlags_[i] & 2)) continue;
         if (h.moving) {
             rebuild_.push_back(slot);
         } else {
@@ -485,7 +494,8 @@ void PhysicsWorld::FindPairs() {
             const Vec3 grow(e.moving ? kMargin : 0.0f);
             const Box box{e.shape.aabbMin - grow, e.shape.aabbMax + grow};
             if (e.moving) fat_[qc.slot] = box;
-            askers_[queryKeys_[i]] = {box, e.body, e.serial, qc.slot, static_cast<uint32_t>(i), qc.gen, 0, e.trigger, e.moving};
+            askers_[queryKeys_[i]] = {box, e.body, e.serial, qc.slot, static_cast<uint32_t>(i), qc.gen, 0,
+                                       masks_[qc.slot].layerBit, masks_[qc.slot].exclude, e.trigger, e.moving};
         }
     });
     // Every collider's place: by the cell of its centre (a counting sort), then filled.
@@ -536,8 +546,10 @@ void PhysicsWorld::FindPairs() {
     pairsStale_ = false;
 }
 
-// Every collider that may touch the query until the pairs are found again, by serial. Whatever
-// can change in the meantime (destruction, layers, the shapes) is left to the exact tests.
+// Every collider that may touch the query until the pairs are found again, by serial; pairs that
+// either side's excluded layers rule out are never candidates (a changed layer or mask has the
+// pairs found again). What else can change in the meantime (destruction, the shapes) is left to
+// the exact tests.
 void PhysicsWorld::FindCandidates(const Asker& q, std::vector<Contact>& scratch, std::vector<uint32_t>& places) {
     std::vector<Contact>& out = scratch;
     out.clear();
@@ -546,6 +558,7 @@ void PhysicsWorld::FindCandidates(const Asker& q, std::vector<Contact>& scratch,
         const Probe& o = solidProbes_[it.slot];
         if (o.slot == q.slot) return;
         if (q.body && o.body == q.body) return;
+        if ((q.exclude & o.layerBit) | (o.exclude & q.layerBit)) return;
         // Two moving solids are tested once, by the older of the two.
         if (!q.trigger && o.serial < q.serial) return;
         out.push_back({o.serial, o.slot, o.gen});
@@ -553,6 +566,7 @@ void PhysicsWorld::FindCandidates(const Asker& q, std::vector<Contact>& scratch,
     if (q.moving)
         staticGrid_.Query(q.box.min, q.box.max, [&](const UniformGrid::Item& it) {
             const Probe& o = staticProbes_[it.slot];
+            if ((q.exclude & o.layerBit) | (o.exclude & q.layerBit)) return;
             out.push_back({o.serial, o.slot, o.gen});
         });
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), BySerial<Contact, Contact>);

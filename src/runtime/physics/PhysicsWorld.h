@@ -119,6 +119,7 @@ private:
         uint64_t serial;
         const Rigidbody* body;
         uint32_t slot, gen;
+        uint32_t layerBit, exclude;
     };
     void BuildProbeGrid(bool moving, std::vector<Probe>& probes, UniformGrid& grid);
 
@@ -135,6 +136,7 @@ private:
         uint32_t index;  // in queries_
         uint32_t gen;
         uint32_t place;  // in near_, once the places are given
+        uint32_t layerBit, exclude;
         bool trigger, moving;
     };
     // Candidate pairs: every collider whose box, grown by kMargin for moving ones, met the
