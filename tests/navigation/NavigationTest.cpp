@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/navigation/NavMeshAgent.h"
@@ -296,6 +297,48 @@ TEST(Navigation, AMovedDestinationEndsWhereAFreshPathWould) {
         const float direct = walk(fresh, b);
         EXPECT_LT(Town::Flat(b->gameObject().position(), c.moved), 0.3f);
         EXPECT_LT(moved, direct * 1.05f + 1.0f);
+    }
+}
+
+// A horde sent after one point in the same frame shares the paths found for it (a member on
+// another's path takes the rest of it): every member still gets there, by a way about as short as
+// its own search would give it.
+TEST(Navigation, AHordeSentToOnePointWalksWaysAsShortAsItsOwnPaths) {
+    const Vec3 goal(35, 0, 35);
+    const std::vector<Vec3> starts = {{5, 0, 2},   {85, 0, 5},  {5, 0, 85},  {65, 0, 85},
+                                      {35, 0, 50}, {85, 0, 65}, {50, 0, 35}, {20, 0, 65}};
+    // How far each of the agents walks until it first comes within `near` of the goal (a horde
+    // goes on jostling there); all of them get there.
+    auto walk = [&](const std::vector<Vec3>& from, float near) {
+        EmptyTown t;
+        City(t, 9);
+        EXPECT_TRUE(t.nav.BuildNavMesh());
+        std::vector<NavMeshAgent*> agents;
+        for (const Vec3& p : from) agents.push_back(t.Agent(p));
+        for (NavMeshAgent* a : agents) EXPECT_TRUE(a->SetDestination(goal));
+        std::vector<float> walked(agents.size(), 0.0f);
+        std::vector<bool> there(agents.size(), false);
+        for (int i = 0; i < 30 * 90 && std::find(there.begin(), there.end(), false) != there.end(); ++i) {
+            std::vector<Vec3> before;
+            for (NavMeshAgent* a : agents) before.push_back(a->gameObject().position());
+            t.Frames(1);
+            for (size_t k = 0; k < agents.size(); ++k) {
+                if (there[k]) continue;
+                const Vec3 now = agents[k]->gameObject().position();
+                walked[k] += Town::Flat(before[k], now);
+                there[k] = Town::Flat(now, goal) < near;
+            }
+        }
+        for (size_t k = 0; k < agents.size(); ++k) EXPECT_TRUE(there[k]) << k;
+        return walked;
+    };
+    const std::vector<float> horde = walk(starts, 2.0f);
+    for (size_t k = 0; k < starts.size(); ++k) {
+        SCOPED_TRACE(k);
+        const float alone = walk({starts[k]}, 2.0f)[0];
+        // Give or take the jostling, and a shared path that enters a long street polygon from
+        // another side than the member's own would.
+        EXPECT_LT(horde[k], alone * 1.2f + 3.0f);
     }
 }
 
