@@ -137,7 +137,6 @@ struct NavigationSystem::Impl {
         NavMeshAgent* agent = nullptr;
         dtPolyRef start = 0;
         float startPos[3] = {0, 0, 0};
-        float goal[3] = {0, 0, 0};
         // The path the agent follows now, from start to routeEnd (empty when it has none that
         // reaches its end), and how far that end has already been moved.
         std::vector<dtPolyRef> route;
@@ -593,12 +592,11 @@ void NavigationSystem::TakeRequests() {
         s.agent = a;
         s.start = ag->corridor.getFirstPoly();
         dtVcopy(s.startPos, ag->npos);
-        s.goal[0] = a->destination_.x;
-        s.goal[1] = a->destination_.y;
-        s.goal[2] = a->destination_.z;
         // The destination is the mesh point found when it was asked for, in this polygon.
         s.goalRef = a->destinationRef_;
-        dtVcopy(s.goalPos, s.goal);
+        s.goalPos[0] = a->destination_.x;
+        s.goalPos[1] = a->destination_.y;
+        s.goalPos[2] = a->destination_.z;
         // The path followed now, whole, when it is the one last handed in and reaches its end.
         const dtPathCorridor& corridor = ag->corridor;
         if (a->hasPath_ && !a->routeCut_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID && corridor.getPathCount() > 0 &&
@@ -697,30 +695,25 @@ void NavigationSystem::SolveTaken() {
             for (size_t k = first; k < last; ++k) {
                 Impl::Solved& s = m.solved[m.searches[k]];
                 // On the path of one searched before: the rest of that path from here.
-                for (size_t e = first; e < k && !s.ok; ++e) {
+                for (size_t e = first; e < k && s.path.empty(); ++e) {
                     const Impl::Solved& o = m.solved[m.searches[e]];
                     if (!o.ok) continue;
                     const auto at = std::find(o.path.begin(), o.path.end(), s.start);
                     if (at == o.path.end()) continue;
                     s.path.assign(at, o.path.end());
-                    // The same polygons, to this member's own point in the last of them.
-                    dtVcopy(s.target, s.goalPos);
-                    if (s.path.back() != s.goalRef) q->closestPointOnPoly(s.path.back(), s.goalPos, s.target, nullptr);
                     s.cut = o.cut;
-                    s.ok = true;
                 }
-                if (s.ok) continue;
-                float goalPos[3];
-                dtVcopy(goalPos, s.goalPos);
-                int n = 0;
-                q->findPath(s.start, s.goalRef, s.startPos, goalPos, &m.filter, path.data(), &n, maxPolys);
-                if (n <= 0) continue;
-                // An unreachable goal: the path ends as near it as the mesh allows.
-                if (path[static_cast<size_t>(n - 1)] != s.goalRef)
-                    q->closestPointOnPoly(path[static_cast<size_t>(n - 1)], goalPos, goalPos, nullptr);
-                dtVcopy(s.target, goalPos);
-                s.cut = n >= maxPolys && path[static_cast<size_t>(n - 1)] != s.goalRef;
-                s.path.assign(path.begin(), path.begin() + n);
+                if (s.path.empty()) {
+                    int n = 0;
+                    q->findPath(s.start, s.goalRef, s.startPos, s.goalPos, &m.filter, path.data(), &n, maxPolys);
+                    if (n <= 0) continue;
+                    s.path.assign(path.begin(), path.begin() + n);
+                    s.cut = n >= maxPolys && s.path.back() != s.goalRef;
+                }
+                // To this member's own point in the last polygon; for an unreachable goal, as
+                // near it as the mesh allows.
+                dtVcopy(s.target, s.goalPos);
+                if (s.path.back() != s.goalRef) q->closestPointOnPoly(s.path.back(), s.goalPos, s.target, nullptr);
                 s.ok = true;
             }
         }

@@ -288,7 +288,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                 // Excluded layers keep pairs from being candidates at all, so a changed layer or
                 // mask has the pairs found again.
                 const Masks now = MasksOf(e);
-                const bool remasked = now.layerBit != masks_[slot].layerBit || now.exclude != masks_[slot].exclude;
+                const bool remasked = now != masks_[slot];
                 masks_[slot] = now;
                 if (placed) {
                     Core& c = near_[place_[slot]];
@@ -558,7 +558,7 @@ void PhysicsWorld::FindCandidates(const Asker& q, std::vector<Contact>& scratch,
         const Probe& o = solidProbes_[it.slot];
         if (o.slot == q.slot) return;
         if (q.body && o.body == q.body) return;
-        if ((q.exclude & o.layerBit) | (o.exclude & q.layerBit)) return;
+        if (Excluded(q, o)) return;
         // Two moving solids are tested once, by the older of the two.
         if (!q.trigger && o.serial < q.serial) return;
         out.push_back({o.serial, o.slot, o.gen});
@@ -566,7 +566,7 @@ void PhysicsWorld::FindCandidates(const Asker& q, std::vector<Contact>& scratch,
     if (q.moving)
         staticGrid_.Query(q.box.min, q.box.max, [&](const UniformGrid::Item& it) {
             const Probe& o = staticProbes_[it.slot];
-            if ((q.exclude & o.layerBit) | (o.exclude & q.layerBit)) return;
+            if (Excluded(q, o)) return;
             out.push_back({o.serial, o.slot, o.gen});
         });
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), BySerial<Contact, Contact>);
@@ -590,7 +590,7 @@ void PhysicsWorld::Test(uint32_t place, const Span& candidates, std::vector<Cont
         if (k + kAhead < n) __builtin_prefetch(cores + c[k + kAhead]);
         const Core& o = cores[c[k]];
         if (o.destroyed) continue;
-        if ((q.exclude & o.layerBit) | (o.exclude & q.layerBit)) continue;
+        if (Excluded(q, o)) continue;
         bool touch;
         if (q.form == Form::Round && o.form == Form::Round && o.moving) {
             const Vec3 omin = glm::min(o.p0, o.p1) - Vec3(o.radius), omax = glm::max(o.p0, o.p1) + Vec3(o.radius);

@@ -241,7 +241,10 @@ private:
     // By slot: the bit of the object's layer and the collider's excludeLayers, taken each step.
     struct Masks {
         uint32_t layerBit = 0, exclude = 0;
+        bool operator==(const Masks&) const = default;
     };
+    // Either side's excluded layers rule the pair out (probes, askers and records all carry both).
+    static bool Excluded(const auto& a, const auto& b) { return ((a.exclude & b.layerBit) | (b.exclude & a.layerBit)) != 0; }
     std::vector<Masks> masks_;
     static Masks MasksOf(const Entry& e);
     bool handlesTaken_ = false;  // the step's snapshot, and nobody joined or left since
