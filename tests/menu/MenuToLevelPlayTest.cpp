@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/GameProcess.h"
+#include "common/GameProcess.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/GameProcess.h"
+#include "common/GameProcess.h"
 
 namespace {
 
