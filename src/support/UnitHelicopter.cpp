@@ -63,7 +63,9 @@ void UnitHelicopter::PlayOneOf(const std::vector<AssetRef<AudioClip>>& clips, co
     if (AudioSource* source = audioSource.get()) source->PlayOneShot(clips[pick]);
 }
 
-void UnitHelicopter::Start() {
+// The source is silenced as soon as the helicopter exists: a template that lists it after this
+// behaviour has its rotor start playing from silence, with no loud first frame.
+void UnitHelicopter::Awake() {
     heliState = kApproaching;
     // The rotor comes in from silence up to the volume the template gave the source.
     if (AudioSource* source = audioSource.get()) {
@@ -74,6 +76,10 @@ void UnitHelicopter::Start() {
     }
     if (ParticleEffect* ring = SphereRadius.get()) ring->radius = HeliEvacDistanse;
     else Error("SphereRadius is not set");
+}
+
+// The rest waits for the first frame, when the sound source is playing and can take a one-shot.
+void UnitHelicopter::Start() {
     PlayOneOf(audioStart, "audioStart");
 
     Scene& s = scene();

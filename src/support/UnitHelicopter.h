@@ -54,6 +54,7 @@ public:
     Ref<UnitController> unitController;
     Ref<GameController> gameController;
 
+    void Awake() override;
     void Start() override;
     void Update() override;
 
