@@ -52,6 +52,14 @@ bool Script::Parse(const std::string& fileName, const std::string& text, Script&
                      : verb == "up"   ? ScriptEvent::Verb::Up
                                       : ScriptEvent::Verb::Tap;
             if (!point(2)) return fail(verb + " X Y");
+        } else if (verb == "tapworld" || verb == "downworld" || verb == "upworld") {
+            e.verb = verb == "tapworld" ? ScriptEvent::Verb::TapWorld
+                     : verb == "downworld" ? ScriptEvent::Verb::DownWorld
+                                           : ScriptEvent::Verb::UpWorld;
+            double x, y, z;
+            if (w.size() != 5 || !Real(w[2], x) || !Real(w[3], y) || !Real(w[4], z))
+                return fail(verb + " X Y Z (a world point)");
+            e.world = Vec3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
         } else if (verb == "click") {
             e.verb = ScriptEvent::Verb::Click;
             if (w.size() != 3) return fail("click WIDGET (the name of a widget object)");
@@ -91,7 +99,7 @@ bool Script::Parse(const std::string& fileName, const std::string& text, Script&
                 e.hasArg = true;
             }
         } else {
-            return fail("a verb: down, move, up, tap, click, key, scroll, touch or call");
+            return fail("a verb: down, move, up, tap, tapworld, downworld, upworld, click, key, scroll, touch or call");
         }
         out.events_.push_back(e);
     }

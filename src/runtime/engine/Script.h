@@ -11,12 +11,14 @@ namespace ls {
 //   <seconds> <verb> <args>      (# starts a comment)
 // Seconds count the run's own time (frames x frame time), so a script goes on while the game is
 // paused. Coordinates are pixels of the 1920 x 1080 reference canvas with the origin at the top
-// left, as in a screenshot.
+// left, as in a screenshot. The world verbs (tapworld, downworld, upworld X Y Z) take a world point
+// instead and press where the main camera shows it at the moment the event is due.
 struct ScriptEvent {
-    enum class Verb { Down, Move, Up, Tap, Click, Key, Scroll, Touch, Call };
+    enum class Verb { Down, Move, Up, Tap, Click, Key, Scroll, Touch, Call, DownWorld, UpWorld, TapWorld };
     double time = 0.0;
     Verb verb = Verb::Move;
     Vec2 point{0.0f};           // canvas pixels, origin top left
+    Vec3 world{0.0f};           // the world verbs' point
     std::string text;           // widget name, key name, "Class.Method"
     std::string arg;            // call argument, as written
     bool hasArg = false;
