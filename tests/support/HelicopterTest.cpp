@@ -3,6 +3,7 @@
 // cargo variant.
 #include <gtest/gtest.h>
 
+#include "match/MatchFixture.h"
 #include "population/PopulationFixture.h"
 #include "population/UnitHuman.h"
 #include "population/UnitZombie.h"
@@ -257,6 +258,57 @@ TEST_F(HelicopterTest, TheRotorSwellsWhileFlyingInAndFadesWhileFlyingOut) {
         EXPECT_NEAR(h->audioSource->volume, c.afterTenLeaving, 0.01f);
         Seconds(6.0f);
     }
+}
+
+// The whole way from the zone to the win panel: two civilians board, the player sends the
+// helicopter away with its roster button, and when the time runs out the match is won.
+TEST(HelicopterMatch, PassengersFlownOutWinTheMatchWithTheirScore) {
+    MatchFixture m;
+    m.Build([](MatchFixture& f) {
+        f.game->GameForTime = true;
+        f.game->RoundTime = 40.0f;
+        f.game->HumanSaveGoal = 2;
+        Unit heli;
+        heli.Unit_name = "Helicopter";
+        heli.Unit_enabled = true;
+        f.units->GameUnits = {heli};
+    });
+    UnitHelicopter* h = nullptr;
+    std::vector<GameObject*> crowd;
+    {
+        Scene::Construction scope(m.scene);
+        GameObject* o = m.scene.CreateObject("Helicopter");
+        h = o->AddComponent<UnitHelicopter>();
+        h->HeliCargoHumansMax = 5;
+        h->HeliEvacDistanse = 10.0f;
+        h->animator = o->AddComponent<Animator>();
+        m.units->GameUnits[0].Unit_object_list.push_back(o->ref());
+        for (int i = 0; i < 3; ++i) {
+            GameObject* c = m.scene.CreateObject("Civilian");
+            c->SetTag("Human");
+            c->SetPosition(Vec3(static_cast<float>(i) * 40.0f, 0, 3));
+            c->AddComponent<NavMeshAgent>();
+            c->AddComponent<UnitHuman>();
+            crowd.push_back(c);
+        }
+    }
+    m.game->StartGame();
+    m.Frames(160, 0.1f);
+    ASSERT_TRUE(h->evacuation);
+    m.scene.SendMessage(&h->gameObject(), "SeeNewObject", crowd[0]->ref());
+    m.scene.SendMessage(&h->gameObject(), "SeeNewObject", crowd[1]->ref());
+    m.Frame(0.1f);
+    m.units->UnitSelect(UnitController::kHelicopterEntry);
+    EXPECT_EQ(m.game->HumanSaved, 2);
+    m.Frames(300, 0.1f);
+    ASSERT_TRUE(m.game->GameOver);
+    EXPECT_TRUE(m.Shown(m.game->WinPanel));
+    EXPECT_FALSE(m.Shown(m.game->LoosePanel));
+    // 8 per civilian saved less 3 per civilian of the goal.
+    EXPECT_EQ(m.game->currentScore, 8 * 2 - 3 * 2);
+    EXPECT_EQ(m.game->StatisticHumanSaved->text, "2");
+    EXPECT_EQ(m.Stored("HumansSaved"), 2);
+    EXPECT_EQ(m.Stored("GamePoints"), 10);
 }
 
 }  // namespace
