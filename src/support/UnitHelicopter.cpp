@@ -63,11 +63,11 @@ void UnitHelicopter::PlayOneOf(const std::vector<AssetRef<AudioClip>>& clips, co
     if (AudioSource* source = audioSource.get()) source->PlayOneShot(clips[pick]);
 }
 
-// The source is silenced as soon as the helicopter exists: a template that lists it after this
-// behaviour has its rotor start playing from silence, with no loud first frame.
+// The rotor comes in from silence up to the volume the template gave the source. It is silenced
+// as soon as the helicopter exists: a template that lists the source after this behaviour has it
+// start playing from silence, with no loud first frame.
 void UnitHelicopter::Awake() {
     heliState = kApproaching;
-    // The rotor comes in from silence up to the volume the template gave the source.
     if (AudioSource* source = audioSource.get()) {
         audioVolume = source->volume;
         source->volume = 0.0f;

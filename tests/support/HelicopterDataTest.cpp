@@ -129,5 +129,21 @@ TEST_F(HelicopterData, CalledCiviliansWalkInAndBoardUntilAZombieComesNear) {
     EXPECT_TRUE(f.errors.empty()) << f.errors.front();
 }
 
+TEST_F(HelicopterData, TheCargoHelicopterDropsItsCrateAndFliesOut) {
+    Square(20.0f);
+    GameObject* heli = Put(Load("templates/support/HelicopterCargo.json"), Vec3(3, 0, 4));
+    auto* h = heli->GetComponent<UnitHelicopter>();
+    ASSERT_NE(h, nullptr);
+    RunUntil(15.1f, [] { return false; });
+    EXPECT_EQ(f.Count("CargoCrate"), 1);
+    EXPECT_EQ(h->heliState, UnitHelicopter::kLeaving);
+    EXPECT_EQ(h->animator->currentClip(), "FlyOut");
+    EXPECT_EQ(f.game->HumanSaved, 0);
+    RunUntil(15.0f, [] { return false; });
+    EXPECT_EQ(f.Count("HelicopterCargo"), 0);
+    EXPECT_EQ(f.Count("CargoCrate"), 1);  // the crate stays where it fell
+    EXPECT_TRUE(f.errors.empty()) << f.errors.front();
+}
+
 }  // namespace
 }  // namespace ls::test
