@@ -130,3 +130,31 @@ TEST(HostileInput, ALevelListNamingAMissingFileIsRefusedAtStart) {
 }
 
 }  // namespace
+
+// The windowed game on a machine that cannot show it: one line each, not a run nobody sees or a
+// page of library noise.
+TEST(HostileInput, NoDisplayNoOpenGlAndNoSoundDeviceEachSayOneLine) {
+    const std::string game = std::string(LS_BINARY);
+    if (RunGameCommand(game + " --help").output.find("--bench-figures") == std::string::npos)
+        GTEST_SKIP() << "this build has no window";
+    const std::string args = " --level 1 --frames 5 --settings " + FreshStore("window.db", {});
+    const GameRun noDisplay = RunGameCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 " + game + args);
+    EXPECT_EQ(noDisplay.status, 2) << noDisplay.output;
+    EXPECT_EQ(Lines(noDisplay.output), 1u) << noDisplay.output;
+    EXPECT_NE(noDisplay.output.find("laststreets: no display to open a window on"), std::string::npos) << noDisplay.output;
+
+    if (RunGameCommand("command -v xvfb-run").status != 0) GTEST_SKIP() << "no xvfb-run for the window checks";
+    const std::string xvfb = "env -u XDG_RUNTIME_DIR -u SDL_AUDIODRIVER xvfb-run -a -s '-screen 0 1280x720x24' timeout 60 ";
+    const GameRun oldGl = RunGameCommand("MESA_GL_VERSION_OVERRIDE=3.0 " + xvfb + game + args);
+    EXPECT_EQ(oldGl.status, 2) << oldGl.output;
+    EXPECT_EQ(Lines(oldGl.output), 1u) << oldGl.output;
+    EXPECT_NE(oldGl.output.find("laststreets: no OpenGL 3.3 core context"), std::string::npos) << oldGl.output;
+
+    // With a sound card the run says nothing; without one, the game's own warning is all.
+    const GameRun plain = RunGameCommand(xvfb + game + args);
+    EXPECT_EQ(plain.status, 0) << plain.output;
+    EXPECT_LE(Lines(plain.output), 1u) << plain.output;
+    if (!plain.output.empty()) {
+        EXPECT_EQ(plain.output.rfind("warning: no sound device", 0), 0u) << plain.output;
+    }
+}
