@@ -48,6 +48,8 @@ const Expected kExpected[] = {
     {"gunshot", false, 0.3, 1.2},
     {"sniper_shot", false, 0.8, 3.0},  // longer tail than the rifle
     {"explosion", false, 1.5, 5.0},
+    {"mine_blast", false, 1.0, 3.0},
+    {"mine_shell_whistle", false, 0.8, 1.5},  // ends as the shell lands, a second after it starts
     {"zombie_bite", false, 0.2, 1.5},
     {"zombie_bite_2", false, 0.2, 1.5},
     {"zombie_groan", false, 1.0, 4.0},

@@ -374,6 +374,63 @@ Buffer Explosion(SynthRandom& rng) {
     return out;
 }
 
+// ----- mines, charges and shells -----
+
+// A nearer, drier blast than the big one: a hard crack, a short thump and gravel raining down,
+// so that a chain of charges or a barrage does not repeat one sound.
+Buffer MineBlast(SynthRandom& rng) {
+    const int n = Frames(2.0f);
+    const Buffer crack = FilteredNoise(rng, n, 150.0f, 0.0f);
+    const Buffer rumble = BrownNoise(rng, n, 220.0f);
+    Buffer out(n);
+    SvFilter crackFilter;
+    SvFilter gravelFilter(3800.0f, 1.5f);
+    float phase = 0.0f, grit = 0.0f;
+    // The crack's brightness and level, the thump's pitch drop and level, the rumble, the gravel.
+    const float taus[6] = {0.04f, 0.05f, 0.07f, 0.25f, 0.45f, 0.5f};
+    float env[6], decay[6];
+    for (int k = 0; k < 6; ++k) {
+        env[k] = 1.0f;
+        decay[k] = DecayPerSample(taus[k]);
+    }
+    for (int i = 0; i < n; ++i) {
+        if (i % 32 == 0) crackFilter.Set(600.0f + 9000.0f * env[0], 0.7f);
+        const float c = crackFilter.Low(crack[i]) * env[1];
+        const float thump = Sine(Step(phase, 40.0f + 90.0f * env[2])) * env[3];
+        const float r = rumble[i] * env[4];
+        if (rng.Unit() < 0.004f * env[5]) grit = rng.Range(0.3f, 1.0f);
+        grit *= 0.997f;
+        const float g = gravelFilter.Band(rng.Bipolar()) * grit * env[5];
+        out[i] = 1.2f * c + 0.9f * thump + 0.7f * r + 0.45f * g;
+        for (int k = 0; k < 6; ++k) env[k] *= decay[k];
+    }
+    Saturate(out, 2.0f);
+    FadeIn(out, 0.0005f);
+    FadeOut(out, 0.3f);
+    Normalize(out, kPeakLoud);
+    return out;
+}
+
+// A falling shell: a whistle sliding down from high to low as it nears, with air hiss, cut off
+// just as it would land.
+Buffer MineShellWhistle(SynthRandom& rng) {
+    const float seconds = 1.1f;
+    const int n = Frames(seconds);
+    Buffer out(n);
+    SvFilter air(2500.0f, 2.0f);
+    float phase = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        const float x = Time(i) / seconds;
+        const float hz = 1500.0f - 900.0f * x * x;
+        const float level = 0.25f + 0.75f * x;
+        out[i] = level * (Sine(Step(phase, hz)) + 0.3f * air.Band(rng.Bipolar()));
+    }
+    FadeIn(out, 0.15f);
+    FadeOut(out, 0.03f);
+    Normalize(out, kPeakSignal);
+    return out;
+}
+
 // ----- zombies -----
 
 // A glottal-ish buzz: a sawtooth with jitter, chopped by a rough vocal-fry pulse.
@@ -1326,6 +1383,8 @@ const std::tuple<const char*, Recipe, bool> kRecipes[] = {
     {"gunshot", Gunshot, false},
     {"sniper_shot", SniperShot, false},
     {"explosion", Explosion, false},
+    {"mine_blast", MineBlast, false},
+    {"mine_shell_whistle", MineShellWhistle, false},
     {"zombie_bite", ZombieBiteA, false},
     {"zombie_bite_2", ZombieBiteB, false},
     {"zombie_groan", ZombieGroan, false},
