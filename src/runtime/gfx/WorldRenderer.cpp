@@ -258,9 +258,12 @@ void WorldRenderer::CollectQuads(Scene& scene, const View& view, int particleBud
         // it about two pixels wide at 1080p (its nearer end decides, so a long line does not
         // fatten at the far end).
         const float nearest = std::min(glm::length(a - view.position), glm::length(b - view.position));
-        side = glm::normalize(side) * (std::max(l->width, kMinLineWidthPerMetre * nearest) * 0.5f);
+        const QuadPicture picture = PictureFor(l->sprite, scene);
+        // A picture fades out towards the strip's sides, so it needs a wider strip to show as wide.
+        const float minimum = kMinLineWidthPerMetre * nearest * (picture == QuadPicture::Solid ? 1.0f : 2.0f);
+        side = glm::normalize(side) * (std::max(l->width, minimum) * 0.5f);
         QuadInstance q;
-        q.centre = Vec4(mid, static_cast<float>(PictureFor(l->sprite, scene)));
+        q.centre = Vec4(mid, static_cast<float>(picture));
         q.axisU = Vec4(side, 0.0f);
         q.axisV = Vec4((b - a) * 0.5f, 0.0f);
         q.color = l->color;
