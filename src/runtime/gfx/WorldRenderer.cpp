@@ -233,7 +233,9 @@ void WorldRenderer::CollectQuads(Scene& scene, const View& view, int particleBud
                 const Vec3 fwd(-right.z, 0.0f, right.x);
                 centre.y += 0.03f;
                 q.axisU = Vec4(right * (s->size.x * 0.5f * scale.x), 0.0f);
-                q.axisV = Vec4(-fwd * (s->size.y * 0.5f * scale.z), 0.0f);
+                // A picture's top (+v) lies towards the object's forward, as for "object" facing
+                // on an object laid flat by a quarter turn about x.
+                q.axisV = Vec4(fwd * (s->size.y * 0.5f * scale.z), 0.0f);
                 break;
             }
             case SpriteFacing::camera:
