@@ -84,15 +84,15 @@ int ParticleBuilder::Build(const ParticleEffect& e, const View& view, uint32_t s
             const int puffs = 14;
             for (int i = 0; i < puffs && room(); ++i) {
                 const auto k = static_cast<uint32_t>(i + 100);
-                const float start = 0.08f + 0.25f * Noise(seed, k, 0);
+                const float start = 0.06f + 0.22f * Noise(seed, k, 0);
                 if (u < start) continue;
                 const float a = (u - start) / (1.0f - start);
                 const float yaw = Noise(seed, k, 1) * 2.0f * math::kPi;
                 const float out = radius * (0.2f + 0.5f * Noise(seed, k, 2)) * (0.5f + 0.5f * a);
                 const Vec3 at = origin + Vec3(std::sin(yaw) * out, radius * (0.4f + 1.6f * a) + a * a * radius, std::cos(yaw) * out);
-                const float shade = 0.1f + 0.12f * Noise(seed, k, 3) + 0.12f * a;
-                const float alpha = 0.8f * std::min(a * 5.0f, 1.0f) * (1.0f - a);
-                blend.push_back(Billboard(view, at, radius * (0.35f + 0.45f * a), QuadPicture::Puff, Vec4(Vec3(shade), alpha)));
+                const float shade = 0.08f + 0.1f * Noise(seed, k, 3) + 0.14f * a;
+                const float alpha = std::min(a * 5.0f, 1.0f) * std::min(1.0f, 1.6f * (1.0f - a));
+                blend.push_back(Billboard(view, at, radius * (0.4f + 0.5f * a), QuadPicture::Puff, Vec4(Vec3(shade), alpha)));
                 ++used;
             }
             const int balls = 20;
