@@ -263,10 +263,10 @@ std::string SdlPlatform::OverlayText(Scene& scene) const {
     std::snprintf(text, sizeof text,
                   "%.0f fps  %.2f ms\n"
                   "draw calls %d  instances %lld\n"
-                  "triangles %lld  quads %d\n"
+                  "triangles %lld  quads %d  lights %d\n"
                   "%dx%d  quality %s  MSAA %dx  shadow map %d",
                   frameMsAverage_ > 0.0 ? 1000.0 / frameMsAverage_ : 0.0, frameMsAverage_, s.drawCalls,
-                  static_cast<long long>(s.instances), static_cast<long long>(s.triangles), s.quads, drawableW_, drawableH_,
+                  static_cast<long long>(s.instances), static_cast<long long>(s.triangles), s.quads, s.pointLights, drawableW_, drawableH_,
                   q.name.c_str(), s.samples, s.shadowMapSize);
     return text;
 }
