@@ -147,7 +147,9 @@ TEST(Level1Play, PauseStopsTheClockAndTheMatchEndsWhenTheTimeRunsOut) {
     EXPECT_EQ(end["store"]["ZombiesKilled"], game["ZombiesKilled"]);
     EXPECT_EQ((*Component(end, "GameConsole"))["lastMessage"], "placed unit Hazards");
 
-    // What stands on the map: the roster's records of template-0 instances.
+    // What stands on the map: the roster's records of template-0 instances. The helicopter has
+    // flown out and is gone, the mine has gone off under someone walking the road, and the air
+    // strike and the barrage are gone once their shells are down.
     const json& units = *Component(end, "UnitController");
     std::map<std::string, size_t> placed;
     for (const json& u : units["GameUnits"]) placed[u["Unit_name"]] = u["Unit_object_list"].size();
@@ -157,7 +159,7 @@ TEST(Level1Play, PauseStopsTheClockAndTheMatchEndsWhenTheTimeRunsOut) {
     placed.erase("Soldier");
     placed.erase("Hummer");
     const std::map<std::string, size_t> expected = {
-        {"Helicopter", 1}, {"Snipers", 1}, {"Hazards", 1}, {"Mines", 1}, {"C4", 0}, {"AirStrike", 1}, {"Artillery", 1},
+        {"Helicopter", 0}, {"Snipers", 1}, {"Hazards", 1}, {"Mines", 0}, {"C4", 0}, {"AirStrike", 0}, {"Artillery", 0},
     };
     EXPECT_EQ(placed, expected);
 }
