@@ -47,6 +47,7 @@ struct Expected {
 const Expected kExpected[] = {
     {"gunshot", false, 0.3, 1.2},
     {"sniper_shot", false, 0.8, 3.0},  // longer tail than the rifle
+    {"hazard_shot", false, 0.3, 1.0},  // a double tap
     {"explosion", false, 1.5, 5.0},
     {"zombie_bite", false, 0.2, 1.5},
     {"zombie_bite_2", false, 0.2, 1.5},
