@@ -1,6 +1,7 @@
 #include "combat/UnitSniper.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "command/UnitController.h"
 #include "match/GameController.h"
@@ -115,7 +116,12 @@ bool UnitSniper::SniperDirectionRight(const Vec3& point) const {
     // A point straight above or below the sniper lies in every direction: there is nothing to
     // turn towards, and a turn that can never end would keep the sniper from firing for good.
     if (glm::dot(d, d) <= 1e-10f) return true;
-    return math::Angle(gameObject().forward(), d) < kFacingAngle;
+    // In double and by atan2: a float arc cosine of a dot product near 1 loses the last
+    // hundredths of a degree, which is what decides a sniper turned by exactly the limit.
+    const glm::dvec3 f(gameObject().forward());
+    const glm::dvec3 to(d);
+    const double degrees = std::atan2(glm::length(glm::cross(f, to)), glm::dot(f, to)) * (180.0 / 3.14159265358979323846);
+    return degrees < static_cast<double>(kFacingAngle);
 }
 
 void UnitSniper::SetNewTarget() {
