@@ -1,7 +1,7 @@
 #include "runtime/data/DataLoader.h"
 
 #include "runtime/data/FileReader.h"
-#include "runtime/render/MaterialLibrary.h"
+#include "runtime/data/IndexSections.h"
 #include "runtime/scene/Scene.h"
 
 namespace ls {
@@ -54,13 +54,15 @@ void DataLoader::LoadLevelList() {
             scene_.SetLayerName(it.value().get<int>(), it.key());
         }
     }
-    // Materials come before any level, since every level's renderers name them.
-    if (doc.contains("materials")) {
-        const Json& files = doc["materials"];
-        if (!files.is_array()) fail("/materials", "a list of material files");
+    // Materials and the like come before any level, since every level's components name them.
+    for (const IndexSection& section : IndexSections::All()) {
+        if (!doc.contains(section.key)) continue;
+        const std::string at = std::string("/") + section.key;
+        const Json& files = doc[section.key];
+        if (!files.is_array()) fail(at, std::string("a list of ") + section.file + "s");
         for (size_t i = 0; i < files.size(); ++i) {
-            if (!files[i].is_string()) fail("/materials/" + std::to_string(i), "the path of a material file");
-            MaterialLibrary::Of(scene_).LoadFile(scene_, folder_, files[i].get<std::string>());
+            if (!files[i].is_string()) fail(at + "/" + std::to_string(i), std::string("the path of a ") + section.file);
+            section.read(scene_, folder_, files[i].get<std::string>());
         }
     }
 }
