@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -193,6 +194,13 @@ private:
     int errors_ = 0;
 };
 
+// This thread's processor time, which other work on a busy machine disturbs less than the clock.
+double ThreadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 void Run(benchmark::State& state, const Force& force, bool apart) {
     Firefight fight(static_cast<int>(state.range(0)), force, apart);
     fight.Start();
@@ -201,15 +209,20 @@ void Run(benchmark::State& state, const Force& force, bool apart) {
     const size_t zombiesBefore = fight.zombies();
     const int killedBefore = fight.zombiesKilled();
     fight.nav().ResetPathWait();
-    std::vector<double> frames;
+    std::vector<double> frames, cpu;
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
+        const double cpuBegin = ThreadMs();
         fight.Frame();
+        cpu.push_back(ThreadMs() - cpuBegin);
         frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
     }
     std::sort(frames.begin(), frames.end());
+    std::sort(cpu.begin(), cpu.end());
     state.counters["median_frame_ms"] = frames[frames.size() / 2];
     state.counters["worst_frame_ms"] = frames.back();
+    state.counters["median_cpu_ms"] = cpu[cpu.size() / 2];
+    state.counters["worst_cpu_ms"] = cpu.back();
     state.counters["path_wait_max_s"] = fight.nav().maxPathWait();
     state.counters["zombies_start"] = static_cast<double>(zombiesBefore);
     state.counters["zombies_end"] = static_cast<double>(fight.zombies());
@@ -232,6 +245,15 @@ BENCHMARK(BM_OutbreakWithoutUnits)->Arg(5000)->Iterations(300)->Unit(benchmark::
 BENCHMARK(BM_Firefight)->Arg(5000)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrontWithoutUnits)->Arg(5000)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrontFirefight)->Arg(5000)->Iterations(300)->Unit(benchmark::kMillisecond);
+// Each kind alone on the front line, to see which one the cost on top comes from.
+void BM_FrontSoldiersOnly(benchmark::State& state) { Run(state, Force{200, 0, 0, 0}, true); }
+void BM_FrontSnipersOnly(benchmark::State& state) { Run(state, Force{0, 20, 0, 0}, true); }
+void BM_FrontVehiclesOnly(benchmark::State& state) { Run(state, Force{0, 0, 5, 0}, true); }
+void BM_FrontSquadsOnly(benchmark::State& state) { Run(state, Force{0, 0, 0, 5}, true); }
+BENCHMARK(BM_FrontSoldiersOnly)->Arg(5000)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrontSnipersOnly)->Arg(5000)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrontVehiclesOnly)->Arg(5000)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrontSquadsOnly)->Arg(5000)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

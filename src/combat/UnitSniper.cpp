@@ -91,12 +91,15 @@ void UnitSniper::Update() {
 void UnitSniper::PlaceSensing() {
     const Vec3 p = gameObject().position();
     const float across = p.y + kSectorBase;
+    const Vec3 at(p.x, kSectorHeight, p.z);
     const Vec3 scale(across, across, kSectorThickness);
     for (const ObjectRef& r : {trigger, sector}) {
-        if (GameObject* o = r.get()) {
-            o->SetPosition(Vec3(p.x, kSectorHeight, p.z));
-            o->SetLocalScale(scale);
-        }
+        GameObject* o = r.get();
+        if (!o) continue;
+        // A sniper stands still: touching the volume every frame all the same would make the
+        // physics take it for a moving one and look at its pairs again.
+        if (glm::distance(o->position(), at) > 1e-4f) o->SetPosition(at);
+        if (o->localScale() != scale) o->SetLocalScale(scale);
     }
 }
 
