@@ -151,9 +151,13 @@ TEST(Level1Play, PauseStopsTheClockAndTheMatchEndsWhenTheTimeRunsOut) {
     const json& units = *Component(end, "UnitController");
     std::map<std::string, size_t> placed;
     for (const json& u : units["GameUnits"]) placed[u["Unit_name"]] = u["Unit_object_list"].size();
+    // Soldiers and the vehicle fight: bitten soldiers and a wrecked vehicle leave the map.
+    EXPECT_LE(placed["Soldier"], 2u);
+    EXPECT_LE(placed["Hummer"], 1u);
+    placed.erase("Soldier");
+    placed.erase("Hummer");
     const std::map<std::string, size_t> expected = {
-        {"Helicopter", 1}, {"Soldier", 2}, {"Snipers", 1}, {"Hummer", 1}, {"Hazards", 1},
-        {"Mines", 1},      {"C4", 0},      {"AirStrike", 1}, {"Artillery", 1},
+        {"Helicopter", 1}, {"Snipers", 1}, {"Hazards", 1}, {"Mines", 1}, {"C4", 0}, {"AirStrike", 1}, {"Artillery", 1},
     };
     EXPECT_EQ(placed, expected);
 }
