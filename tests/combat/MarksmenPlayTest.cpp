@@ -101,26 +101,32 @@ TEST(MarksmenPlay, SnipersOnARoofAndTheRoadAndAHazardSquadKillAndTheCountersAddU
     EXPECT_EQ((*Component(roofNow, "UnitSniper"))["look_at_transform"], (*markers[0])["id"]);
     EXPECT_TRUE((*ChildOf(turning.dump, roofNow, "Sector"))["active"].get<bool>());  // shown while turning
 
+    // The squad is let out the frame after its placement.
+    const Played dropped = Play("50.7");
+    ASSERT_TRUE(dropped.dump.is_object()) << dropped.output;
+    const int membersDropped = static_cast<int>(WithComponent(dropped.dump, "UnitHazard").size());
+    EXPECT_GE(membersDropped, 3);
+    EXPECT_LE(membersDropped, 4);
+
     const Played end = Play("80");
     ASSERT_TRUE(end.dump.is_object()) << end.output;
     EXPECT_EQ(end.output.find("has no receiver"), std::string::npos) << end.output;
     // The snipers faced the marker, which then removed itself.
     EXPECT_TRUE(WithComponent(end.dump, "UnitSnipersLookAt").empty());
     for (const json* s : WithComponent(end.dump, "UnitSniper")) EXPECT_TRUE((*Component(*s, "UnitSniper"))["look_at_transform"].is_null());
-    // One placement, several members.
-    const size_t members = WithComponent(end.dump, "UnitHazard").size();
-    EXPECT_GE(members, 3u);
-    EXPECT_LE(members, 4u);
-
-    // Zombies leave the map only by the units' hits here, civilians by bites or the squad's
-    // hits, and every bite makes a zombie: the counters must account for every one of them.
+    // Zombies leave the map only by the units' hits here; civilians by bites or the squad's hits;
+    // snipers and squad members only by bites; and every bite makes a zombie: the counters must
+    // account for every one of them.
     const int zombiesKilled = Game(end.dump)["ZombiesKilled"];
     const int humanKilled = Game(end.dump)["HumanKilled"];
     EXPECT_GT(zombiesKilled, 0);
     EXPECT_GT(humanKilled, 0);
-    const int bitten = civiliansAtStart - static_cast<int>(Count(end.dump, "Civilian")) - humanKilled;
-    EXPECT_GE(bitten, 0);
-    EXPECT_EQ(zombiesAtStart + bitten - zombiesKilled, static_cast<int>(Count(end.dump, "Zombie")));
+    const int unitsBitten = static_cast<int>(snipers.size()) + membersDropped -
+                            static_cast<int>(WithComponent(end.dump, "UnitSniper").size() + WithComponent(end.dump, "UnitHazard").size());
+    const int civiliansBitten = civiliansAtStart - static_cast<int>(Count(end.dump, "Civilian")) - humanKilled;
+    EXPECT_GE(civiliansBitten, 0);
+    EXPECT_GE(unitsBitten, 0);
+    EXPECT_EQ(zombiesAtStart + civiliansBitten + unitsBitten - zombiesKilled, static_cast<int>(Count(end.dump, "Zombie")));
 }
 
 }  // namespace
