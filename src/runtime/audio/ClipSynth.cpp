@@ -336,6 +336,22 @@ Buffer SniperShot(SynthRandom& rng) {
                       {{0.22f, 0.32f}, {0.48f, 0.2f}, {0.85f, 0.12f}, {1.2f, 0.06f}}, 900.0f, 0.25f});
 }
 
+// ----- combat units: sniper and hazard squad -----
+
+// A hazard squad's carbine fires a double tap: two dry, light cracks 90 ms apart, muffled a
+// little less than a rifle and with a short tail, so a squad at work sounds unlike the snipers.
+Buffer HazardShot(SynthRandom& rng) {
+    const Buffer round = Shot(rng, {0.42f, 3000.0f, 110.0f, 3600.0f, 80.0f, 1100.0f, 70.0f, 160.0f, 0.01f, 0.035f,
+                                    0.9f, 0.0012f, 0.5f, 0.022f, 0.7f, 0.08f, 0.12f, 0.008f, 1.6f,
+                                    {{0.07f, 0.2f}, {0.14f, 0.1f}}, 1600.0f, 0.06f});
+    Buffer out(static_cast<size_t>(Frames(0.55f)));
+    AddAt(out, 0, round, 1.0f);
+    AddAt(out, Frames(0.09f), round, 0.8f);
+    FadeOut(out, 0.05f);
+    Normalize(out, kPeakLoud);
+    return out;
+}
+
 Buffer Explosion(SynthRandom& rng) {
     const int n = Frames(3.2f);
     const Buffer blast = FilteredNoise(rng, n, 40.0f, 0.0f);
@@ -1452,6 +1468,7 @@ const std::tuple<const char*, Recipe, bool> kRecipes[] = {
     {"vehicle_get_in", VehicleGetIn, false},
     {"vehicle_get_out", VehicleGetOut, false},
     {"sniper_shot", SniperShot, false},
+    {"hazard_shot", HazardShot, false},
     {"explosion", Explosion, false},
     {"mine_blast", MineBlast, false},
     {"mine_shell_whistle", MineShellWhistle, false},
