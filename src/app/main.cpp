@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
     ls::SdlPlatform platform(window);
     if (!platform.Open(engine.scene(), error)) {
         std::fprintf(stderr, "laststreets: %s\n", error.c_str());
-        return 1;
+        return 2;
     }
     if (hideInterface) platform.renderer().SetInterfaceShown(false);
     if (benchFigures >= 0) {

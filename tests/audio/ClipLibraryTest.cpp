@@ -48,6 +48,8 @@ const Expected kExpected[] = {
     {"gunshot", false, 0.3, 1.2},
     {"sniper_shot", false, 0.8, 3.0},  // longer tail than the rifle
     {"explosion", false, 1.5, 5.0},
+    {"mine_blast", false, 1.0, 3.0},
+    {"mine_shell_whistle", false, 0.8, 1.5},  // ends as the shell lands, a second after it starts
     {"zombie_bite", false, 0.2, 1.5},
     {"zombie_bite_2", false, 0.2, 1.5},
     {"zombie_groan", false, 1.0, 4.0},
@@ -58,6 +60,9 @@ const Expected kExpected[] = {
     {"warning", false, 0.8, 3.0},
     {"evac_begin", false, 0.1, 1.0},
     {"evac_end", false, 0.1, 1.0},
+    {"heli_inbound", false, 0.8, 2.0},
+    {"heli_board", false, 0.2, 0.6},
+    {"heli_alarm", false, 0.3, 1.0},
     {"ambient_city_day", true, 8.0, 12.0},
     {"ambient_city_night", true, 8.0, 12.0},
     {"ambient_nature_day", true, 8.0, 12.0},

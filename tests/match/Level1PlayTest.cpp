@@ -3,11 +3,13 @@
 // itself on a bigger city.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -145,13 +147,15 @@ TEST(Level1Play, PauseStopsTheClockAndTheMatchEndsWhenTheTimeRunsOut) {
     EXPECT_EQ(end["store"]["ZombiesKilled"], game["ZombiesKilled"]);
     EXPECT_EQ((*Component(end, "GameConsole"))["lastMessage"], "placed unit Hazards");
 
-    // What stands on the map: the roster's records of template-0 instances.
+    // What stands on the map: the roster's records of template-0 instances. The helicopter has
+    // flown out and is gone, the mine has gone off under someone walking the road, and the air
+    // strike and the barrage are gone once their shells are down.
     const json& units = *Component(end, "UnitController");
     std::map<std::string, size_t> placed;
     for (const json& u : units["GameUnits"]) placed[u["Unit_name"]] = u["Unit_object_list"].size();
     const std::map<std::string, size_t> expected = {
-        {"Helicopter", 1}, {"Soldier", 2}, {"Snipers", 1}, {"Hummer", 1}, {"Hazards", 1},
-        {"Mines", 1},      {"C4", 0},      {"AirStrike", 1}, {"Artillery", 1},
+        {"Helicopter", 0}, {"Soldier", 2}, {"Snipers", 1}, {"Hummer", 1}, {"Hazards", 1},
+        {"Mines", 0},      {"C4", 0},      {"AirStrike", 0}, {"Artillery", 0},
     };
     EXPECT_EQ(placed, expected);
 }
@@ -225,3 +229,43 @@ TEST(Level1Play, AnOutbreakLeftAloneTurnsTheCityWithoutCountingKills) {
 }
 
 }  // namespace
+
+// Scripts place units by world point: a tap lands where the camera shows the point now, and a
+// point that a tap could not reach is a one-line script error, never a silent miss.
+TEST(Level1Play, ATapOnAWorldPointPlacesThereAndAnUnseenPointIsAScriptError) {
+    const std::string script = TempPath("world.script");
+    std::ofstream(script) << "0.5 click ButtonSoldier\n1.0 tapworld 10 0 5\n1.5 tapworld 10 0 -5\n";
+    std::string output;
+    PlayRun run;
+    run.seconds = "2";
+    run.script = script;
+    const json dump = Play(run, output);
+    ASSERT_FALSE(dump.is_null()) << output;
+    std::vector<std::pair<float, float>> placed;
+    for (const json& o : dump["objects"])
+        if (o["parent"].is_null() && o["name"] == "Soldier") placed.emplace_back(o["position"][0], o["position"][2]);
+    ASSERT_EQ(placed.size(), 2u) << output;
+    EXPECT_NEAR(placed[0].first, 10.0f, 0.05f);
+    EXPECT_NEAR(placed[0].second, 5.0f, 0.05f);
+    EXPECT_NEAR(placed[1].second, -5.0f, 0.05f);
+
+    const struct {
+        const char* line;
+        const char* expect;
+    } unseen[] = {
+        {"1 tapworld 100000 0 0", "(100000, 0, 0) is off screen"},
+        {"1 downworld 10 0 -5000", "is off screen"},
+        {"1 tapworld 10 -5 5", "(10, -5, 5) is hidden behind \"CityRoad"},
+        {"1 upworld 10 -3 -5", "is hidden behind"},
+    };
+    for (const auto& c : unseen) {
+        std::ofstream(script) << c.line << "\n";
+        const GameRun run = RunGameCommand(std::string(LS_BINARY) + " --headless --level 1 --seed 11 --seconds 2 --script " +
+                                           script + " --settings " + TempPath("unseen.db"));
+        EXPECT_EQ(run.status, 2) << c.line << "\n" << run.output;
+        EXPECT_NE(run.output.find(std::string("script line 1: expected a world point that the main camera shows, ")),
+                  std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.expect), std::string::npos) << c.line << "\n" << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    }
+}

@@ -374,6 +374,63 @@ Buffer Explosion(SynthRandom& rng) {
     return out;
 }
 
+// ----- mines, charges and shells -----
+
+// A nearer, drier blast than the big one: a hard crack, a short thump and gravel raining down,
+// so that a chain of charges or a barrage does not repeat one sound.
+Buffer MineBlast(SynthRandom& rng) {
+    const int n = Frames(2.0f);
+    const Buffer crack = FilteredNoise(rng, n, 150.0f, 0.0f);
+    const Buffer rumble = BrownNoise(rng, n, 220.0f);
+    Buffer out(n);
+    SvFilter crackFilter;
+    SvFilter gravelFilter(3800.0f, 1.5f);
+    float phase = 0.0f, grit = 0.0f;
+    // The crack's brightness and level, the thump's pitch drop and level, the rumble, the gravel.
+    const float taus[6] = {0.04f, 0.05f, 0.07f, 0.25f, 0.45f, 0.5f};
+    float env[6], decay[6];
+    for (int k = 0; k < 6; ++k) {
+        env[k] = 1.0f;
+        decay[k] = DecayPerSample(taus[k]);
+    }
+    for (int i = 0; i < n; ++i) {
+        if (i % 32 == 0) crackFilter.Set(600.0f + 9000.0f * env[0], 0.7f);
+        const float c = crackFilter.Low(crack[i]) * env[1];
+        const float thump = Sine(Step(phase, 40.0f + 90.0f * env[2])) * env[3];
+        const float r = rumble[i] * env[4];
+        if (rng.Unit() < 0.004f * env[5]) grit = rng.Range(0.3f, 1.0f);
+        grit *= 0.997f;
+        const float g = gravelFilter.Band(rng.Bipolar()) * grit * env[5];
+        out[i] = 1.2f * c + 0.9f * thump + 0.7f * r + 0.45f * g;
+        for (int k = 0; k < 6; ++k) env[k] *= decay[k];
+    }
+    Saturate(out, 2.0f);
+    FadeIn(out, 0.0005f);
+    FadeOut(out, 0.3f);
+    Normalize(out, kPeakLoud);
+    return out;
+}
+
+// A falling shell: a whistle sliding down from high to low as it nears, with air hiss, cut off
+// just as it would land.
+Buffer MineShellWhistle(SynthRandom& rng) {
+    const float seconds = 1.1f;
+    const int n = Frames(seconds);
+    Buffer out(n);
+    SvFilter air(2500.0f, 2.0f);
+    float phase = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        const float x = Time(i) / seconds;
+        const float hz = 1500.0f - 900.0f * x * x;
+        const float level = 0.25f + 0.75f * x;
+        out[i] = level * (Sine(Step(phase, hz)) + 0.3f * air.Band(rng.Bipolar()));
+    }
+    FadeIn(out, 0.15f);
+    FadeOut(out, 0.03f);
+    Normalize(out, kPeakSignal);
+    return out;
+}
+
 // ----- zombies -----
 
 // A glottal-ish buzz: a sawtooth with jitter, chopped by a rough vocal-fry pulse.
@@ -649,6 +706,75 @@ Buffer RadioChirp(SynthRandom& rng, bool rising) {
 
 Buffer EvacBegin(SynthRandom& rng) { return RadioChirp(rng, true); }
 Buffer EvacEnd(SynthRandom& rng) { return RadioChirp(rng, false); }
+
+// ----- the evacuation helicopter -----
+
+// The pilot calling in: the opening chirp, then a burst of muffled "speech" (noise through two
+// formants that wander like vowels, chopped into syllables), then the squelch closing.
+Buffer HeliInbound(SynthRandom& rng) {
+    const Buffer open = RadioChirp(rng, true);
+    const float speech = 0.9f;
+    const int n = Size(open) + Frames(speech);
+    Buffer out(n, 0.0f);
+    for (int i = 0; i < Size(open); ++i) out[i] = open[i];
+    SvFilter f1, f2;
+    float syllable = 0.0f;
+    const float rate = 6.5f;
+    for (int i = Size(open); i < n; ++i) {
+        const float t = Time(i - Size(open));
+        const float a = Step(syllable, rate);
+        if (i % 64 == 0) {
+            f1.Set(500.0f + 350.0f * Sine(t * 1.7f + 0.2f), 6.0f);
+            f2.Set(1500.0f + 600.0f * Sine(t * 2.3f), 8.0f);
+        }
+        const float buzz = rng.Bipolar();
+        const float env = Bump(Frac(a)) * Smoothstep(t / 0.05f) * Smoothstep((speech - t) / 0.08f);
+        out[i] = env * (f1.Band(buzz) + 0.6f * f2.Band(buzz));
+    }
+    SvFilter hp(350.0f, 0.707f), lp(2800.0f, 0.707f);
+    for (int i = Size(open); i < n; ++i) out[i] = lp.Low(hp.High(out[i]));
+    Saturate(out, 1.5f);
+    FadeOut(out, 0.03f);
+    Normalize(out, kPeakSignal);
+    return out;
+}
+
+// A passenger aboard: a boot on the skid's step (a dull thump) and the cabin door's latch.
+Buffer HeliBoard(SynthRandom& rng) {
+    const int n = Frames(0.35f);
+    Buffer out(n, 0.0f);
+    SvFilter thud(140.0f, 1.2f), latch(3200.0f, 4.0f);
+    float p = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        const float t = Time(i);
+        float s = thud.Low(rng.Bipolar()) * 3.0f * Exp(-t / 0.05f) + 0.5f * Sine(Step(p, 90.0f)) * Exp(-t / 0.06f);
+        const float tl = t - 0.2f;
+        if (tl > 0.0f) s += 0.8f * latch.Band(rng.Bipolar()) * Exp(-tl / 0.012f);
+        out[i] = s;
+    }
+    FadeIn(out, 0.001f);
+    FadeOut(out, 0.02f);
+    Normalize(out, kPeakSignal);
+    return out;
+}
+
+// The cockpit's alarm on a zombie at the skids: three fast, hard square-ish beeps.
+Buffer HeliAlarm(SynthRandom&) {
+    const float beep = 0.12f, gap = 0.07f;
+    const int n = Frames(3.0f * (beep + gap));
+    Buffer out(n, 0.0f);
+    float p = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        const float t = Time(i);
+        const float u = std::fmod(t, beep + gap);
+        if (u >= beep) continue;
+        const float env = Smoothstep(u / 0.004f) * Smoothstep((beep - u) / 0.004f);
+        const float ph = Step(p, 1400.0f);
+        out[i] = env * (Sine(ph) + 0.33f * Sine(3.0f * ph) + 0.2f * Sine(5.0f * ph));
+    }
+    Normalize(out, kPeakSignal);
+    return out;
+}
 
 // ----- pieces of the ambient beds -----
 
@@ -1257,6 +1383,8 @@ const std::tuple<const char*, Recipe, bool> kRecipes[] = {
     {"gunshot", Gunshot, false},
     {"sniper_shot", SniperShot, false},
     {"explosion", Explosion, false},
+    {"mine_blast", MineBlast, false},
+    {"mine_shell_whistle", MineShellWhistle, false},
     {"zombie_bite", ZombieBiteA, false},
     {"zombie_bite_2", ZombieBiteB, false},
     {"zombie_groan", ZombieGroan, false},
@@ -1267,6 +1395,9 @@ const std::tuple<const char*, Recipe, bool> kRecipes[] = {
     {"warning", Warning, false},
     {"evac_begin", EvacBegin, false},
     {"evac_end", EvacEnd, false},
+    {"heli_inbound", HeliInbound, false},
+    {"heli_board", HeliBoard, false},
+    {"heli_alarm", HeliAlarm, false},
     {"ambient_city_day", AmbientCityDay, true},
     {"ambient_city_night", AmbientCityNight, true},
     {"ambient_nature_day", AmbientNatureDay, true},

@@ -1,7 +1,9 @@
 #include "runtime/data/DataLoader.h"
 
+#include <filesystem>
+
 #include "runtime/data/FileReader.h"
-#include "runtime/render/MaterialLibrary.h"
+#include "runtime/data/IndexSections.h"
 #include "runtime/scene/Scene.h"
 
 namespace ls {
@@ -34,15 +36,27 @@ void DataLoader::LoadLevelList() {
         throw DataError(name + ": " + pointer + ": expected " + what);
     };
     if (!doc.is_object()) fail("/", "{\"levels\": [...], \"layers\": {...}}");
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "levels" && it.key() != "layers" && it.key() != "materials")
-            fail("/" + it.key(), "only \"levels\", \"layers\" and \"materials\"");
+    std::string keys = "\"levels\", \"layers\"";
+    for (const IndexSection& section : IndexSections::All()) keys += std::string(", \"") + section.key + "\"";
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        bool known = it.key() == "levels" || it.key() == "layers";
+        for (const IndexSection& section : IndexSections::All()) known = known || it.key() == section.key;
+        if (!known) fail("/" + it.key(), "only " + keys);
+    }
     if (!doc.contains("levels") || !doc["levels"].is_array() || doc["levels"].empty())
         fail("/levels", "a non-empty list of level files (level 0 is the main menu)");
     levels_.clear();
     for (size_t i = 0; i < doc["levels"].size(); ++i) {
         const Json& l = doc["levels"][i];
         if (!l.is_string()) fail("/levels/" + std::to_string(i), "the path of a level file");
+        // Every level is looked for now: a missing one found only when the player reaches it
+        // would end the game in the middle of a session.
+        std::filesystem::path file;
+        std::string where;
+        std::error_code ec;
+        if (!folder_.Resolve(l.get<std::string>(), file, where)) fail("/levels/" + std::to_string(i), "a level file: " + where);
+        if (!std::filesystem::is_regular_file(file, ec))
+            fail("/levels/" + std::to_string(i), "a level file, \"" + l.get<std::string>() + "\" is a folder");
         levels_.push_back(l.get<std::string>());
     }
     if (doc.contains("layers")) {
@@ -54,13 +68,15 @@ void DataLoader::LoadLevelList() {
             scene_.SetLayerName(it.value().get<int>(), it.key());
         }
     }
-    // Materials come before any level, since every level's renderers name them.
-    if (doc.contains("materials")) {
-        const Json& files = doc["materials"];
-        if (!files.is_array()) fail("/materials", "a list of material files");
+    // Materials and the like come before any level, since every level's components name them.
+    for (const IndexSection& section : IndexSections::All()) {
+        if (!doc.contains(section.key)) continue;
+        const std::string at = std::string("/") + section.key;
+        const Json& files = doc[section.key];
+        if (!files.is_array()) fail(at, std::string("a list of ") + section.file + "s");
         for (size_t i = 0; i < files.size(); ++i) {
-            if (!files[i].is_string()) fail("/materials/" + std::to_string(i), "the path of a material file");
-            MaterialLibrary::Of(scene_).LoadFile(scene_, folder_, files[i].get<std::string>());
+            if (!files[i].is_string()) fail(at + "/" + std::to_string(i), std::string("the path of a ") + section.file);
+            section.read(scene_, folder_, files[i].get<std::string>());
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -52,6 +53,14 @@ bool Script::Parse(const std::string& fileName, const std::string& text, Script&
                      : verb == "up"   ? ScriptEvent::Verb::Up
                                       : ScriptEvent::Verb::Tap;
             if (!point(2)) return fail(verb + " X Y");
+        } else if (verb == "tapworld" || verb == "downworld" || verb == "upworld") {
+            e.verb = verb == "tapworld" ? ScriptEvent::Verb::TapWorld
+                     : verb == "downworld" ? ScriptEvent::Verb::DownWorld
+                                           : ScriptEvent::Verb::UpWorld;
+            double x, y, z;
+            if (w.size() != 5 || !Real(w[2], x) || !Real(w[3], y) || !Real(w[4], z))
+                return fail(verb + " X Y Z (a world point)");
+            e.world = Vec3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
         } else if (verb == "click") {
             e.verb = ScriptEvent::Verb::Click;
             if (w.size() != 3) return fail("click WIDGET (the name of a widget object)");
@@ -91,7 +100,7 @@ bool Script::Parse(const std::string& fileName, const std::string& text, Script&
                 e.hasArg = true;
             }
         } else {
-            return fail("a verb: down, move, up, tap, click, key, scroll, touch or call");
+            return fail("a verb: down, move, up, tap, tapworld, downworld, upworld, click, key, scroll, touch or call");
         }
         out.events_.push_back(e);
     }
@@ -101,14 +110,27 @@ bool Script::Parse(const std::string& fileName, const std::string& text, Script&
 }
 
 bool Script::Load(const std::string& path, Script& out, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + ": is a folder, not a script";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot be read";
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return Parse(path, ss.str(), out, error);
+    // Read in pieces up to a limit: the path may be a pipe or a device that never ends.
+    std::string text;
+    char piece[64 * 1024];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+        text.append(piece, static_cast<size_t>(in.gcount()));
+        if (text.size() > kMaxBytes) {
+            error = path + ": is larger than " + std::to_string(kMaxBytes >> 20) + " MiB, too large for a script";
+            return false;
+        }
+    }
+    return Parse(path, text, out, error);
 }
 
 }  // namespace ls

@@ -1,9 +1,13 @@
 #include "runtime/engine/ScriptPlayer.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
+#include "runtime/physics/PhysicsWorld.h"
+#include "runtime/render/Camera.h"
 #include "runtime/scene/Scene.h"
+#include "runtime/ui/UiSystem.h"
 
 namespace ls {
 
@@ -26,7 +30,37 @@ Value ParseArg(const std::string& s) {
     if (*end == '\0' && !s.empty() && std::isfinite(d)) return Value(static_cast<float>(d));
     return Value(s);
 }
+
+std::string Point(const Vec3& p) {
+    char text[96];
+    std::snprintf(text, sizeof text, "(%g, %g, %g)", static_cast<double>(p.x), static_cast<double>(p.y),
+                  static_cast<double>(p.z));
+    return text;
+}
 }  // namespace
+
+bool ScriptPlayer::WorldToScreen(Scene& scene, const ScriptEvent& e, Vec2& at, std::string& error) const {
+    const std::string where = Where(e) + "expected a world point that the main camera shows, " + Point(e.world);
+    const Camera* camera = Camera::Main(scene);
+    if (!camera) return error = where + " cannot be seen: the level has no active camera", false;
+    const Vec3 screen = camera->WorldToScreenPoint(e.world);
+    const float w = static_cast<float>(scene.screenWidth());
+    const float h = static_cast<float>(scene.screenHeight());
+    if (!(screen.z > 0.0f) || !(screen.x >= 0.0f && screen.x < w && screen.y >= 0.0f && screen.y < h))
+        return error = where + " is off screen", false;
+    at = Vec2(screen.x, screen.y);
+    if (const GameObject* widget = UiSystem::Of(scene).Raycast(at))
+        return error = where + " is under the interface widget \"" + widget->name() + "\"", false;
+    // What a press there would hit first: anything nearer than the point itself hides it. The
+    // allowance covers a point given a little inside the surface it lies on.
+    const Ray ray = camera->ScreenPointToRay(at);
+    const float distance = glm::distance(ray.origin, e.world);
+    RaycastHit hit;
+    if (PhysicsWorld::Of(scene).Raycast(ray, hit, distance) && hit.distance < distance - kHiddenAllowance) {
+        return error = where + " is hidden behind \"" + (hit.gameObject ? hit.gameObject->name() : std::string("?")) + "\"", false;
+    }
+    return true;
+}
 
 bool ScriptPlayer::Call(Scene& scene, const ScriptEvent& e, std::string& error) {
     const size_t dot = e.text.find('.');
@@ -65,12 +99,24 @@ bool ScriptPlayer::Apply(Scene& scene, double runTime, std::string& error) {
                 in.SetMousePosition(ToScreen(scene, e.point));
                 in.ReleaseMouse();
                 break;
+            case ScriptEvent::Verb::DownWorld:
+            case ScriptEvent::Verb::UpWorld: {
+                Vec2 at;
+                if (!WorldToScreen(scene, e, at, error)) return false;
+                in.SetMousePosition(at);
+                if (e.verb == ScriptEvent::Verb::DownWorld) in.PressMouse();
+                else in.ReleaseMouse();
+                break;
+            }
             case ScriptEvent::Verb::Tap:
+            case ScriptEvent::Verb::TapWorld:
             case ScriptEvent::Verb::Click: {
                 Vec2 at = ToScreen(scene, e.point);
                 if (e.verb == ScriptEvent::Verb::Click) {
                     if (!locator_ || !locator_(scene, e.text, at))
                         return error = Where(e) + "expected the name of an active widget, there is none called \"" + e.text + "\"", false;
+                } else if (e.verb == ScriptEvent::Verb::TapWorld) {
+                    if (!WorldToScreen(scene, e, at, error)) return false;
                 }
                 in.SetMousePosition(at);
                 in.PressMouse();

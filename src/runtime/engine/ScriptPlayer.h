@@ -24,6 +24,12 @@ public:
 private:
     Vec2 ToScreen(const Scene& scene, const Vec2& canvas) const;
     bool Call(Scene& scene, const ScriptEvent& e, std::string& error);
+    // Where the main camera shows the event's world point now, in screen pixels (y up); false with
+    // one line when it is behind the camera, outside the window, under a widget or behind
+    // something that a press there would hit first.
+    bool WorldToScreen(Scene& scene, const ScriptEvent& e, Vec2& at, std::string& error) const;
+
+    static constexpr float kHiddenAllowance = 0.25f;
 
     Script script_;
     WidgetLocator locator_;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/data/DataFolder.h"
+#include "runtime/data/IndexSections.h"
 #include "runtime/scene/FieldTraits.h"
 #include "runtime/scene/Scene.h"
 
@@ -107,6 +108,10 @@ void MaterialLibrary::LoadText(Scene& scene, const std::string& fileName, const 
         slot = m;
     }
 }
+
+LS_INDEX_SECTION("materials", "material file", [](Scene& scene, const DataFolder& folder, const std::string& path) {
+    MaterialLibrary::Of(scene).LoadFile(scene, folder, path);
+});
 
 void MaterialLibrary::LoadFile(Scene& scene, const DataFolder& folder, const std::string& relativePath) {
     std::string text, why;

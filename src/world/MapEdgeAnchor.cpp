@@ -1,4 +1,4 @@
-#include "match/MapEdgeAnchor.h"
+#include "world/MapEdgeAnchor.h"
 
 #include <limits>
 

@@ -1,0 +1,78 @@
+// Level 1 played headless through the game binary with C4 and an air strike: the shipped
+// templates kill zombies, the match counts them and the lifetime totals keep what it counted.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "common/GameProcess.h"
+
+namespace {
+
+using ls::test::GameRun;
+using ls::test::ProcessTempPath;
+using ls::test::RunGameCommand;
+using nlohmann::json;
+
+struct PlayResult {
+    json dump;
+    std::string output;
+};
+
+PlayResult Play(const std::string& seconds) {
+    const std::string dump = ProcessTempPath("ls_explosives_", seconds + "_dump.json");
+    const std::string settings = ProcessTempPath("ls_explosives_", seconds + "_settings.db");
+    std::remove(dump.c_str());
+    for (const char* suffix : {"", "-wal", "-shm"}) std::remove((settings + suffix).c_str());
+    const std::string cmd = std::string(LS_BINARY) + " --headless --level 1 --seed 11 --seconds " + seconds +
+                            " --script " + LS_TEST_DIR + "/explosives-level1.script --dump " + dump + " --settings " +
+                            settings;
+    const GameRun game = RunGameCommand(cmd);
+    PlayResult r;
+    r.output = game.output;
+    if (game.status != 0) return r;
+    std::ifstream in(dump);
+    r.dump = json::parse(in, nullptr, false);
+    return r;
+}
+
+const json& Component(const json& dump, const std::string& cls) {
+    for (const json& o : dump["objects"])
+        for (const json& c : o["components"])
+            if (c["class"] == cls) return c;
+    static const json none;
+    return none;
+}
+
+TEST(ExplosivesPlay, ChargesAndAnAirStrikeKillZombiesAndTheTotalsKeepTheCount) {
+    // Before the air strike is ready: only the two charges can have killed.
+    const PlayResult early = Play("32");
+    ASSERT_TRUE(early.dump.is_object()) << early.output;
+    const int byCharges = Component(early.dump, "GameController")["ZombiesKilled"];
+    EXPECT_GT(byCharges, 0);
+    EXPECT_TRUE(Component(early.dump, "UnitController")["GameUnits"][6]["Unit_object_list"].empty());
+
+    // The air strike's shells are all down and have killed more.
+    const PlayResult strike = Play("45");
+    ASSERT_TRUE(strike.dump.is_object()) << strike.output;
+    const json& support = Component(strike.dump, "AirSupportUnit");
+    ASSERT_FALSE(support.is_null());
+    EXPECT_EQ(support["amount"], support["maxAmount"]);
+    EXPECT_GT(Component(strike.dump, "GameController")["ZombiesKilled"].get<int>(), byCharges);
+
+    // The match ends on time and its counters go into the lifetime totals.
+    const PlayResult end = Play("200");
+    ASSERT_TRUE(end.dump.is_object()) << end.output;
+    const json& game = Component(end.dump, "GameController");
+    EXPECT_TRUE(game["GameOver"].get<bool>());
+    EXPECT_EQ(end.dump["store"]["ZombiesKilled"], game["ZombiesKilled"]);
+    EXPECT_EQ(end.dump["store"]["HumansSaved"], game["HumanSaved"]);
+    EXPECT_EQ(end.dump["store"]["GamePoints"], game["currentScore"]);
+    EXPECT_EQ(end.dump["store"]["TotalGamePlayed"], 1);
+    EXPECT_EQ(end.output.find("has no receiver"), std::string::npos) << end.output;
+}
+
+}  // namespace
