@@ -46,7 +46,12 @@ struct Expected {
 
 const Expected kExpected[] = {
     {"gunshot", false, 0.3, 1.2},
+    {"soldier_shot", false, 0.3, 1.2},
+    {"vehicle_run_over", false, 0.2, 1.0},
+    {"vehicle_get_in", false, 0.2, 1.0},
+    {"vehicle_get_out", false, 0.2, 1.0},
     {"sniper_shot", false, 0.8, 3.0},  // longer tail than the rifle
+    {"hazard_shot", false, 0.3, 1.0},  // a double tap
     {"explosion", false, 1.5, 5.0},
     {"mine_blast", false, 1.0, 3.0},
     {"mine_shell_whistle", false, 0.8, 1.5},  // ends as the shell lands, a second after it starts
