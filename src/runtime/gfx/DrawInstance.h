@@ -15,7 +15,7 @@ struct DrawInstance {
 // One quad: sprites, decals, particles and line strips (64 bytes).
 struct QuadInstance {
     Vec4 centre{0.0f};  // xyz, w = picture (QuadPicture)
-    Vec4 axisU{0.0f};   // half width
+    Vec4 axisU{0.0f};   // half width; w = the picture's parameter (0 for its usual look)
     Vec4 axisV{0.0f};   // half height
     Vec4 color{1.0f};
 };

@@ -215,24 +215,29 @@ int ParticleBuilder::Build(const ParticleEffect& e, const View& view, uint32_t s
             break;
         }
         case ParticleKind::ring: {
-            // The zone on the ground: a faint floor, the ring, and beads running round its edge
-            // so it reads as alive. It floats just above the kerbs, which would hide a ring that
-            // crosses a pavement.
+            // The zone on the ground: a faint floor, a ring band a few beads wide whatever the
+            // zone's size (a share of the radius would make a wide zone's ring a broad stripe),
+            // and beads running round the band so it reads as alive. It floats just above the
+            // kerbs, which would hide a ring that crosses a pavement.
             const float radius = std::max(e.radius, 0.1f);
+            const float bead = std::max(e.size, 0.05f);
+            const float band = std::min(bead * 3.0f, radius * 0.28f);
             const float lift = 0.2f;
             if (room()) {
                 blend.push_back(Flat(origin + Vec3(0, lift, 0), radius, QuadPicture::Circle, Vec4(tint, e.color.w * 0.12f)));
                 ++used;
             }
             if (room()) {
-                blend.push_back(Flat(origin + Vec3(0, lift + 0.01f, 0), radius, QuadPicture::Ring, e.color));
+                QuadInstance q = Flat(origin + Vec3(0, lift + 0.01f, 0), radius, QuadPicture::Ring, Vec4(tint, e.color.w * 0.7f));
+                q.axisU.w = band / radius;
+                blend.push_back(q);
                 ++used;
             }
-            const float bead = std::max(e.size, 0.05f);
-            const int count = std::clamp(static_cast<int>(2.0f * math::kPi * radius / (bead * 3.0f)), 0, std::min(256, budget - used));
+            const float beadRadius = radius - band * 0.5f;
+            const int count = std::clamp(static_cast<int>(2.0f * math::kPi * beadRadius / (bead * 3.0f)), 0, std::min(256, budget - used));
             for (int i = 0; i < count; ++i) {
                 const float a = 2.0f * math::kPi * (static_cast<float>(i) / static_cast<float>(count)) + t * 0.5f;
-                const Vec3 at = origin + Vec3(std::sin(a) * radius * 0.9f, lift + 0.02f, std::cos(a) * radius * 0.9f);
+                const Vec3 at = origin + Vec3(std::sin(a) * beadRadius, lift + 0.02f, std::cos(a) * beadRadius);
                 glow.push_back(Flat(at, bead, QuadPicture::SoftDot, Vec4(tint, e.color.w)));
                 ++used;
             }

@@ -152,7 +152,7 @@ const char* const ShaderSources::kShadowFragment =
 // own from where it stands, so that ragged pictures (scorch marks, fire, smoke) differ.
 const char* const ShaderSources::kQuadVertex =
     "layout(location = 0) in vec4 iCentre;\n"  // xyz, w = picture
-    "layout(location = 1) in vec4 iAxisU;\n"
+    "layout(location = 1) in vec4 iAxisU;\n"  // xyz, w = the picture's parameter (0: its usual look)
     "layout(location = 2) in vec4 iAxisV;\n"
     "layout(location = 3) in vec4 iColor;\n"
     "uniform mat4 uViewProjection;\n"
@@ -161,6 +161,7 @@ const char* const ShaderSources::kQuadVertex =
     "out vec3 vWorld;\n"
     "flat out int vPicture;\n"
     "flat out float vSeed;\n"
+    "flat out float vParam;\n"
     "void main() {\n"
     "    vec2 uv = vec2(gl_VertexID == 1 || gl_VertexID == 2 || gl_VertexID == 4 ? 1.0 : 0.0,\n"
     "                   gl_VertexID == 2 || gl_VertexID == 4 || gl_VertexID == 5 ? 1.0 : 0.0);\n"
@@ -168,12 +169,14 @@ const char* const ShaderSources::kQuadVertex =
     "    vColor = iColor;\n"
     "    vPicture = int(iCentre.w + 0.5);\n"
     "    vSeed = fract(sin(dot(iCentre.xyz, vec3(12.9898, 78.233, 37.719))) * 43758.5453);\n"
+    "    vParam = iAxisU.w;\n"
     "    vec3 world = iCentre.xyz + iAxisU.xyz * (uv.x * 2.0 - 1.0) + iAxisV.xyz * (uv.y * 2.0 - 1.0);\n"
     "    vWorld = world;\n"
     "    gl_Position = uViewProjection * vec4(world, 1.0);\n"
     "}\n";
 
-// Pictures (QuadPicture): 0 solid, 1 soft dot, 2 ring, 3 cross, 4 blood, 5 landing, 6 streak,
+// Pictures (QuadPicture): 0 solid, 1 soft dot, 2 ring (the parameter: its band's share of the
+// radius), 3 cross, 4 blood, 5 landing, 6 streak,
 // 7 flash, 8 circle (filled disc with a rim), 9 scorch, 10 danger sign, 11 sector, 12 mine,
 // 13 tracer, 14 fire ball, 15 smoke puff. p runs from -1 to 1 across the quad; most pictures
 // give only coverage and take the tint's colour; the danger sign, mine and tracer shade their own
@@ -185,6 +188,7 @@ const char* const ShaderSources::kQuadFragment =
     "in vec3 vWorld;\n"
     "flat in int vPicture;\n"
     "flat in float vSeed;\n"
+    "flat in float vParam;\n"
     "uniform vec3 uCameraPosition;\n"
     "uniform float uFogDensity;\n"
     "uniform vec3 uFogColor;\n"
@@ -219,7 +223,14 @@ const char* const ShaderSources::kQuadFragment =
     "    float a = 1.0;\n"
     "    vec3 rgb = vColor.rgb;\n"
     "    if (vPicture == 1) a = pow(max(1.0 - r, 0.0), 1.5);\n"
-    "    else if (vPicture == 2) a = smoothstep(0.72, 0.8, r) * (1.0 - smoothstep(0.92, 1.0, r));\n"
+    "    else if (vPicture == 2) {\n"
+    "        if (vParam > 0.0) {\n"
+    "            // A band of the given share of the radius, its edges kept sharp at any size.\n"
+    "            float aa = fwidth(r) * 1.5;\n"
+    "            float inner = 1.0 - vParam;\n"
+    "            a = smoothstep(inner - aa, inner, r) * (1.0 - smoothstep(1.0 - aa, 1.0, r));\n"
+    "        } else a = smoothstep(0.72, 0.8, r) * (1.0 - smoothstep(0.92, 1.0, r));\n"
+    "    }\n"
     "    else if (vPicture == 3) {\n"
     "        vec2 q = vec2(p.x + p.y, p.x - p.y) * 0.7071;\n"
     "        a = max(Box(q, vec2(0.95, 0.16)), Box(q, vec2(0.16, 0.95)));\n"
