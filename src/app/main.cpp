@@ -95,6 +95,10 @@ bool PrepareBench(ls::CommandLine& options, std::filesystem::path& folder, std::
     const auto overwrite = fs::copy_options::overwrite_existing | fs::copy_options::recursive;
     fs::copy(shipped / "levels" / "world-objects.json", folder / "levels" / "world-objects.json", overwrite, ec);
     if (!ec) fs::copy(shipped / "templates", folder / "templates", overwrite, ec);
+    // The index names the material files the level's renderers refer to.
+    if (index.contains("materials") && index["materials"].is_array())
+        for (const auto& m : index["materials"])
+            if (!ec && m.is_string()) fs::copy(shipped / m.get<std::string>(), folder / m.get<std::string>(), overwrite, ec);
     if (ec) return error = folder.string() + ": " + ec.message(), false;
     options.dataDir = folder.string();
     options.level = 0;
@@ -192,7 +196,7 @@ int main(int argc, char** argv) {
     ls::SdlPlatform platform(window);
     if (!platform.Open(engine.scene(), error)) {
         std::fprintf(stderr, "laststreets: %s\n", error.c_str());
-        return 1;
+        return 2;
     }
     if (hideInterface) platform.renderer().SetInterfaceShown(false);
     if (benchFigures >= 0) {

@@ -10,6 +10,7 @@
 #include "runtime/scene/ClassBuilder.h"
 #include "runtime/scene/Scene.h"
 #include "runtime/store/SettingsStore.h"
+#include "support/UnitHelicopter.h"
 
 namespace ls {
 
@@ -48,25 +49,6 @@ bool IsRestrictedSurface(const GameObject& o) {
 }
 
 GameObject* HitObject(const RaycastHit& hit) { return hit.gameObject; }
-
-// Reads a flag of a behaviour class that may not be part of this build (the helicopter), by its
-// registered field name, so the roster works before and after that class exists.
-class FlagReader final : public DumpContext {
-public:
-    OrderedJson ObjectId(const ObjectRef&) override { return nullptr; }
-    OrderedJson TemplateName(const Template*) override { return nullptr; }
-
-    static bool Read(const GameObject& object, const char* className, const char* field) {
-        const ClassDescriptor* cls = ClassRegistry::Find(className);
-        if (!cls) return false;
-        const Behaviour* b = object.GetComponent(*cls);
-        const FieldInfo* f = b ? cls->FindField(field) : nullptr;
-        if (!f) return false;
-        FlagReader ctx;
-        const OrderedJson v = f->Write(static_cast<const void*>(b), ctx);
-        return v.is_boolean() && v.get<bool>();
-    }
-};
 
 }  // namespace
 
@@ -239,9 +221,8 @@ void UnitController::UnitSelect(int32_t ID) {
         // Nothing clears it again: the charges go off once per level.
         u.Unit_is_used = true;
     }
-    if (ID == kHelicopterEntry && !u.Unit_object_list.empty() && HelicopterEvacuating(u.Unit_object_list.front())) {
-        static const NameId kEndEvac = Names::Intern("EndEvac");
-        scene().SendMessage(u.Unit_object_list.front().get(), kEndEvac);
+    if (ID == kHelicopterEntry && !u.Unit_object_list.empty()) {
+        if (UnitHelicopter* heli = WaitingHelicopter(u.Unit_object_list.front())) heli->EndEvac();
     }
 }
 
@@ -259,9 +240,10 @@ Routine UnitController::ExplodeAllC4() {
     }
 }
 
-bool UnitController::HelicopterEvacuating(const ObjectRef& helicopter) const {
-    const GameObject* h = helicopter.get();
-    return h && FlagReader::Read(*h, "UnitHelicopter", "evacuation");
+UnitHelicopter* UnitController::WaitingHelicopter(const ObjectRef& helicopter) const {
+    GameObject* h = helicopter.get();
+    UnitHelicopter* heli = h ? h->GetComponent<UnitHelicopter>() : nullptr;
+    return heli && heli->evacuation ? heli : nullptr;
 }
 
 // ---- roster ----
@@ -319,7 +301,7 @@ void UnitController::RosterStep() {
                 ShowBlocked(i);
             } else if (!u.Unit_object_list.empty()) {
                 u.Unit_is_used = true;
-                if (HelicopterEvacuating(u.Unit_object_list.front())) ShowCommand(i);
+                if (WaitingHelicopter(u.Unit_object_list.front())) ShowCommand(i);
                 else ShowBlocked(i);
             } else {
                 RechargeStep(i);

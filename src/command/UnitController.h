@@ -15,6 +15,7 @@ namespace ls {
 
 class GameConsole;
 class GameController;
+class UnitHelicopter;
 struct RaycastHit;
 
 // The roster of placeable unit kinds and the player's pointer: selecting a kind on its button,
@@ -65,7 +66,8 @@ private:
     void RechargeStep(int32_t unit);
     void ShowCross();
     bool CastPointerRay(LayerMask mask, RaycastHit& hit) const;
-    bool HelicopterEvacuating(const ObjectRef& helicopter) const;
+    // The helicopter of roster entry 0 while it waits in its zone; null otherwise.
+    UnitHelicopter* WaitingHelicopter(const ObjectRef& helicopter) const;
     void Console(const std::string& line);
 
     void ShowBlocked(int32_t unit) { SetUnitButtonState(unit, false, false, 1.0f, ""); }

@@ -1,6 +1,9 @@
 #include "world/GameMapGenerator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 
 #include "runtime/scene/ClassBuilder.h"
 #include "runtime/scene/Scene.h"
@@ -49,16 +52,27 @@ void GameMapGenerator::LoadGeneratorSettings() {
     if (debugMode) return;
     const SettingsStore* store = scene().store();
     if (!store) return;
-    auto take = [store](const char* key, int32_t& field) {
-        if (store->HasKey(key)) field = store->GetInt(key);
+    // Values are taken as stored, except where they cannot be built: a map needs an inner cell
+    // inside its border, and past the limits a city takes minutes and gigabytes to build. Those
+    // are clamped for this match, with a warning; the store keeps what it has.
+    constexpr int32_t kAny = std::numeric_limits<int32_t>::max();
+    auto take = [&](const char* key, int32_t& field, int32_t low, int32_t high) {
+        if (!store->HasKey(key)) return;
+        const int32_t stored = store->GetInt(key);
+        field = std::clamp(stored, low, high);
+        if (field != stored)
+            scene().log().Warning(std::string(key) + " " + std::to_string(stored) + " cannot be built; this match uses " +
+                                  std::to_string(field) + " (" +
+                                  (low == -kAny - 1 ? "at most " + std::to_string(high)
+                                                    : "from " + std::to_string(low) + " to " + std::to_string(high)) + ")");
     };
-    take("gen_MapSizeWidth", map.width);
-    take("gen_MapSizeHeight", map.height);
-    take("gen_MapRoadIterations", mapRoadIterations);
-    take("gen_CurentChunkSet", currentChunkSet);
-    take("gen_HumansValue", humansValue);
-    take("gen_ZombiesValue", zombiesValue);
-    take("gen_ZombiesSpawnerCount", zombieSpawnersMax);
+    take("gen_MapSizeWidth", map.width, kMinMapSize, kMaxMapSize);
+    take("gen_MapSizeHeight", map.height, kMinMapSize, kMaxMapSize);
+    take("gen_MapRoadIterations", mapRoadIterations, -kAny - 1, kMaxRoadWalks);
+    take("gen_CurentChunkSet", currentChunkSet, -kAny - 1, kAny);
+    take("gen_HumansValue", humansValue, -kAny - 1, kMaxHumans);
+    take("gen_ZombiesValue", zombiesValue, -kAny - 1, kAny);
+    take("gen_ZombiesSpawnerCount", zombieSpawnersMax, -kAny - 1, kMaxSpawners);
 }
 
 Vec3 GameMapGenerator::CellCentre(int32_t x, int32_t y) const {

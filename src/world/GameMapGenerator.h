@@ -17,6 +17,13 @@ namespace ls {
 // block), the civilians on every road cell and the zombie spawners on the inner ring.
 class GameMapGenerator : public Behaviour {
 public:
+    // What a stored setting may ask for (see LoadGeneratorSettings): a map has a border cell on
+    // each side and at least one cell inside; the upper limits still build in a few seconds.
+    static constexpr int32_t kMinMapSize = 3;
+    static constexpr int32_t kMaxMapSize = 200;
+    static constexpr int32_t kMaxRoadWalks = 1000;
+    static constexpr int32_t kMaxHumans = 20000;
+    static constexpr int32_t kMaxSpawners = 1000;
     // One road walk.
     struct Walk {
         Vec2 curPos{0.0f};

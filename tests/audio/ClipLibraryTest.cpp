@@ -46,7 +46,12 @@ struct Expected {
 
 const Expected kExpected[] = {
     {"gunshot", false, 0.3, 1.2},
+    {"soldier_shot", false, 0.3, 1.2},
+    {"vehicle_run_over", false, 0.2, 1.0},
+    {"vehicle_get_in", false, 0.2, 1.0},
+    {"vehicle_get_out", false, 0.2, 1.0},
     {"sniper_shot", false, 0.8, 3.0},  // longer tail than the rifle
+    {"hazard_shot", false, 0.3, 1.0},  // a double tap
     {"explosion", false, 1.5, 5.0},
     {"mine_blast", false, 1.0, 3.0},
     {"mine_shell_whistle", false, 0.8, 1.5},  // ends as the shell lands, a second after it starts
@@ -60,6 +65,9 @@ const Expected kExpected[] = {
     {"warning", false, 0.8, 3.0},
     {"evac_begin", false, 0.1, 1.0},
     {"evac_end", false, 0.1, 1.0},
+    {"heli_inbound", false, 0.8, 2.0},
+    {"heli_board", false, 0.2, 0.6},
+    {"heli_alarm", false, 0.3, 1.0},
     {"ambient_city_day", true, 8.0, 12.0},
     {"ambient_city_night", true, 8.0, 12.0},
     {"ambient_nature_day", true, 8.0, 12.0},

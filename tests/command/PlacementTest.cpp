@@ -2,6 +2,7 @@
 
 #include "CommandFixture.h"
 #include "TestUnits.h"
+#include "support/UnitHelicopter.h"
 
 namespace ls::test {
 namespace {
@@ -265,26 +266,36 @@ TEST_F(C4Test, NotBeforeTheStart) {
 TEST(Helicopter, ItsButtonSendsAWaitingHelicopterAwayAndOnlySelectsOtherwise) {
     CommandFixture f;
     f.BuildStandardRoster();
-    Scene::Construction scope(f.scene);
-    GameObject* heli = f.scene.CreateObject("heli");
-    auto* h = heli->AddComponent<UnitHelicopter>();
-    f.entry(kHeli).Unit_object_list.push_back(heli);
+    UnitHelicopter* h = nullptr;
+    {
+        Scene::Construction scope(f.scene);
+        GameObject* heli = f.scene.CreateObject("heli");
+        h = heli->AddComponent<UnitHelicopter>();
+        h->animator = heli->AddComponent<Animator>();
+        f.entry(kHeli).Unit_object_list.push_back(heli);
+    }
     f.game->StartGame();
+    f.Frame();
 
-    f.units->UnitSelect(kHeli);  // flying in
-    EXPECT_TRUE(h->evacuation == false);
-#ifndef LS_TEST_REAL_HELICOPTER
-    EXPECT_EQ(h->endEvacCalls, 0);
-    h->evacuation = true;
+    f.units->UnitSelect(kHeli);  // flying in: the button only selects the kind
+    EXPECT_EQ(h->heliState, UnitHelicopter::kApproaching);
+    f.Frame();
+    EXPECT_FALSE(f.entry(kHeli).Unit_button->interactable);
+
+    h->SetEvacZone();  // when it comes is the helicopter's own business
+    h->HeliCargoHumans = 2;
     f.Frame();
     EXPECT_TRUE(f.entry(kHeli).Unit_button->interactable);
     EXPECT_TRUE(f.entry(kHeli).Unit_img_extra->activeSelf());
     EXPECT_TRUE(f.entry(kHeli).Unit_is_used);
     f.units->UnitSelect(kHeli);
-    EXPECT_EQ(h->endEvacCalls, 1);
+    EXPECT_EQ(h->heliState, UnitHelicopter::kLeaving);
+    EXPECT_TRUE(h->animator->IsTriggerSet("FlyOut"));
+    EXPECT_EQ(f.game->HumanSaved, 2);
     f.Frame();
     EXPECT_FALSE(f.entry(kHeli).Unit_button->interactable);
-#endif
+    f.units->UnitSelect(kHeli);  // already leaving: nothing is counted twice
+    EXPECT_EQ(f.game->HumanSaved, 2);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The drawing side's parts that need no GPU: particle quads within the quality budget and
-// repeatable, screenshot files and the pictures folder F12 writes into.
+// The drawing side's parts that need no GPU: particle quads within the quality budget, repeatable
+// and shaped as each effect should read, screenshot files and the pictures folder F12 writes into.
 #include <gtest/gtest.h>
 
 #if LS_HAVE_WINDOW
@@ -86,6 +86,86 @@ TEST(ParticleBuilder, RainStreaksStayVisibleFromAfar) {
         const float distance = glm::length(Vec3(q.centre) - view.cameraPosition);
         EXPECT_GT(glm::length(Vec3(q.axisU)) / distance, 0.001f);  // about 1.5 px wide at 1080p and 50 degrees
     }
+}
+
+int CountPicture(const std::vector<QuadInstance>& quads, QuadPicture picture, float minAlpha = 0.01f) {
+    int n = 0;
+    for (const QuadInstance& q : quads)
+        if (static_cast<int>(q.centre.w + 0.5f) == static_cast<int>(picture) && q.color.w >= minAlpha) ++n;
+    return n;
+}
+
+TEST(ParticleBuilder, ExplosionBurnsFirstAndLeavesRisingSmoke) {
+    Scene scene;
+    ParticleEffect* e = AddEffect(scene, ParticleKind::explosion, 0.0f);
+    e->loop = false;
+    e->radius = 4.0f;
+    e->duration = 3.0f;
+    ParticleBuilder::View view;
+    view.cameraPosition = Vec3(0, 80, -56);
+    auto at = [&](float u, std::vector<QuadInstance>& all) {
+        e->time = u * e->duration;
+        std::vector<QuadInstance> blend, glow;
+        ParticleBuilder::Build(*e, view, 9, 4000, blend, glow);
+        all = blend;
+        all.insert(all.end(), glow.begin(), glow.end());
+    };
+    std::vector<QuadInstance> early, late;
+    at(0.05f, early);
+    EXPECT_GE(CountPicture(early, QuadPicture::Fire), 10) << "a fireball, not a flat blob";
+    EXPECT_EQ(CountPicture(early, QuadPicture::Flash), 1);
+    at(0.9f, late);
+    EXPECT_EQ(CountPicture(late, QuadPicture::Fire), 0) << "the fire has burnt out";
+    EXPECT_EQ(CountPicture(late, QuadPicture::Flash), 0);
+    ASSERT_GE(CountPicture(late, QuadPicture::Puff), 5) << "smoke outlives the fire";
+    for (const QuadInstance& q : late) {
+        if (static_cast<int>(q.centre.w + 0.5f) == static_cast<int>(QuadPicture::Puff)) {
+            EXPECT_GT(q.centre.y, e->radius) << "risen above the blast";
+        }
+    }
+}
+
+TEST(ParticleBuilder, OneShotSmokeStartsEmptyAndHasClearedWhenItStops) {
+    Scene scene;
+    ParticleEffect* e = AddEffect(scene, ParticleKind::smoke, 4.0f);
+    e->loop = false;
+    e->duration = 8.0f;
+    ParticleBuilder::View view;
+    const auto visible = [&](float t) {
+        e->time = t;
+        std::vector<QuadInstance> blend, glow;
+        ParticleBuilder::Build(*e, view, 5, 4000, blend, glow);
+        return CountPicture(blend, QuadPicture::Puff, 0.03f);
+    };
+    EXPECT_EQ(visible(0.0f), 0);
+    EXPECT_GT(visible(2.0f), 3);
+    EXPECT_EQ(visible(7.99f), 0) << "the last puffs vanish at once when the effect stops";
+    // A chimney that loops has always been burning.
+    e->loop = true;
+    EXPECT_GT(visible(0.0f), 3);
+}
+
+TEST(ParticleBuilder, MuzzleFlashLiesAlongForwardAndReadsFromTheTacticalCamera) {
+    Scene scene;
+    ParticleEffect* e = AddEffect(scene, ParticleKind::muzzleFlash, 0.0f);
+    e->loop = false;
+    e->duration = 0.1f;
+    e->size = 0.2f;
+    e->time = 0.01f;
+    e->gameObject().SetRotation(math::Euler(0.0f, 90.0f, 0.0f));
+    const Vec3 fwd = e->gameObject().forward();
+    ParticleBuilder::View view;
+    view.cameraPosition = Vec3(0, 80, -56);
+    std::vector<QuadInstance> blend, glow;
+    ParticleBuilder::Build(*e, view, 1, 100, blend, glow);
+    ASSERT_FALSE(glow.empty());
+    float widest = 0.0f;
+    for (const QuadInstance& q : glow) {
+        EXPECT_GT(glm::dot(Vec3(q.centre), fwd), 0.05f) << "ahead of the muzzle";
+        widest = std::max(widest, glm::length(Vec3(q.axisU)));
+    }
+    // About 8 px at 1080p from 98 m: a 20 cm flash would be two.
+    EXPECT_GT(widest / glm::length(view.cameraPosition), 0.006f);
 }
 
 // Sets environment variables for one test and puts them back.

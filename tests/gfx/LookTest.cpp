@@ -73,8 +73,8 @@ protected:
         if (!dir_.empty()) fs::remove_all(dir_, ec);
     }
 
-    // Renders `frames` frames of a level at 960x540 and loads the screenshot.
-    Picture Shot(int level, const std::string& name, bool hideInterface) {
+    // Renders 90 frames of a level at 960x540 and loads the screenshot.
+    Picture Shot(int level, const std::string& name, bool hideInterface, const std::string& moreFlags = "") {
         const fs::path png = dir_ / (name + ".png");
         // Under the sanitizers, the GL driver and D-Bus (loaded and unloaded by SDL and Mesa) leave
         // allocations at exit that the leak checker cannot attribute; our own code's leaks are
@@ -84,7 +84,7 @@ protected:
         const std::string command = env + "xvfb-run -a -s '-screen 0 1280x720x24' " + Quote(LS_BINARY) + " --level " +
                                     std::to_string(level) + " --seed 3 --frames 90 --size 960x540 --settings " +
                                     Quote((dir_ / (name + ".db")).string()) + " --screenshot " + Quote(png.string()) +
-                                    (hideInterface ? " --hide-interface" : "");
+                                    (hideInterface ? " --hide-interface" : "") + moreFlags;
         // Two runs starting at once may pick the same free display number; the loser retries.
         ShellRun run = Shell(command, dir_ / (name + ".log"));
         for (int attempt = 0; attempt < 3 && run.status != 0 && run.output.find("Xvfb failed to start") != std::string::npos; ++attempt)
@@ -160,6 +160,31 @@ TEST_P(LookTest, ShowsAPictureWithInterfaceText) {
     InterfaceMarks(with, without, changed, strokes);
     EXPECT_GT(changed, 0.002) << "the interface drew nothing";
     EXPECT_GT(strokes, 300u) << "no text-like marks in the interface";
+}
+
+double Brightness(const Picture& p, int x0, int y0, int size) {
+    double sum = 0.0;
+    for (int y = y0; y < y0 + size; ++y)
+        for (int x = x0; x < x0 + size; ++x) sum += p.at(x, y, 0) + p.at(x, y, 1) + p.at(x, y, 2);
+    return sum / (3.0 * size * size);
+}
+
+// A dark street with one point light at the middle of the view, and the same street with the
+// light switched off: the light brightens the ground under it and nothing beyond its range.
+TEST_F(LookTest, PointLightLightsTheGroundWithinItsRange) {
+    const std::string data = " --data " + Quote((fs::path(LS_TEST_DIR) / "data").string());
+    const Picture lit = Shot(1, "dark-lit", true, data);
+    const Picture unlit = Shot(0, "dark", true, data);
+    ASSERT_EQ(lit.width, 960);
+    ASSERT_EQ(unlit.width, 960);
+    const double litMiddle = Brightness(lit, 470, 260, 20), unlitMiddle = Brightness(unlit, 470, 260, 20);
+    EXPECT_GT(litMiddle, unlitMiddle + 100.0) << "the light does not reach the ground under it";
+    // About 2.5 m from the light: lit, but less than under it.
+    const double litNear = Brightness(lit, 470, 210, 20);
+    EXPECT_GT(litNear, Brightness(unlit, 470, 210, 20) + 10.0);
+    EXPECT_GT(litMiddle, litNear + 20.0) << "no fall-off";
+    // Some fifteen metres off to the side, beyond the 6 m range: as dark as without the light.
+    EXPECT_NEAR(Brightness(lit, 20, 260, 20), Brightness(unlit, 20, 260, 20), 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LookTest, ::testing::Values(LookCase{1, "level1", 20}, LookCase{0, "menu", 1}),

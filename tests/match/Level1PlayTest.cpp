@@ -147,15 +147,21 @@ TEST(Level1Play, PauseStopsTheClockAndTheMatchEndsWhenTheTimeRunsOut) {
     EXPECT_EQ(end["store"]["ZombiesKilled"], game["ZombiesKilled"]);
     EXPECT_EQ((*Component(end, "GameConsole"))["lastMessage"], "placed unit Hazards");
 
-    // What stands on the map: the roster's records of template-0 instances. The mine has gone
-    // off under someone walking the road, and the air strike and the barrage are gone once
-    // their shells are down.
+    // What stands on the map: the roster's records of template-0 instances. The mine has gone off
+    // under someone walking the road, and the air strike and the barrage are gone once their
+    // shells are down.
     const json& units = *Component(end, "UnitController");
     std::map<std::string, size_t> placed;
     for (const json& u : units["GameUnits"]) placed[u["Unit_name"]] = u["Unit_object_list"].size();
+    // Soldiers and the vehicle fight: bitten soldiers and a wrecked vehicle leave the map. And
+    // whether the helicopter still loads at the end or has flown out depends on how the fight
+    // near its zone went (a zombie coming close sends it off early).
+    EXPECT_LE(placed["Soldier"], 2u);
+    EXPECT_LE(placed["Hummer"], 1u);
+    EXPECT_LE(placed["Helicopter"], 1u);
+    for (const char* fighting : {"Soldier", "Hummer", "Helicopter"}) placed.erase(fighting);
     const std::map<std::string, size_t> expected = {
-        {"Helicopter", 1}, {"Soldier", 2}, {"Snipers", 1}, {"Hummer", 1}, {"Hazards", 1},
-        {"Mines", 0},      {"C4", 0},      {"AirStrike", 0}, {"Artillery", 0},
+        {"Snipers", 1}, {"Hazards", 1}, {"Mines", 0}, {"C4", 0}, {"AirStrike", 0}, {"Artillery", 0},
     };
     EXPECT_EQ(placed, expected);
 }

@@ -336,6 +336,22 @@ Buffer SniperShot(SynthRandom& rng) {
                       {{0.22f, 0.32f}, {0.48f, 0.2f}, {0.85f, 0.12f}, {1.2f, 0.06f}}, 900.0f, 0.25f});
 }
 
+// ----- combat units: sniper and hazard squad -----
+
+// A hazard squad's carbine fires a double tap: two dry, light cracks 90 ms apart, muffled a
+// little less than a rifle and with a short tail, so a squad at work sounds unlike the snipers.
+Buffer HazardShot(SynthRandom& rng) {
+    const Buffer round = Shot(rng, {0.42f, 3000.0f, 110.0f, 3600.0f, 80.0f, 1100.0f, 70.0f, 160.0f, 0.01f, 0.035f,
+                                    0.9f, 0.0012f, 0.5f, 0.022f, 0.7f, 0.08f, 0.12f, 0.008f, 1.6f,
+                                    {{0.07f, 0.2f}, {0.14f, 0.1f}}, 1600.0f, 0.06f});
+    Buffer out(static_cast<size_t>(Frames(0.55f)));
+    AddAt(out, 0, round, 1.0f);
+    AddAt(out, Frames(0.09f), round, 0.8f);
+    FadeOut(out, 0.05f);
+    Normalize(out, kPeakLoud);
+    return out;
+}
+
 Buffer Explosion(SynthRandom& rng) {
     const int n = Frames(3.2f);
     const Buffer blast = FilteredNoise(rng, n, 40.0f, 0.0f);
@@ -706,6 +722,75 @@ Buffer RadioChirp(SynthRandom& rng, bool rising) {
 
 Buffer EvacBegin(SynthRandom& rng) { return RadioChirp(rng, true); }
 Buffer EvacEnd(SynthRandom& rng) { return RadioChirp(rng, false); }
+
+// ----- the evacuation helicopter -----
+
+// The pilot calling in: the opening chirp, then a burst of muffled "speech" (noise through two
+// formants that wander like vowels, chopped into syllables), then the squelch closing.
+Buffer HeliInbound(SynthRandom& rng) {
+    const Buffer open = RadioChirp(rng, true);
+    const float speech = 0.9f;
+    const int n = Size(open) + Frames(speech);
+    Buffer out(n, 0.0f);
+    for (int i = 0; i < Size(open); ++i) out[i] = open[i];
+    SvFilter f1, f2;
+    float syllable = 0.0f;
+    const float rate = 6.5f;
+    for (int i = Size(open); i < n; ++i) {
+        const float t = Time(i - Size(open));
+        const float a = Step(syllable, rate);
+        if (i % 64 == 0) {
+            f1.Set(500.0f + 350.0f * Sine(t * 1.7f + 0.2f), 6.0f);
+            f2.Set(1500.0f + 600.0f * Sine(t * 2.3f), 8.0f);
+        }
+        const float buzz = rng.Bipolar();
+        const float env = Bump(Frac(a)) * Smoothstep(t / 0.05f) * Smoothstep((speech - t) / 0.08f);
+        out[i] = env * (f1.Band(buzz) + 0.6f * f2.Band(buzz));
+    }
+    SvFilter hp(350.0f, 0.707f), lp(2800.0f, 0.707f);
+    for (int i = Size(open); i < n; ++i) out[i] = lp.Low(hp.High(out[i]));
+    Saturate(out, 1.5f);
+    FadeOut(out, 0.03f);
+    Normalize(out, kPeakSignal);
+    return out;
+}
+
+// A passenger aboard: a boot on the skid's step (a dull thump) and the cabin door's latch.
+Buffer HeliBoard(SynthRandom& rng) {
+    const int n = Frames(0.35f);
+    Buffer out(n, 0.0f);
+    SvFilter thud(140.0f, 1.2f), latch(3200.0f, 4.0f);
+    float p = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        const float t = Time(i);
+        float s = thud.Low(rng.Bipolar()) * 3.0f * Exp(-t / 0.05f) + 0.5f * Sine(Step(p, 90.0f)) * Exp(-t / 0.06f);
+        const float tl = t - 0.2f;
+        if (tl > 0.0f) s += 0.8f * latch.Band(rng.Bipolar()) * Exp(-tl / 0.012f);
+        out[i] = s;
+    }
+    FadeIn(out, 0.001f);
+    FadeOut(out, 0.02f);
+    Normalize(out, kPeakSignal);
+    return out;
+}
+
+// The cockpit's alarm on a zombie at the skids: three fast, hard square-ish beeps.
+Buffer HeliAlarm(SynthRandom&) {
+    const float beep = 0.12f, gap = 0.07f;
+    const int n = Frames(3.0f * (beep + gap));
+    Buffer out(n, 0.0f);
+    float p = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        const float t = Time(i);
+        const float u = std::fmod(t, beep + gap);
+        if (u >= beep) continue;
+        const float env = Smoothstep(u / 0.004f) * Smoothstep((beep - u) / 0.004f);
+        const float ph = Step(p, 1400.0f);
+        out[i] = env * (Sine(ph) + 0.33f * Sine(3.0f * ph) + 0.2f * Sine(5.0f * ph));
+    }
+    Normalize(out, kPeakSignal);
+    return out;
+}
 
 // ----- pieces of the ambient beds -----
 
@@ -1305,6 +1390,72 @@ Buffer MusicFinal(SynthRandom& rng) {
     return loop;
 }
 
+// ----- soldiers and the armoured vehicle -----
+
+// A second rifle, a little lighter and drier than "gunshot", so that a squad does not fire one
+// sample over and over.
+Buffer SoldierShot(SynthRandom& rng) {
+    return Shot(rng, {0.6f, 2900.0f, 110.0f, 3600.0f, 70.0f, 1000.0f, 62.0f, 110.0f, 0.01f, 0.04f,
+                      0.95f, 0.0012f, 0.5f, 0.024f, 0.8f, 0.08f, 0.16f, 0.01f, 1.9f,
+                      {{0.08f, 0.24f}, {0.15f, 0.13f}, {0.26f, 0.07f}}, 1600.0f, 0.07f});
+}
+
+// A heavy body under the wheels: a low thud of the hull dipping, wet crunches and a squelch.
+Buffer VehicleRunOver(SynthRandom& rng) {
+    const int n = Frames(0.55f);
+    const Buffer crunch = FilteredNoise(rng, n, 1200.0f, 5000.0f);
+    const Buffer squelch = FilteredNoise(rng, n, 200.0f, 900.0f);
+    Buffer out(n);
+    float phase = 0.0f;
+    const float bursts[3] = {0.0f, rng.Range(0.05f, 0.09f), rng.Range(0.12f, 0.2f)};
+    for (int i = 0; i < n; ++i) {
+        const float t = Time(i);
+        const float thud = Sine(Step(phase, 38.0f + 50.0f * Exp(-t / 0.03f))) * Exp(-t / 0.14f);
+        float c = 0.0f;
+        for (float b : bursts)
+            if (t >= b) c += Exp(-(t - b) / 0.018f);
+        const float wet = squelch[i] * Bump(std::min(1.0f, t / 0.4f)) * Exp(-t / 0.25f);
+        out[i] = 1.2f * thud + 0.5f * crunch[i] * c + 0.35f * wet;
+    }
+    Saturate(out, 1.4f);
+    FadeIn(out, 0.0005f);
+    FadeOut(out, 0.08f);
+    Normalize(out, kPeakLoud);
+    return out;
+}
+
+// An armoured door: the latch clicking at `latchAt`, then the slab of steel and the ring of the
+// hull at `slamAt` seconds.
+Buffer VehicleDoor(SynthRandom& rng, float latchAt, float slamAt) {
+    const int n = Frames(0.6f);
+    const Buffer hiss = FilteredNoise(rng, n, 900.0f, 4000.0f);
+    const Buffer body = FilteredNoise(rng, n, 80.0f, 700.0f);
+    Buffer out(n);
+    float p1 = 0.0f, p2 = 0.0f, p3 = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        const float t = Time(i);
+        float v = 0.0f;
+        if (t >= latchAt) {
+            const float u = t - latchAt;
+            v += 0.5f * hiss[i] * Exp(-u / 0.006f);
+        }
+        if (t >= slamAt) {
+            const float u = t - slamAt;
+            const float ring = 0.5f * Sine(Step(p1, 410.0f)) * Exp(-u / 0.09f) + 0.3f * Sine(Step(p2, 1130.0f)) * Exp(-u / 0.05f);
+            v += 1.0f * body[i] * Exp(-u / 0.03f) + ring + 0.8f * Sine(Step(p3, 70.0f)) * Exp(-u / 0.06f);
+        }
+        out[i] = v;
+    }
+    Saturate(out, 1.2f);
+    FadeIn(out, 0.0005f);
+    FadeOut(out, 0.1f);
+    Normalize(out, kPeakSignal);
+    return out;
+}
+
+Buffer VehicleGetIn(SynthRandom& rng) { return VehicleDoor(rng, 0.02f, 0.16f); }
+Buffer VehicleGetOut(SynthRandom& rng) { return VehicleDoor(rng, 0.0f, 0.32f); }
+
 // ----- the table -----
 
 using Recipe = Buffer (*)(SynthRandom&);
@@ -1312,7 +1463,12 @@ using Recipe = Buffer (*)(SynthRandom&);
 // Name, recipe, and whether the clip is made to loop.
 const std::tuple<const char*, Recipe, bool> kRecipes[] = {
     {"gunshot", Gunshot, false},
+    {"soldier_shot", SoldierShot, false},
+    {"vehicle_run_over", VehicleRunOver, false},
+    {"vehicle_get_in", VehicleGetIn, false},
+    {"vehicle_get_out", VehicleGetOut, false},
     {"sniper_shot", SniperShot, false},
+    {"hazard_shot", HazardShot, false},
     {"explosion", Explosion, false},
     {"mine_blast", MineBlast, false},
     {"mine_shell_whistle", MineShellWhistle, false},
@@ -1326,6 +1482,9 @@ const std::tuple<const char*, Recipe, bool> kRecipes[] = {
     {"warning", Warning, false},
     {"evac_begin", EvacBegin, false},
     {"evac_end", EvacEnd, false},
+    {"heli_inbound", HeliInbound, false},
+    {"heli_board", HeliBoard, false},
+    {"heli_alarm", HeliAlarm, false},
     {"ambient_city_day", AmbientCityDay, true},
     {"ambient_city_night", AmbientCityNight, true},
     {"ambient_nature_day", AmbientNatureDay, true},

@@ -1,5 +1,7 @@
 #include "runtime/data/DataLoader.h"
 
+#include <filesystem>
+
 #include "runtime/data/FileReader.h"
 #include "runtime/data/IndexSections.h"
 #include "runtime/scene/Scene.h"
@@ -34,15 +36,27 @@ void DataLoader::LoadLevelList() {
         throw DataError(name + ": " + pointer + ": expected " + what);
     };
     if (!doc.is_object()) fail("/", "{\"levels\": [...], \"layers\": {...}}");
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "levels" && it.key() != "layers" && it.key() != "materials")
-            fail("/" + it.key(), "only \"levels\", \"layers\" and \"materials\"");
+    std::string keys = "\"levels\", \"layers\"";
+    for (const IndexSection& section : IndexSections::All()) keys += std::string(", \"") + section.key + "\"";
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        bool known = it.key() == "levels" || it.key() == "layers";
+        for (const IndexSection& section : IndexSections::All()) known = known || it.key() == section.key;
+        if (!known) fail("/" + it.key(), "only " + keys);
+    }
     if (!doc.contains("levels") || !doc["levels"].is_array() || doc["levels"].empty())
         fail("/levels", "a non-empty list of level files (level 0 is the main menu)");
     levels_.clear();
     for (size_t i = 0; i < doc["levels"].size(); ++i) {
         const Json& l = doc["levels"][i];
         if (!l.is_string()) fail("/levels/" + std::to_string(i), "the path of a level file");
+        // Every level is looked for now: a missing one found only when the player reaches it
+        // would end the game in the middle of a session.
+        std::filesystem::path file;
+        std::string where;
+        std::error_code ec;
+        if (!folder_.Resolve(l.get<std::string>(), file, where)) fail("/levels/" + std::to_string(i), "a level file: " + where);
+        if (!std::filesystem::is_regular_file(file, ec))
+            fail("/levels/" + std::to_string(i), "a level file, \"" + l.get<std::string>() + "\" is a folder");
         levels_.push_back(l.get<std::string>());
     }
     if (doc.contains("layers")) {

@@ -75,6 +75,12 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& o, st
             out = args[++i];
             return true;
         };
+        // An empty path would quietly mean "the default" (for --settings, the player's own store).
+        auto path = [&](std::string& out) {
+            if (!value(out)) return false;
+            if (out.empty()) return error = a + " needs a path, not an empty one", false;
+            return true;
+        };
         std::string v;
         if (a == "--help" || a == "-h") {
             o.help = true;
@@ -102,7 +108,10 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& o, st
         } else if (a == "--dt") {
             double d;
             if (!value(v)) return false;
-            if (!ToReal(v, d) || d <= 0.0 || d > 1.0) return error = "--dt takes seconds per frame, above 0 and at most 1, not \"" + v + "\"", false;
+            // Below a tenth of a millisecond a frame's time is lost in the clock's rounding, and
+            // --seconds would ask for more frames than any run can make.
+            if (!ToReal(v, d) || d < kMinDt || d > 1.0)
+                return error = "--dt takes seconds per frame, from 0.0001 to 1, not \"" + v + "\"", false;
             o.dt = static_cast<float>(d);
         } else if (a == "--frames") {
             int64_t n;
@@ -125,17 +134,17 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& o, st
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);
         } else if (a == "--settings") {
-            if (!value(o.settingsPath)) return false;
+            if (!path(o.settingsPath)) return false;
         } else if (a == "--data") {
-            if (!value(o.dataDir)) return false;
+            if (!path(o.dataDir)) return false;
         } else if (a == "--script") {
-            if (!value(o.scriptPath)) return false;
+            if (!path(o.scriptPath)) return false;
         } else if (a == "--dump") {
-            if (!value(o.dumpPath)) return false;
+            if (!path(o.dumpPath)) return false;
         } else if (a == "--screenshot") {
-            if (!value(o.screenshotPath)) return false;
+            if (!path(o.screenshotPath)) return false;
         } else if (a == "--audio-wav") {
-            if (!value(o.audioWavPath)) return false;
+            if (!path(o.audioWavPath)) return false;
         } else if (a == "--ads") {
             if (!value(o.ads)) return false;
             if (o.ads != "house" && o.ads != "none") return error = "--ads takes \"house\" or \"none\", not \"" + o.ads + "\"", false;

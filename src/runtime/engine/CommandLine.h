@@ -8,6 +8,7 @@ namespace ls {
 
 // Everything the one binary can be told; the same options serve players, tests and tools.
 struct CommandLine {
+    static constexpr double kMinDt = 1e-4;
     bool help = false;
     bool version = false;
     bool headless = false;

@@ -1,6 +1,9 @@
 #include "runtime/engine/Engine.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 
 #include "runtime/data/DataLoader.h"
 #include "runtime/engine/Platform.h"
@@ -18,13 +21,51 @@ Engine::~Engine() {
     scene_.reset();
 }
 
+namespace {
+
+// A file the run will write at its end: found unwritable only after minutes of simulation, the
+// run would be wasted, so its folder is checked before anything starts.
+bool CanWriteLater(const char* flag, const std::string& path, std::string& error) {
+    if (path.empty()) return true;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path file(path);
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (!fs::is_directory(folder, ec)) {
+        error = std::string(flag) + " " + path + ": the folder " + folder.string() + " does not exist";
+        return false;
+    }
+    if (fs::is_directory(file, ec)) {
+        error = std::string(flag) + " " + path + ": is a folder, not a file";
+        return false;
+    }
+    if (::access(folder.c_str(), W_OK) != 0) {
+        error = std::string(flag) + " " + path + ": the folder " + folder.string() + " cannot be written to";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool Engine::Start(std::string& error) {
+    if (!CanWriteLater("--dump", options_.dumpPath, error) || !CanWriteLater("--screenshot", options_.screenshotPath, error) ||
+        !CanWriteLater("--audio-wav", options_.audioWavPath, error))
+        return false;
     scene_ = std::make_unique<Scene>();
     if (options_.seed) scene_->random().Seed(*options_.seed);
 
     std::string warning;
     const std::string storePath = options_.settingsPath.empty() ? SettingsStore::DefaultPath() : options_.settingsPath;
-    store_ = std::make_unique<SettingsStore>(storePath, &warning);
+    // A file named on the command line may be anything (a typo, another program's data): it is
+    // refused rather than moved aside like a damaged store of the player's own.
+    store_ = std::make_unique<SettingsStore>(storePath, &warning,
+                                             options_.settingsPath.empty() ? SettingsStore::Foreign::MoveAside
+                                                                           : SettingsStore::Foreign::Refuse);
+    if (store_->refused()) {
+        error = "--settings " + warning;
+        return false;
+    }
     if (!warning.empty()) scene_->log().Warning(warning);
     scene_->SetStore(store_.get());
 
@@ -85,20 +126,20 @@ int Engine::Run(Platform& platform) {
     }
     int status = 0;
     if (!error_.empty()) {
-        std::fprintf(stderr, "%s\n", error_.c_str());
+        std::fprintf(stderr, "laststreets: %s\n", error_.c_str());
         status = 2;
     }
     if (status == 0 && !options_.screenshotPath.empty()) {
         std::string why;
         if (!platform.Screenshot(options_.screenshotPath, why)) {
-            std::fprintf(stderr, "--screenshot %s: %s\n", options_.screenshotPath.c_str(), why.c_str());
+            std::fprintf(stderr, "laststreets: --screenshot %s: %s\n", options_.screenshotPath.c_str(), why.c_str());
             status = 1;
         }
     }
     if (!options_.dumpPath.empty()) {
         std::string why;
         if (!StateDump::Write(*scene_, options_.dumpPath, why)) {
-            std::fprintf(stderr, "%s\n", why.c_str());
+            std::fprintf(stderr, "laststreets: %s\n", why.c_str());
             if (status == 0) status = 1;
         }
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,9 @@ class Script {
 public:
     // False with one line "<file>:<line>: expected ..." for the first bad line.
     static bool Parse(const std::string& fileName, const std::string& text, Script& out, std::string& error);
+    // Also false for a folder, and for anything longer than kMaxBytes (read no further).
     static bool Load(const std::string& path, Script& out, std::string& error);
+    static constexpr size_t kMaxBytes = size_t{16} << 20;
     const std::vector<ScriptEvent>& events() const { return events_; }
 
 private:

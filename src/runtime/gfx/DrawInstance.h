@@ -22,6 +22,6 @@ struct QuadInstance {
 
 // The pictures the quad shader draws.
 enum class QuadPicture : int { Solid = 0, SoftDot = 1, Ring = 2, Cross = 3, Blood = 4, Landing = 5, Streak = 6, Flash = 7,
-                               Circle = 8 };
+                               Circle = 8, Scorch = 9, Danger = 10, Sector = 11, Mine = 12, Tracer = 13, Fire = 14, Puff = 15 };
 
 }  // namespace ls

@@ -10,6 +10,7 @@ struct FrameStats {
     int64_t triangles = 0;
     int64_t culled = 0;  // mesh instances outside both the view and the shadow volume
     int quads = 0;  // sprites, decals, lines and particles
+    int pointLights = 0;  // drawn this frame (the brightest few near the view)
     int shadowMapSize = 0;
     int samples = 1;
 };

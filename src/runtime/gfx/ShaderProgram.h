@@ -29,6 +29,8 @@ public:
     void Set(const char* name, const Vec3& v) const { gl_->Uniform3f(Uniform(name), v.x, v.y, v.z); }
     void Set(const char* name, const Vec4& v) const { gl_->Uniform4f(Uniform(name), v.x, v.y, v.z, v.w); }
     void Set(const char* name, const Mat4& m) const;
+    // `count` elements of a vec4 array uniform from its first.
+    void Set(const char* name, const Vec4* v, int count) const { gl_->Uniform4fv(Uniform(name), count, &v[0].x); }
 
 private:
     GLuint Compile(GLenum type, const char* header, const char* source, const std::string& name, std::string& why);

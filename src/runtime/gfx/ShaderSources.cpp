@@ -1,5 +1,7 @@
 #include "runtime/gfx/ShaderSources.h"
 
+#include "runtime/gfx/PointLightPicker.h"
+
 namespace ls {
 
 // Instance layout (locations 4-11): model matrix columns, colour A, colour B, emission
@@ -64,7 +66,9 @@ const char* const ShaderSources::kWorldVertex =
     "    gl_Position = uViewProjection * world;\n"
     "}\n";
 
+static_assert(PointLightPicker::kMaxLights == 8, "the world shader's point light arrays hold 8");
 const char* const ShaderSources::kWorldFragment =
+    "#define LS_MAX_POINT_LIGHTS 8\n"
     "in vec3 vWorld;\n"
     "in vec3 vNormal;\n"
     "in vec3 vBase;\n"
@@ -80,7 +84,32 @@ const char* const ShaderSources::kWorldFragment =
     "uniform float uShadowStrength;\n"  // 0: no shadows
     "uniform vec2 uShadowTexel;\n"
     "uniform sampler2DShadow uShadowMap;\n"
+    "uniform int uPointCount;\n"               // lights in use
+    "uniform vec4 uPointPosition[LS_MAX_POINT_LIGHTS];\n"  // xyz, w = range
+    "uniform vec4 uPointColor[LS_MAX_POINT_LIGHTS];\n"     // rgb times brightness
+    "uniform float uPointGain;\n"              // lower by day, when the eye is used to the sun
     "out vec4 fragColor;\n"
+    "// Point lights cast no shadows; leaning the light towards the surface's normal keeps a flash\n"
+    "// from lighting the far side of a wall as brightly as the near one.\n"
+    "vec3 PointLights(vec3 n) {\n"
+    "    vec3 sum = vec3(0.0);\n"
+    "    for (int i = 0; i < LS_MAX_POINT_LIGHTS; ++i) {\n"
+    "        if (i >= uPointCount) break;\n"
+    "        vec3 d = uPointPosition[i].xyz - vWorld;\n"
+    "        float dist = length(d);\n"
+    "        float x = dist / uPointPosition[i].w;\n"
+    "        if (x >= 1.0) continue;\n"
+    "        // Zero with a flat slope at the range, so no ring shows where a light ends; the\n"
+    "        // divisor gathers the light near its source as a real one's would.\n"
+    "        float fall = (1.0 - x * x) * (1.0 - x * x) / (1.0 + 4.0 * x * x);\n"
+    "        // Facing is judged from a point a little above the light: a flash at knee height\n"
+    "        // still lights the street around it, not only the walls it faces.\n"
+    "        vec3 toward = normalize(d + vec3(0.0, 0.3 * uPointPosition[i].w, 0.0));\n"
+    "        float facing = dot(n, toward);\n"
+    "        sum += uPointColor[i].rgb * (fall * clamp(facing * 0.7 + 0.3, 0.0, 1.0));\n"
+    "    }\n"
+    "    return sum * uPointGain;\n"
+    "}\n"
     "float Lit() {\n"
     "    float strength = uShadowStrength * vReceive;\n"
     "    if (strength <= 0.0) return 1.0;\n"
@@ -97,7 +126,7 @@ const char* const ShaderSources::kWorldFragment =
     "    vec3 n = normalize(vNormal);\n"
     "    float diffuse = max(dot(n, -uSunDirection), 0.0);\n"
     "    float shade = diffuse > 0.0 ? Lit() : 1.0;\n"
-    "    vec3 color = vBase * (uAmbient + uSunColor * diffuse * shade) + vEmission;\n"
+    "    vec3 color = vBase * (uAmbient + uSunColor * diffuse * shade + PointLights(n)) + vEmission;\n"
     "    if (uFogDensity > 0.0) {\n"
     "        float f = 1.0 - exp(-uFogDensity * distance(vWorld, uCameraPosition));\n"
     "        color = mix(color, uFogColor, clamp(f, 0.0, 1.0));\n"
@@ -119,7 +148,8 @@ const char* const ShaderSources::kShadowFragment =
     "void main() { fragColor = vec4(1.0); }\n";
 
 // Quad instances: centre + picture, the quad's half axes, colour. The corner comes from
-// gl_VertexID, so no vertex buffer but the instances is needed.
+// gl_VertexID, so no vertex buffer but the instances is needed. Each quad gets a number of its
+// own from where it stands, so that ragged pictures (scorch marks, fire, smoke) differ.
 const char* const ShaderSources::kQuadVertex =
     "layout(location = 0) in vec4 iCentre;\n"  // xyz, w = picture
     "layout(location = 1) in vec4 iAxisU;\n"
@@ -130,34 +160,64 @@ const char* const ShaderSources::kQuadVertex =
     "out vec4 vColor;\n"
     "out vec3 vWorld;\n"
     "flat out int vPicture;\n"
+    "flat out float vSeed;\n"
     "void main() {\n"
     "    vec2 uv = vec2(gl_VertexID == 1 || gl_VertexID == 2 || gl_VertexID == 4 ? 1.0 : 0.0,\n"
     "                   gl_VertexID == 2 || gl_VertexID == 4 || gl_VertexID == 5 ? 1.0 : 0.0);\n"
     "    vUv = uv;\n"
     "    vColor = iColor;\n"
     "    vPicture = int(iCentre.w + 0.5);\n"
+    "    vSeed = fract(sin(dot(iCentre.xyz, vec3(12.9898, 78.233, 37.719))) * 43758.5453);\n"
     "    vec3 world = iCentre.xyz + iAxisU.xyz * (uv.x * 2.0 - 1.0) + iAxisV.xyz * (uv.y * 2.0 - 1.0);\n"
     "    vWorld = world;\n"
     "    gl_Position = uViewProjection * vec4(world, 1.0);\n"
     "}\n";
 
-// Pictures: 0 solid, 1 soft dot, 2 ring, 3 cross, 4 blood, 5 landing, 6 streak, 7 flash,
-// 8 circle (filled disc with a rim).
+// Pictures (QuadPicture): 0 solid, 1 soft dot, 2 ring, 3 cross, 4 blood, 5 landing, 6 streak,
+// 7 flash, 8 circle (filled disc with a rim), 9 scorch, 10 danger sign, 11 sector, 12 mine,
+// 13 tracer, 14 fire ball, 15 smoke puff. p runs from -1 to 1 across the quad; most pictures
+// give only coverage and take the tint's colour; the danger sign, mine and tracer shade their own
+// colours (times the tint), and a fire ball burns white at its core while its tint is hot (green
+// high) and only glows red when the tint has cooled.
 const char* const ShaderSources::kQuadFragment =
     "in vec2 vUv;\n"
     "in vec4 vColor;\n"
     "in vec3 vWorld;\n"
     "flat in int vPicture;\n"
+    "flat in float vSeed;\n"
     "uniform vec3 uCameraPosition;\n"
     "uniform float uFogDensity;\n"
     "uniform vec3 uFogColor;\n"
     "out vec4 fragColor;\n"
     "float Disc(vec2 p, vec2 c, float r) { return 1.0 - smoothstep(r - 0.03, r, length(p - c)); }\n"
     "float Box(vec2 p, vec2 h) { vec2 d = abs(p) - h; return 1.0 - smoothstep(0.0, 0.03, max(d.x, d.y)); }\n"
+    "float Hash(vec2 q) { return fract(sin(dot(q, vec2(127.1, 311.7))) * 43758.5453); }\n"
+    "float Noise(vec2 q) {\n"
+    "    vec2 i = floor(q), f = fract(q);\n"
+    "    f = f * f * (3.0 - 2.0 * f);\n"
+    "    return mix(mix(Hash(i), Hash(i + vec2(1.0, 0.0)), f.x), mix(Hash(i + vec2(0.0, 1.0)), Hash(i + vec2(1.0, 1.0)), f.x), f.y);\n"
+    "}\n"
+    "float Fbm(vec2 q) { return 0.55 * Noise(q) + 0.3 * Noise(q * 2.1 + 7.3) + 0.15 * Noise(q * 4.3 + 2.9); }\n"
+    "// Noise round the edge of a disc: taken on a circle, so it closes up without a seam.\n"
+    "float EdgeNoise(vec2 p, float freq) {\n"
+    "    vec2 d = p / max(length(p), 1e-4);\n"
+    "    return Fbm(d * freq + vSeed * 31.0);\n"
+    "}\n"
+    "// Signed distance to an upright triangle (apex at +y) of `size` from its centre.\n"
+    "float Triangle(vec2 p, float size) {\n"
+    "    const float k = 1.7320508;\n"
+    "    p /= size;\n"
+    "    p.x = abs(p.x) - 1.0;\n"
+    "    p.y = p.y + 1.0 / k;\n"
+    "    if (p.x + k * p.y > 0.0) p = vec2(p.x - k * p.y, -k * p.x - p.y) / 2.0;\n"
+    "    p.x -= clamp(p.x, -2.0, 0.0);\n"
+    "    return -length(p) * sign(p.y) * size;\n"
+    "}\n"
     "void main() {\n"
     "    vec2 p = vUv * 2.0 - 1.0;\n"
     "    float r = length(p);\n"
     "    float a = 1.0;\n"
+    "    vec3 rgb = vColor.rgb;\n"
     "    if (vPicture == 1) a = pow(max(1.0 - r, 0.0), 1.5);\n"
     "    else if (vPicture == 2) a = smoothstep(0.72, 0.8, r) * (1.0 - smoothstep(0.92, 1.0, r));\n"
     "    else if (vPicture == 3) {\n"
@@ -176,7 +236,68 @@ const char* const ShaderSources::kQuadFragment =
     "        float star = max(1.0 - abs(p.x * p.y) * 12.0, 0.0) * max(1.0 - r, 0.0);\n"
     "        a = max(pow(max(1.0 - r, 0.0), 2.0), star);\n"
     "    } else if (vPicture == 8) a = Disc(p, vec2(0.0), 1.0) * (0.55 + 0.45 * smoothstep(0.75, 0.85, r));\n"
-    "    vec4 c = vec4(vColor.rgb, vColor.a * a);\n"
+    "    else if (vPicture == 9) {\n"
+    "        // Scorch: soot thickest at the middle, thinning out to a torn edge with flecks\n"
+    "        // thrown beyond it.\n"
+    "        float edge = 0.62 + 0.3 * EdgeNoise(p, 5.0) + 0.12 * (Noise(p * 9.0 + vSeed * 17.0) - 0.5);\n"
+    "        float body = 1.0 - smoothstep(edge - 0.22, edge, r);\n"
+    "        float flecks = step(0.8, Noise(p * 11.0 + vSeed * 5.0)) * (1.0 - smoothstep(0.7, 1.0, r));\n"
+    "        float soot = 0.55 + 0.45 * (1.0 - smoothstep(0.0, edge, r)) * (0.7 + 0.3 * Fbm(p * 6.0 + vSeed * 9.0));\n"
+    "        a = max(body * soot, flecks * 0.7);\n"
+    "        rgb *= 0.8 + 0.4 * Noise(p * 7.0 + 3.0);\n"
+    "    } else if (vPicture == 10) {\n"
+    "        // Danger: a red-edged yellow triangle with a dark exclamation mark, its top at +v.\n"
+    "        vec2 q = vec2(p.x, p.y + 0.12);\n"
+    "        float d = Triangle(q, 0.95);\n"
+    "        float outer = 1.0 - smoothstep(-0.02, 0.02, d);\n"
+    "        float inner = 1.0 - smoothstep(-0.2, -0.16, d);\n"
+    "        float mark = max(Box(q - vec2(0.0, 0.08), vec2(0.075, 0.28)), Disc(q, vec2(0.0, -0.36), 0.1));\n"
+    "        rgb = mix(vec3(0.9, 0.08, 0.05), vec3(1.0, 0.82, 0.1), inner);\n"
+    "        rgb = mix(rgb, vec3(0.08, 0.06, 0.04), mark * inner) * vColor.rgb;\n"
+    "        a = outer;\n"
+    "    } else if (vPicture == 11) {\n"
+    "        // Sector: the watcher stands at the middle of the bottom edge (p = (0, -1)) and looks\n"
+    "        // up the quad; the fan opens 45 degrees each way and reaches the top edge.\n"
+    "        vec2 q = p - vec2(0.0, -1.0);\n"
+    "        float dist = length(q) * 0.5;\n"  // 1 at the top edge
+    "        float side = abs(atan(q.x, max(q.y, 1e-4)));\n"
+    "        // How far inside the fan (quad widths), whichever of its edges or the quad's is nearest.\n"
+    "        float toEdge = min(min(1.0 - dist, (0.7853982 - side) * dist), min(1.0 - abs(p.x), 1.0 - p.y) * 0.5);\n"
+    "        if (q.y < 0.0) toEdge = -1.0;\n"
+    "        float px = max(fwidth(toEdge), 1e-4);\n"
+    "        float inside = smoothstep(0.0, px, toEdge);\n"
+    "        float rim = 1.0 - smoothstep(0.02, 0.02 + px, toEdge);\n"
+    "        a = inside * (0.26 + 0.12 * (1.0 - dist) + 0.6 * rim);\n"
+    "    } else if (vPicture == 12) {\n"
+    "        // Mine from above: a dark casing, a raised rim, the pressure plate and its red eye.\n"
+    "        float casing = Disc(p, vec2(0.0), 0.95);\n"
+    "        float rim = smoothstep(0.62, 0.7, r) * (1.0 - smoothstep(0.8, 0.88, r));\n"
+    "        float plate = Disc(p, vec2(0.0), 0.45);\n"
+    "        float eye = Disc(p, vec2(0.0), 0.14);\n"
+    "        rgb = vColor.rgb * (0.55 + 0.5 * rim + 0.25 * plate + 0.15 * p.x * plate);\n"
+    "        rgb = mix(rgb, vec3(1.0, 0.18, 0.1), eye);\n"
+    "        a = casing * (0.85 + 0.15 * (1.0 - r));\n"
+    "    } else if (vPicture == 13) {\n"
+    "        // Tracer along v, head at p.y = 1: a white core in a coloured sheath, the tail fading.\n"
+    "        float core = exp(-p.x * p.x * 5.0);\n"
+    "        float along = (0.35 + 0.65 * smoothstep(-1.0, 0.6, p.y)) * (1.0 - smoothstep(0.9, 1.0, p.y)) * smoothstep(-1.0, -0.85, p.y);\n"
+    "        rgb = mix(vColor.rgb, vec3(1.0, 1.0, 0.92), core * core * core);\n"
+    "        a = min(core * along * 1.3, 1.0);\n"
+    "    } else if (vPicture == 14) {\n"
+    "        // Fire ball: a billowing edge round a hot core.\n"
+    "        float edge = 0.7 + 0.3 * EdgeNoise(p, 3.0);\n"
+    "        float body = 1.0 - smoothstep(edge * 0.55, edge, r + 0.2 * (Fbm(p * 4.0 + vSeed * 13.0) - 0.5));\n"
+    "        float heat = clamp((1.0 - r / edge) * 1.3 + 0.5 * (Fbm(p * 5.0 + vSeed * 7.0) - 0.5), 0.0, 1.0);\n"
+    "        rgb = vColor.rgb * (0.55 + 0.7 * heat) + vec3(0.45, 0.4, 0.3) * (heat * heat * heat * vColor.g);\n"
+    "        a = body;\n"
+    "    } else if (vPicture == 15) {\n"
+    "        // Smoke puff: lumps of soft cloud, lit a little from above.\n"
+    "        float n = Fbm(p * 2.5 + vSeed * 19.0);\n"
+    "        a = clamp((1.0 - r) * 1.6 - 0.25 + (n - 0.5) * 0.9, 0.0, 1.0);\n"
+    "        a *= a;\n"
+    "        rgb *= 0.8 + 0.35 * p.y * 0.5 + 0.2 * n;\n"
+    "    }\n"
+    "    vec4 c = vec4(rgb, vColor.a * a);\n"
     "    if (c.a <= 0.004) discard;\n"
     "    if (uFogDensity > 0.0) {\n"
     "        float f = 1.0 - exp(-uFogDensity * distance(vWorld, uCameraPosition));\n"

@@ -7,11 +7,13 @@
 #include "runtime/anim/Animator.h"
 #include "runtime/gfx/RenderTarget.h"
 #include "runtime/gfx/ShaderSources.h"
+#include "runtime/gfx/SpritePictures.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/LineDisplay.h"
 #include "runtime/render/Light.h"
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/render/ParticleEffect.h"
+#include "runtime/render/PointLight.h"
 #include "runtime/render/QualitySettings.h"
 #include "runtime/render/RenderSettings.h"
 #include "runtime/render/SpriteRenderer.h"
@@ -22,17 +24,8 @@ namespace {
 
 const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(bytes)); }
 
-QuadPicture PictureFor(const std::string& sprite) {
-    static const struct {
-        const char* name;
-        QuadPicture picture;
-    } kNames[] = {{"blood", QuadPicture::Blood},   {"cross", QuadPicture::Cross},     {"landing", QuadPicture::Landing},
-                  {"circle", QuadPicture::Circle}, {"ring", QuadPicture::Ring},       {"dot", QuadPicture::SoftDot},
-                  {"glow", QuadPicture::Flash},    {"streak", QuadPicture::Streak}};
-    for (const auto& n : kNames)
-        if (sprite == n.name) return n.picture;
-    return QuadPicture::Solid;
-}
+// Two pixels at 1080p with the camera's 50 degree field of view, per metre of distance.
+constexpr float kMinLineWidthPerMetre = 0.0017f;
 
 Vec3 Flatten(const Vec3& v, const Vec3& fallback) {
     const Vec3 f(v.x, 0.0f, v.z);
@@ -42,12 +35,23 @@ Vec3 Flatten(const Vec3& v, const Vec3& fallback) {
 
 float Luminance(const Vec3& c) { return 0.2126f * c.x + 0.7152f * c.y + 0.0722f * c.z; }
 
-// Windows and lamps light up as the daylight goes: a warm glow that is nothing at noon and full
-// by night, from how much light the sun (by its height) and the sky still give.
-Vec3 NightGlow(const Vec3& sunColor, const Vec3& sunDirection, const Vec3& ambient) {
+// How far the daylight has gone, 0 at noon to 1 by night, from how much light the sun (by its
+// height) and the sky still give.
+float Night(const Vec3& sunColor, const Vec3& sunDirection, const Vec3& ambient) {
     const float daylight = Luminance(sunColor) * std::max(-sunDirection.y, 0.0f) * 0.8f + Luminance(ambient);
-    const float night = std::clamp((0.7f - daylight) / 0.4f, 0.0f, 1.0f);
-    return Vec3(1.0f, 0.8f, 0.48f) * (0.85f * night);
+    return std::clamp((0.7f - daylight) / 0.4f, 0.0f, 1.0f);
+}
+
+// Windows and lamps light up as the daylight goes: a warm glow that is nothing at noon and full
+// by night.
+Vec3 NightGlow(float night) { return Vec3(1.0f, 0.8f, 0.48f) * (0.85f * night); }
+
+// Where the view looks on the ground (rain falls around it; point lights nearest it win ties).
+Vec3 GroundFocus(const Vec3& position, const Vec3& forward) {
+    Vec3 focus = position;
+    if (forward.y < -0.05f) focus = position + forward * (-position.y / forward.y);
+    focus.y = 0.0f;
+    return focus;
 }
 
 }  // namespace
@@ -91,23 +95,6 @@ const GpuMesh* WorldRenderer::Upload(const std::string& name, Scene& scene) {
     const GpuMesh* raw = gpu.get();
     gpuMeshes_[name] = std::move(gpu);
     return raw;
-}
-
-WorldRenderer::Frustum::Frustum(const Mat4& m) {
-    // Gribb and Hartmann: each plane is the last row of the matrix plus or minus another row.
-    const Vec4 row0(m[0][0], m[1][0], m[2][0], m[3][0]), row1(m[0][1], m[1][1], m[2][1], m[3][1]);
-    const Vec4 row2(m[0][2], m[1][2], m[2][2], m[3][2]), row3(m[0][3], m[1][3], m[2][3], m[3][3]);
-    const Vec4 raw[6] = {row3 + row0, row3 - row0, row3 + row1, row3 - row1, row3 + row2, row3 - row2};
-    for (int i = 0; i < 6; ++i) {
-        const float len = glm::length(Vec3(raw[i]));
-        planes[i] = len > 1e-12f ? raw[i] / len : Vec4(0, 0, 0, 1);
-    }
-}
-
-bool WorldRenderer::Frustum::Touches(const Vec3& centre, float radius) const {
-    for (const Vec4& p : planes)
-        if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
-    return true;
 }
 
 void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frustum* shadowVolume, FrameStats& stats) {
@@ -187,6 +174,25 @@ void WorldRenderer::UploadInstances() {
     if (bytes) gl_.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), allInstances_.data());
 }
 
+void WorldRenderer::SetPointLights(Scene& scene, const Frustum& view, const Vec3& focus, float night, FrameStats& stats) {
+    const auto& picked = pointLights_.Pick(scene.FindAll<PointLight>(), view, focus);
+    Vec4 positions[PointLightPicker::kMaxLights], colors[PointLightPicker::kMaxLights];
+    const int n = static_cast<int>(picked.size());
+    for (int i = 0; i < n; ++i) {
+        positions[i] = Vec4(picked[static_cast<size_t>(i)].position, picked[static_cast<size_t>(i)].range);
+        colors[i] = Vec4(picked[static_cast<size_t>(i)].color, 1.0f);
+    }
+    world_.Set("uPointCount", n);
+    if (n > 0) {
+        world_.Set("uPointPosition", positions, n);
+        world_.Set("uPointColor", colors, n);
+    }
+    // By day the eye is used to the sun: the same flash adds less, so a firefight at noon does
+    // not bleach the street, while at night it lights it up.
+    world_.Set("uPointGain", 0.45f + 0.55f * night);
+    stats.pointLights = n;
+}
+
 void WorldRenderer::DrawBatches(bool shadowPass, FrameStats& stats) {
     for (const auto& b : batches_) {
         const std::vector<DrawInstance>& list = shadowPass ? b.casters : b.visible;
@@ -201,6 +207,13 @@ void WorldRenderer::DrawBatches(bool shadowPass, FrameStats& stats) {
         }
     }
     gl_.BindVertexArray(0);
+}
+
+QuadPicture WorldRenderer::PictureFor(const std::string& sprite, Scene& scene) {
+    if (const auto picture = SpritePicture(sprite)) return *picture;
+    if (unknownSprites_.insert(sprite).second)
+        scene.log().Warning("SpriteRenderer.sprite: no picture named \"" + sprite + "\"; drawing a plain quad");
+    return QuadPicture::Solid;
 }
 
 void WorldRenderer::CollectQuads(Scene& scene, const View& view, int particleBudget, FrameStats& stats) {
@@ -220,7 +233,9 @@ void WorldRenderer::CollectQuads(Scene& scene, const View& view, int particleBud
                 const Vec3 fwd(-right.z, 0.0f, right.x);
                 centre.y += 0.03f;
                 q.axisU = Vec4(right * (s->size.x * 0.5f * scale.x), 0.0f);
-                q.axisV = Vec4(-fwd * (s->size.y * 0.5f * scale.z), 0.0f);
+                // A picture's top (+v) lies towards the object's forward, as for "object" facing
+                // on an object laid flat by a quarter turn about x.
+                q.axisV = Vec4(fwd * (s->size.y * 0.5f * scale.z), 0.0f);
                 break;
             }
             case SpriteFacing::camera:
@@ -232,7 +247,7 @@ void WorldRenderer::CollectQuads(Scene& scene, const View& view, int particleBud
                 q.axisV = Vec4(o.up() * (s->size.y * 0.5f * scale.y), 0.0f);
                 break;
         }
-        q.centre = Vec4(centre, static_cast<float>(PictureFor(s->sprite)));
+        q.centre = Vec4(centre, static_cast<float>(PictureFor(s->sprite, scene)));
         blendQuads_.push_back(q);
     }
     for (LineDisplay* l : scene.FindAll<LineDisplay>()) {
@@ -241,9 +256,16 @@ void WorldRenderer::CollectQuads(Scene& scene, const View& view, int particleBud
         const Vec3 mid = (a + b) * 0.5f;
         Vec3 side = glm::cross(b - a, view.position - mid);
         if (glm::length(side) < 1e-6f) continue;
-        side = glm::normalize(side) * (l->width * 0.5f);
+        // From the tactical camera a 10 cm aiming line is under a pixel and shimmers away: keep
+        // it about two pixels wide at 1080p (its nearer end decides, so a long line does not
+        // fatten at the far end).
+        const float nearest = std::min(glm::length(a - view.position), glm::length(b - view.position));
+        const QuadPicture picture = PictureFor(l->sprite, scene);
+        // A picture fades out towards the strip's sides, so it needs a wider strip to show as wide.
+        const float minimum = kMinLineWidthPerMetre * nearest * (picture == QuadPicture::Solid ? 1.0f : 2.0f);
+        side = glm::normalize(side) * (std::max(l->width, minimum) * 0.5f);
         QuadInstance q;
-        q.centre = Vec4(mid, static_cast<float>(QuadPicture::Solid));
+        q.centre = Vec4(mid, static_cast<float>(picture));
         q.axisU = Vec4(side, 0.0f);
         q.axisV = Vec4((b - a) * 0.5f, 0.0f);
         q.color = l->color;
@@ -254,9 +276,7 @@ void WorldRenderer::CollectQuads(Scene& scene, const View& view, int particleBud
     pv.cameraRight = view.right;
     pv.cameraUp = view.up;
     // Rain falls around the ground point the camera looks at.
-    pv.focus = view.position;
-    if (view.forward.y < -0.05f) pv.focus = view.position + view.forward * (-view.position.y / view.forward.y);
-    pv.focus.y = 0.0f;
+    pv.focus = GroundFocus(view.position, view.forward);
     int budget = particleBudget;
     for (ParticleEffect* p : scene.FindAll<ParticleEffect>()) {
         if (!p->isActiveAndEnabled()) continue;
@@ -359,7 +379,9 @@ void WorldRenderer::Render(Scene& scene, const RenderTarget& target, FrameStats&
     world_.Set("uSunColor", sunColor);
     const Vec3 ambient = Vec3(env.ambientColor) * env.ambientIntensity;
     world_.Set("uAmbient", ambient);
-    world_.Set("uNightGlow", NightGlow(sunColor, sunDirection, ambient));
+    const float night = Night(sunColor, sunDirection, ambient);
+    world_.Set("uNightGlow", NightGlow(night));
+    SetPointLights(scene, viewVolume, GroundFocus(view.position, view.forward), night, stats);
     world_.Set("uCameraPosition", view.position);
     world_.Set("uFogDensity", env.fog ? env.fogDensity : 0.0f);
     world_.Set("uFogColor", Vec3(env.fogColor));

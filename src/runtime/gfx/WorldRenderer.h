@@ -7,9 +7,11 @@
 
 #include "runtime/gfx/DrawInstance.h"
 #include "runtime/gfx/FrameStats.h"
+#include "runtime/gfx/Frustum.h"
 #include "runtime/gfx/GlApi.h"
 #include "runtime/gfx/GpuMesh.h"
 #include "runtime/gfx/ParticleBuilder.h"
+#include "runtime/gfx/PointLightPicker.h"
 #include "runtime/gfx/ShaderProgram.h"
 #include "runtime/gfx/ShadowMap.h"
 #include "runtime/mesh/MeshLibrary.h"
@@ -22,7 +24,7 @@ class RenderTarget;
 
 // Draws the world from the main camera: every visible MeshRenderer grouped by mesh into one
 // instanced draw each (so thousands of figures cost a handful of calls), the sun's shadow map,
-// ambient light and fog, then sprites, decals, lines and particles as two instanced quad draws.
+// ambient light, the brightest few point lights and fog, then sprites, decals, lines and particles as two instanced quad draws.
 class WorldRenderer {
 public:
     explicit WorldRenderer(const GlApi& gl);
@@ -44,12 +46,6 @@ private:
         std::vector<DrawInstance> casters;  // inside the sun's shadow volume
         size_t firstVisible = 0, firstCaster = 0;  // in the shared instance buffer
     };
-    // The six planes (xyz normal pointing in, w distance) of a view-projection's volume.
-    struct Frustum {
-        Vec4 planes[6];
-        explicit Frustum(const Mat4& viewProjection);
-        bool Touches(const Vec3& centre, float radius) const;
-    };
     struct View {
         Mat4 view{1.0f}, projection{1.0f}, viewProjection{1.0f};
         Vec3 position{0.0f}, right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};
@@ -59,8 +55,11 @@ private:
     const GpuMesh* Upload(const std::string& name, Scene& scene);
     // `shadowVolume` null: nothing casts shadows this frame.
     void CollectMeshes(Scene& scene, const Frustum& view, const Frustum* shadowVolume, FrameStats& stats);
+    QuadPicture PictureFor(const std::string& sprite, Scene& scene);
     void CollectQuads(Scene& scene, const View& view, int particleBudget, FrameStats& stats);
     void UploadInstances();
+    // Picks this frame's point lights and hands them to the world shader (in use).
+    void SetPointLights(Scene& scene, const Frustum& view, const Vec3& focus, float night, FrameStats& stats);
     void DrawBatches(bool shadowPass, FrameStats& stats);
     void DrawQuads(const std::vector<QuadInstance>& quads, size_t first, FrameStats& stats);
 
@@ -68,8 +67,10 @@ private:
     MeshLibrary library_;
     ShaderProgram world_, shadow_, quad_;
     ShadowMap shadowMap_;
+    PointLightPicker pointLights_;
     std::unordered_map<std::string, std::unique_ptr<GpuMesh>> gpuMeshes_;
     std::set<std::string> unknownMeshes_;  // reported once each
+    std::set<std::string> unknownSprites_;  // reported once each
     std::unordered_map<const GpuMesh*, size_t> batchIndex_[2];  // [castShadows]
     std::vector<Batch> batches_;
     std::vector<DrawInstance> allInstances_;

@@ -2,7 +2,9 @@
 
 #include "runtime/mesh/CityMeshes.h"
 #include "runtime/mesh/FigureMesh.h"
+#include "runtime/mesh/FigureParts.h"
 #include "runtime/mesh/Primitives.h"
+#include "runtime/mesh/VehicleMesh.h"
 #include "runtime/scene/AssetRegistry.h"
 
 namespace ls {
@@ -36,6 +38,10 @@ MeshLibrary::MeshLibrary() {
     Add("figure", FigureMesh::Build(FigureMesh::Kind::Person));
     Add("figure_soldier", FigureMesh::Build(FigureMesh::Kind::Soldier));
     Add("figure_hazard", FigureMesh::Build(FigureMesh::Kind::Hazard));
+    Add("figure_soldier_legs", FigureParts::Lower(FigureMesh::Build(FigureMesh::Kind::Soldier)));
+    Add("figure_soldier_upper", FigureParts::Upper(FigureMesh::Build(FigureMesh::Kind::Soldier)));
+    Add("vehicle_hull", VehicleMesh::Hull());
+    Add("vehicle_wheel", VehicleMesh::Wheel());
 }
 
 void MeshLibrary::Add(const std::string& name, Mesh mesh) { meshes_[name] = std::make_unique<Mesh>(std::move(mesh)); }

@@ -11,6 +11,7 @@ LS_CLASS(LineDisplay) {
     c.Field("endObject", &LineDisplay::endObject);
     c.Field("width", &LineDisplay::width);
     c.Field("color", &LineDisplay::color);
+    c.Field("sprite", &LineDisplay::sprite);
 }
 
 Vec3 LineDisplay::StartPoint() const {

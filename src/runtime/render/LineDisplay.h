@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "runtime/core/MathUtil.h"
 #include "runtime/scene/Behaviour.h"
 #include "runtime/scene/ObjectRef.h"
@@ -10,7 +12,10 @@ namespace ls {
 // shows and hides it.
 //
 // Renderer: when isActiveAndEnabled(), a flat strip of `width` world units from StartPoint() to
-// EndPoint() in `color`, turned to face the camera.
+// EndPoint() in `color`, turned to face the camera, never thinner on screen than a line the eye
+// can follow from the tactical camera. `sprite` names a picture along the strip as for a
+// SpriteRenderer (the picture's v runs from start to end): "" a plain strip, "tracer" a bright
+// streak with its head at the end.
 class LineDisplay : public Behaviour {
 public:
     Vec3 startPoint{0.0f};
@@ -19,6 +24,7 @@ public:
     ObjectRef endObject;
     float width = 0.1f;
     Vec4 color{1.0f, 0.0f, 0.0f, 1.0f};
+    std::string sprite;
 
     Vec3 StartPoint() const;
     Vec3 EndPoint() const;

@@ -104,11 +104,15 @@ bool Exists(const std::string& path) {
 
 }  // namespace
 
-SettingsStore::SettingsStore(std::string path, std::string* warning) : path_(std::move(path)) {
+SettingsStore::SettingsStore(std::string path, std::string* warning, Foreign foreign) : path_(std::move(path)) {
     std::string message;
     std::string reason;
     const OpenResult result = Open(reason);
-    if (result == OpenResult::NotAStore) {
+    if (result == OpenResult::NotAStore && foreign == Foreign::Refuse) {
+        Close();
+        refused_ = true;
+        message = path_ + " is not a settings store of this game (" + reason + "); it is left as it is";
+    } else if (result == OpenResult::NotAStore) {
         Close();
         std::string movedTo;
         std::string moveReason;

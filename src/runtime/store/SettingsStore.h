@@ -23,7 +23,10 @@ namespace ls {
 // Used from the main loop only; not thread-safe.
 class SettingsStore {
 public:
-    explicit SettingsStore(std::string path, std::string* warning = nullptr);
+    // What to do with a file that is not a store of ours. The player's own store is moved aside
+    // so the game still starts; a file someone named on purpose is left alone and refused.
+    enum class Foreign { MoveAside, Refuse };
+    explicit SettingsStore(std::string path, std::string* warning = nullptr, Foreign foreign = Foreign::MoveAside);
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
@@ -43,6 +46,9 @@ public:
     const std::string& path() const { return path_; }
     const std::string& lastError() const { return lastError_; }  // empty after a successful Save
     bool persistent() const { return db_ != nullptr; }          // false: memory only
+    // Foreign::Refuse met a file that is not a store: nothing was read or changed, the store is
+    // in memory only, and the warning says why.
+    bool refused() const { return refused_; }
 
     // $XDG_DATA_HOME/last-streets/settings.db, or $HOME/.local/share/last-streets/settings.db when
     // XDG_DATA_HOME is unset or not absolute (relative to the working folder when HOME is too).
@@ -64,6 +70,7 @@ private:
     std::string path_;
     std::string lastError_;
     std::string loadNote_;          // rows skipped while loading, for the warning
+    bool refused_ = false;
     std::string memoryOnlyReason_;  // why Save cannot work, when the file could not be used
     sqlite3* db_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;

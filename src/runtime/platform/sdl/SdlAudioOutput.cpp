@@ -1,14 +1,39 @@
 #include "runtime/platform/sdl/SdlAudioOutput.h"
 
+#include <dlfcn.h>
+
 #include <vector>
 
 #include <SDL.h>
 
 namespace ls {
 
+namespace {
+
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints every step of a failed device search to stderr before SDL can say the one thing
+// that matters (no device). SDL loads ALSA itself; when it is there, its messages are silenced
+// here, and the game's own warning remains. Nothing is linked against ALSA for this.
+void SilenceAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!alsa) alsa = ::dlopen("libasound.so.2", RTLD_LAZY);
+    if (!alsa) return;
+    if (auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"))) set(&IgnoreAlsaMessage);
+    // Kept loaded: the handler must stay for as long as SDL may call into ALSA.
+}
+
+}  // namespace
+
 SdlAudioOutput::~SdlAudioOutput() { Close(); }
 
 bool SdlAudioOutput::Open(std::string& why) {
+    SilenceAlsa();
+    // The sound servers (PipeWire, PulseAudio) listen in XDG_RUNTIME_DIR; without it none can
+    // answer, and asking them only prints a line of noise, so the card is asked directly.
+    if (!SDL_getenv("XDG_RUNTIME_DIR") && !SDL_getenv("SDL_AUDIODRIVER")) SDL_SetHint(SDL_HINT_AUDIODRIVER, "alsa");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = std::string("no sound: ") + SDL_GetError();
         return false;

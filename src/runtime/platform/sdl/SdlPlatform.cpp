@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <string>
+
 #include <SDL.h>
 
 #include "runtime/audio/AudioSystem.h"
@@ -37,11 +39,27 @@ SdlPlatform::~SdlPlatform() {
 
 bool SdlPlatform::Open(Scene& scene, std::string& why) {
     scene_ = &scene;
+    const char* const kNoDisplay =
+        "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); run with --headless, see --help";
+    // Without either, SDL's search for a display prints its own noise and ends off screen.
+    if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER")) {
+        why = kNoDisplay;
+        return false;
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         why = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
     sdlStarted_ = true;
+    // With no display SDL falls back to drawing off screen, and the game would run where nobody
+    // sees it. That driver serves only someone who asked for it by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") &&
+        !(asked && std::string(asked) == driver)) {
+        why = kNoDisplay;
+        return false;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -245,10 +263,10 @@ std::string SdlPlatform::OverlayText(Scene& scene) const {
     std::snprintf(text, sizeof text,
                   "%.0f fps  %.2f ms\n"
                   "draw calls %d  instances %lld\n"
-                  "triangles %lld  quads %d\n"
+                  "triangles %lld  quads %d  lights %d\n"
                   "%dx%d  quality %s  MSAA %dx  shadow map %d",
                   frameMsAverage_ > 0.0 ? 1000.0 / frameMsAverage_ : 0.0, frameMsAverage_, s.drawCalls,
-                  static_cast<long long>(s.instances), static_cast<long long>(s.triangles), s.quads, drawableW_, drawableH_,
+                  static_cast<long long>(s.instances), static_cast<long long>(s.triangles), s.quads, s.pointLights, drawableW_, drawableH_,
                   q.name.c_str(), s.samples, s.shadowMapSize);
     return text;
 }

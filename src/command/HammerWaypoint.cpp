@@ -1,0 +1,54 @@
+#include "command/HammerWaypoint.h"
+
+#include "combat/UnitVehicle.h"
+#include "command/UnitController.h"
+#include "runtime/scene/ClassBuilder.h"
+#include "runtime/scene/Scene.h"
+
+namespace ls {
+
+LS_CLASS(HammerWaypoint) {
+    c.Field("uc", &HammerWaypoint::uc);
+    c.Field("value", &HammerWaypoint::value);
+}
+
+void HammerWaypoint::Start() {
+    Scene& s = scene();
+    uc = s.FindFirst<UnitController>(true);
+    for (HammerWaypoint* other : s.FindAll<HammerWaypoint>(true))
+        if (other != this) s.Destroy(&other->gameObject());
+    UnitController* units = uc.get();
+    if (!units) {
+        s.log().Error("HammerWaypoint: the level has no UnitController");
+        return;
+    }
+    // The marker itself, not its position: the vehicles follow it wherever it is.
+    for (const ObjectRef& entry : units->Hummers) {
+        GameObject* o = entry.get();
+        if (UnitVehicle* vehicle = o ? o->GetComponent<UnitVehicle>() : nullptr) vehicle->destination = gameObject().ref();
+    }
+}
+
+void HammerWaypoint::Update() {
+    UnitController* units = uc.get();
+    if (!units) return;
+    const std::vector<ObjectRef>& list = units->Hummers;
+    if (list.empty()) {
+        scene().Destroy(&gameObject());
+        return;
+    }
+    const Vec3 here = gameObject().position();
+    for (const ObjectRef& entry : list) {
+        const GameObject* o = entry.get();
+        if (!o) continue;
+        if (glm::distance(o->position(), here) <= kReached) {
+            // Counted across frames: the last arrivals of one pass and the first of the next
+            // add up, and any vehicle still on the way starts the count again.
+            if (++value >= static_cast<int32_t>(list.size())) scene().Destroy(&gameObject());
+        } else {
+            value = 0;
+        }
+    }
+}
+
+}  // namespace ls
