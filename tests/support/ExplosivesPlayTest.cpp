@@ -1,5 +1,5 @@
-// Level 1 played headless through the game binary with C4 and an air strike: the shipped
-// templates kill zombies, the match counts them and the lifetime totals keep what it counted.
+// Level 1 played headless through the game binary with a mine, C4 and an air strike: the shipped
+// templates go off and kill, the match counts the dead and the lifetime totals keep the count.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -47,13 +47,24 @@ const json& Component(const json& dump, const std::string& cls) {
     return none;
 }
 
-TEST(ExplosivesPlay, ChargesAndAnAirStrikeKillZombiesAndTheTotalsKeepTheCount) {
-    // Before the air strike is ready: only the two charges can have killed.
+size_t CountTopLevel(const json& dump, const std::string& name) {
+    size_t n = 0;
+    for (const json& o : dump["objects"])
+        if (o["parent"].is_null() && o["name"] == name) ++n;
+    return n;
+}
+
+TEST(ExplosivesPlay, AMineChargesAndAnAirStrikeKillAndTheTotalsKeepTheCount) {
+    // Before the air strike is ready: the charges have gone off in the horde, and the mine under
+    // someone walking the road (nothing else takes a mine off the map once the match runs).
     const PlayResult early = Play("32");
     ASSERT_TRUE(early.dump.is_object()) << early.output;
-    const int byCharges = Component(early.dump, "GameController")["ZombiesKilled"];
-    EXPECT_GT(byCharges, 0);
-    EXPECT_TRUE(Component(early.dump, "UnitController")["GameUnits"][6]["Unit_object_list"].empty());
+    const int beforeStrike = Component(early.dump, "GameController")["ZombiesKilled"];
+    EXPECT_GT(beforeStrike, 0);
+    const json& roster = Component(early.dump, "UnitController")["GameUnits"];
+    EXPECT_TRUE(roster[6]["Unit_object_list"].empty());
+    EXPECT_TRUE(roster[5]["Unit_object_list"].empty());
+    EXPECT_EQ(CountTopLevel(early.dump, "C4") + CountTopLevel(early.dump, "Mines"), 0u);
 
     // The air strike's shells are all down and have killed more.
     const PlayResult strike = Play("45");
@@ -61,7 +72,7 @@ TEST(ExplosivesPlay, ChargesAndAnAirStrikeKillZombiesAndTheTotalsKeepTheCount) {
     const json& support = Component(strike.dump, "AirSupportUnit");
     ASSERT_FALSE(support.is_null());
     EXPECT_EQ(support["amount"], support["maxAmount"]);
-    EXPECT_GT(Component(strike.dump, "GameController")["ZombiesKilled"].get<int>(), byCharges);
+    EXPECT_GT(Component(strike.dump, "GameController")["ZombiesKilled"].get<int>(), beforeStrike);
 
     // The match ends on time and its counters go into the lifetime totals.
     const PlayResult end = Play("200");
