@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -138,20 +139,32 @@ TEST(HostileInput, NoDisplayNoOpenGlAndNoSoundDeviceEachSayOneLine) {
     if (RunGameCommand(game + " --help").output.find("--bench-figures") == std::string::npos)
         GTEST_SKIP() << "this build has no window";
     const std::string args = " --level 1 --frames 5 --settings " + FreshStore("window.db", {});
-    const GameRun noDisplay = RunGameCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 " + game + args);
+    // Under the sanitizers, the GL driver and D-Bus leave allocations at exit that the leak
+    // checker cannot attribute; every other test checks our own code for leaks.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string env = "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":detect_leaks=0' ";
+    const GameRun noDisplay =
+        RunGameCommand(env + "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 " + game + args);
     EXPECT_EQ(noDisplay.status, 2) << noDisplay.output;
     EXPECT_EQ(Lines(noDisplay.output), 1u) << noDisplay.output;
     EXPECT_NE(noDisplay.output.find("laststreets: no display to open a window on"), std::string::npos) << noDisplay.output;
 
     if (RunGameCommand("command -v xvfb-run").status != 0) GTEST_SKIP() << "no xvfb-run for the window checks";
-    const std::string xvfb = "env -u XDG_RUNTIME_DIR -u SDL_AUDIODRIVER xvfb-run -a -s '-screen 0 1280x720x24' timeout 60 ";
-    const GameRun oldGl = RunGameCommand("MESA_GL_VERSION_OVERRIDE=3.0 " + xvfb + game + args);
+    const std::string xvfb = env + "env -u XDG_RUNTIME_DIR -u SDL_AUDIODRIVER xvfb-run -a -s '-screen 0 1280x720x24' timeout 60 ";
+    // Two runs starting at once may pick the same free display number; the loser tries again.
+    auto underXvfb = [&](const std::string& command) {
+        GameRun run = RunGameCommand(command);
+        for (int attempt = 0; attempt < 3 && run.output.find("Xvfb failed to start") != std::string::npos; ++attempt)
+            run = RunGameCommand(command);
+        return run;
+    };
+    const GameRun oldGl = underXvfb("MESA_GL_VERSION_OVERRIDE=3.0 " + xvfb + game + args);
     EXPECT_EQ(oldGl.status, 2) << oldGl.output;
     EXPECT_EQ(Lines(oldGl.output), 1u) << oldGl.output;
     EXPECT_NE(oldGl.output.find("laststreets: no OpenGL 3.3 core context"), std::string::npos) << oldGl.output;
 
     // With a sound card the run says nothing; without one, the game's own warning is all.
-    const GameRun plain = RunGameCommand(xvfb + game + args);
+    const GameRun plain = underXvfb(xvfb + game + args);
     EXPECT_EQ(plain.status, 0) << plain.output;
     EXPECT_LE(Lines(plain.output), 1u) << plain.output;
     if (!plain.output.empty()) {
