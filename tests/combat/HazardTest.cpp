@@ -100,11 +100,12 @@ TEST_F(HazardTest, HitsCountCiviliansAndZombiesDuringTheMatchOnlyButAlwaysKill) 
         m.f.Frame();
         m.f.game->GameOver = c.over;
         GameObject* t = m.Still(c.civilianTarget ? m.civilian : m.zombie, Vec3(0, 0, 12));
+        const ObjectRef target = t->ref();
         h->SetTarget(t);
         h->accuracy = 100;
         h->shoot_speed = 0.0f;
         m.f.Frame();
-        EXPECT_TRUE(t->destroyed());
+        EXPECT_EQ(target.get(), nullptr);  // killed, and freed with the frame
         EXPECT_EQ(m.f.game->HumanKilled, c.humanKilled);
         EXPECT_EQ(m.f.game->ZombiesKilled, c.zombiesKilled);
         EXPECT_EQ(m.f.Count("BloodMark"), 1);

@@ -105,6 +105,7 @@ TEST_F(SniperTest, AimingLineAfterAThirdOfTheIntervalThenAShotThatKillsAndAFixed
     ASSERT_EQ(s->shoot_speed, 3.0f);
     // Behind the sniper, out of its sector: only the list given here counts.
     GameObject* first = Still(zombie, Vec3(2, 0, -12));
+    const ObjectRef firstRef = first->ref();
     GameObject* second = Still(zombie, Vec3(-2, 0, -14));
     const float dt = 0.25f;
     f.Frame(dt);
@@ -130,7 +131,7 @@ TEST_F(SniperTest, AimingLineAfterAThirdOfTheIntervalThenAShotThatKillsAndAFixed
     while (f.game->ZombiesKilled == 0 && frames++ < 40) f.Frame(dt);
     EXPECT_EQ(frames, 8);  // 6 more to count down to 0, one to fire
     EXPECT_EQ(f.game->ZombiesKilled, 1);
-    EXPECT_TRUE(first->destroyed());
+    EXPECT_EQ(firstRef.get(), nullptr);  // killed, and freed with the frame
     EXPECT_FALSE(line->enabled());
     EXPECT_EQ(s->shoot_speed, 3.0f);
     EXPECT_EQ(Blood(), 1);

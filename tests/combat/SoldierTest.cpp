@@ -64,6 +64,7 @@ TEST_F(SoldierTest, FiresAtExactlyItsRangeAndOnlyTurnsBeyondIt) {
     for (const Case c : {Case{15.0f, true}, Case{15.01f, false}}) {
         UnitPolice* s = Soldier(Vec3(0), 100, 0.0f);
         GameObject* z = Zombie(Vec3(c.distance, 0, 0));
+        const ObjectRef zombie = z->ref();  // a zombie shot dead is freed with its frame
         Begin();
         s->SeeNewObject(z);
         const int sounds = Sounds();
@@ -74,7 +75,7 @@ TEST_F(SoldierTest, FiresAtExactlyItsRangeAndOnlyTurnsBeyondIt) {
         const Vec3 facing = s->rotateTransform.get()->forward();
         EXPECT_GT(facing.x, 0.1f) << c.distance;
         f.scene.Destroy(&s->gameObject());
-        f.scene.Destroy(z);
+        if (GameObject* alive = zombie.get()) f.scene.Destroy(alive);
         f.Frame(0.0f);
     }
 }
@@ -120,6 +121,7 @@ TEST_F(SoldierTest, AccuracyDecidesTheKillButEveryShotBleedsAndSounds) {
         f.game->ZombiesKilled = 0;
         UnitPolice* s = Soldier(Vec3(0), c.accuracy, 0.0f);
         GameObject* z = Zombie(Vec3(3, 0, 0));
+        const ObjectRef zombie = z->ref();  // a zombie shot dead is freed with its frame
         Begin();
         const int blood = f.Count("Blood"), sounds = Sounds();
         s->SeeNewObject(z);
@@ -130,7 +132,7 @@ TEST_F(SoldierTest, AccuracyDecidesTheKillButEveryShotBleedsAndSounds) {
         EXPECT_EQ(f.units->Zombies.empty(), c.kills == 1) << c.accuracy;
         EXPECT_NEAR(f.scene.FindByName("Blood")->position().x, 3.0f, 1e-5f);
         f.scene.Destroy(&s->gameObject());
-        f.scene.Destroy(z);
+        if (GameObject* alive = zombie.get()) f.scene.Destroy(alive);
         f.Frame(0.0f);
     }
 }
