@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "match/GameController.h"
+#include "population/GameTags.h"
 #include "population/UnitHuman.h"
 #include "population/UnitZombie.h"
 #include "runtime/audio/AudioSource.h"
@@ -37,23 +38,6 @@ LS_CLASS(UnitHazard) {
     c.Method<&UnitHazard::SetTarget>("SetTarget");
     c.Method<&UnitHazard::DestroyObject>("DestroyObject");
 }
-
-namespace {
-
-NameId ZombieTag() {
-    static const NameId id = Names::Intern("Zombie");
-    return id;
-}
-NameId HumanTag() {
-    static const NameId id = Names::Intern("Human");
-    return id;
-}
-NameId DestroyObjectMessage() {
-    static const NameId id = Names::Intern("DestroyObject");
-    return id;
-}
-
-}  // namespace
 
 void UnitHazard::Start() {
     gameController = scene().FindFirst<GameController>(true);
@@ -150,7 +134,7 @@ void UnitHazard::Fire(GameObject& t) {
             if (t.GetComponent<UnitHuman>()) ++game->HumanKilled;
             if (t.GetComponent<UnitZombie>()) ++game->ZombiesKilled;
         }
-        s.SendMessage(&t, DestroyObjectMessage());
+        s.SendMessage(&t, tags::DestroyObject());
     }
     const float base = shoot_speed_static;
     shoot_speed = s.random().Range(base, base + base / 1.5f);
@@ -158,7 +142,7 @@ void UnitHazard::Fire(GameObject& t) {
 
 void UnitHazard::SeeNewObject(GameObject* obj) {
     if (!obj || obj->destroyed()) return;
-    if (!obj->CompareTag(ZombieTag()) && !obj->CompareTag(HumanTag())) return;
+    if (!obj->CompareTag(tags::Zombie()) && !obj->CompareTag(tags::Human())) return;
     // Squad members never take each other, whatever their tag says.
     if (obj->GetComponent<UnitHazard>()) return;
     if (GameObject* current = LiveTarget()) {

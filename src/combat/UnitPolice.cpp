@@ -5,6 +5,7 @@
 #include "combat/UnitVehicle.h"
 #include "command/UnitController.h"
 #include "match/GameController.h"
+#include "population/GameTags.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/scene/ClassBuilder.h"
 #include "runtime/scene/Scene.h"
@@ -42,19 +43,6 @@ LS_CLASS(UnitPolice) {
     c.Method<&UnitPolice::SetTarget>("SetTarget");
     c.Method<&UnitPolice::DestroyObject>("DestroyObject");
 }
-
-namespace {
-
-NameId ZombieTag() {
-    static const NameId id = Names::Intern("Zombie");
-    return id;
-}
-NameId DestroyObjectMessage() {
-    static const NameId id = Names::Intern("DestroyObject");
-    return id;
-}
-
-}  // namespace
 
 void UnitPolice::Start() {
     Scene& s = scene();
@@ -173,14 +161,14 @@ void UnitPolice::Shooting() {
     if (BloodPrefab) s.Instantiate(BloodPrefab, at, BloodPrefab.ptr->root()->rotation());
     if (s.random().Range(0, 100) < accuracy && t && !t->destroyed()) {
         if (game) ++game->ZombiesKilled;
-        s.SendMessage(t, DestroyObjectMessage());
+        s.SendMessage(t, tags::DestroyObject());
     }
     const float base = shoot_speed_static;
     shoot_speed = s.random().Range(base, base + base / 1.5f);
 }
 
 void UnitPolice::SeeNewObject(GameObject* obj) {
-    if (!obj || obj->destroyed() || !obj->CompareTag(ZombieTag())) return;
+    if (!obj || obj->destroyed() || !obj->CompareTag(tags::Zombie())) return;
     GameObject* current = LiveTarget();
     if (!current) {
         target = obj;

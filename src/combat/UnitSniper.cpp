@@ -5,6 +5,7 @@
 
 #include "command/UnitController.h"
 #include "match/GameController.h"
+#include "population/GameTags.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/scene/ClassBuilder.h"
 #include "runtime/scene/Scene.h"
@@ -37,15 +38,6 @@ LS_CLASS(UnitSniper) {
 }
 
 namespace {
-
-NameId ZombieTag() {
-    static const NameId id = Names::Intern("Zombie");
-    return id;
-}
-NameId DestroyObjectMessage() {
-    static const NameId id = Names::Intern("DestroyObject");
-    return id;
-}
 
 Vec3 Flat(const Vec3& v) { return Vec3(v.x, 0.0f, v.z); }
 
@@ -168,18 +160,18 @@ void UnitSniper::Fire(GameObject& t) {
     }
     // Every shot kills, and counts whether or not the match is still running.
     if (game) ++game->ZombiesKilled;
-    s.SendMessage(&t, DestroyObjectMessage());
+    s.SendMessage(&t, tags::DestroyObject());
     shoot_speed = shoot_speed_static;
 }
 
 void UnitSniper::SeeNewObject(GameObject* obj) {
-    if (!obj || !obj->CompareTag(ZombieTag())) return;
+    if (!obj || !obj->CompareTag(tags::Zombie())) return;
     if (std::find(targets.begin(), targets.end(), obj->ref()) != targets.end()) return;
     targets.push_back(obj->ref());
 }
 
 void UnitSniper::LoseObject(GameObject* obj) {
-    if (!obj || !obj->CompareTag(ZombieTag())) return;
+    if (!obj || !obj->CompareTag(tags::Zombie())) return;
     // Whichever zombie left, the current one is dropped and must be reported again; the one that
     // left stays a candidate unless it was the current one.
     const ObjectRef previous = target;

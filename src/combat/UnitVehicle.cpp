@@ -6,6 +6,7 @@
 #include "combat/UnitPolice.h"
 #include "command/UnitController.h"
 #include "match/GameController.h"
+#include "population/GameTags.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/scene/ClassBuilder.h"
 #include "runtime/scene/Scene.h"
@@ -35,19 +36,6 @@ LS_CLASS(UnitVehicle) {
     c.Method<&UnitVehicle::SetDestination>("SetDestination");
     c.Method<&UnitVehicle::DestroyObject>("DestroyObject");
 }
-
-namespace {
-
-NameId ZombieTag() {
-    static const NameId id = Names::Intern("Zombie");
-    return id;
-}
-NameId DestroyObjectMessage() {
-    static const NameId id = Names::Intern("DestroyObject");
-    return id;
-}
-
-}  // namespace
 
 void UnitVehicle::Start() {
     Scene& s = scene();
@@ -106,7 +94,7 @@ void UnitVehicle::Animate() {
 void UnitVehicle::SeeNewObject(GameObject* obj) {
     if (!obj) return;
     if (UnitPolice* soldier = obj->GetComponent<UnitPolice>()) SoldierGetInVehicle(soldier);
-    if (!obj->CompareTag(ZombieTag())) return;
+    if (!obj->CompareTag(tags::Zombie())) return;
     Scene& s = scene();
     if (BloodPrefab) s.Instantiate(BloodPrefab, obj->position(), BloodPrefab.ptr->root()->rotation());
     if (!soundOverride.empty()) {
@@ -117,7 +105,7 @@ void UnitVehicle::SeeNewObject(GameObject* obj) {
     }
     // Against the vehicle's own endurance only: run-overs are not kills of the match.
     ++zombies_hit;
-    s.SendMessage(obj, DestroyObjectMessage());
+    s.SendMessage(obj, tags::DestroyObject());
 }
 
 void UnitVehicle::LoseObject(GameObject* obj) {

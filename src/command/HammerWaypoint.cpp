@@ -2,6 +2,7 @@
 
 #include "combat/UnitVehicle.h"
 #include "command/UnitController.h"
+#include "command/WaypointArrivals.h"
 #include "runtime/scene/ClassBuilder.h"
 #include "runtime/scene/Scene.h"
 
@@ -32,23 +33,7 @@ void HammerWaypoint::Start() {
 void HammerWaypoint::Update() {
     UnitController* units = uc.get();
     if (!units) return;
-    const std::vector<ObjectRef>& list = units->Hummers;
-    if (list.empty()) {
-        scene().Destroy(&gameObject());
-        return;
-    }
-    const Vec3 here = gameObject().position();
-    for (const ObjectRef& entry : list) {
-        const GameObject* o = entry.get();
-        if (!o) continue;
-        if (glm::distance(o->position(), here) <= kReached) {
-            // Counted across frames: the last arrivals of one pass and the first of the next
-            // add up, and any vehicle still on the way starts the count again.
-            if (++value >= static_cast<int32_t>(list.size())) scene().Destroy(&gameObject());
-        } else {
-            value = 0;
-        }
-    }
+    if (WaypointArrivals(units->Hummers, gameObject().position(), kReached, value)) scene().Destroy(&gameObject());
 }
 
 }  // namespace ls

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "command/UnitController.h"
+#include "population/GameTags.h"
 #include "population/RandomClothes.h"
 #include "runtime/scene/ClassBuilder.h"
 #include "runtime/scene/Scene.h"
@@ -25,15 +26,6 @@ LS_CLASS(UnitHuman) {
     c.Method<&UnitHuman::DestroyObject>("DestroyObject");
     c.Method<&UnitHuman::SetNewEnemy>("SetNewEnemy");
 }
-
-namespace {
-
-NameId ZombieTag() {
-    static const NameId id = Names::Intern("Zombie");
-    return id;
-}
-
-}  // namespace
 
 void UnitHuman::Start() {
     Scene& s = scene();
@@ -105,7 +97,7 @@ void UnitHuman::Head(const Vec3& destination, float drift) {
 
 void UnitHuman::SeeNewObject(GameObject* obj) {
     // The newest zombie wins, even a farther one: the civilian runs from what it saw last.
-    if (obj && obj->CompareTag(ZombieTag())) target = obj;
+    if (obj && obj->CompareTag(tags::Zombie())) target = obj;
 }
 
 void UnitHuman::SetEvacZone(const Vec3& position) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "command/UnitController.h"
+#include "population/GameTags.h"
 #include "population/RandomClothes.h"
 #include "match/GameController.h"
 #include "runtime/audio/AudioSource.h"
@@ -33,24 +34,11 @@ LS_CLASS(UnitZombie) {
 
 namespace {
 
-NameId HumanTag() {
-    static const NameId id = Names::Intern("Human");
-    return id;
-}
-NameId VehicleTag() {
-    static const NameId id = Names::Intern("Vehicle");
-    return id;
-}
 // Only the zombie's own collider contacts test this spelling; civilians carry "Human".
 NameId LowerHumanTag() {
     static const NameId id = Names::Intern("human");
     return id;
 }
-NameId DestroyObjectMessage() {
-    static const NameId id = Names::Intern("DestroyObject");
-    return id;
-}
-
 }  // namespace
 
 void UnitZombie::Start() {
@@ -99,7 +87,7 @@ void UnitZombie::FixedUpdate() {
         asked_ = ag->SetDestination(goal);
         lastAsked_ = goal;
     }
-    if (distance <= ZombieAttackRadius && t->CompareTag(HumanTag())) {
+    if (distance <= ZombieAttackRadius && t->CompareTag(tags::Human())) {
         CreateNewZombie();
         // Directly, not by "DestroyObject": the civilian's own removal does not run, and its
         // entry in the live list goes stale until the unit controller purges it.
@@ -113,12 +101,12 @@ void UnitZombie::FindTarget() {
     // Two passes over the tag list so that the search allocates nothing.
     Scene& s = scene();
     int32_t count = 0;
-    s.ForEachWithTag(HumanTag(), [&](GameObject* o) {
+    s.ForEachWithTag(tags::Human(), [&](GameObject* o) {
         if (!o->destroyed()) ++count;
     });
     if (count == 0) return;
     int32_t pick = s.random().Range(0, count);
-    s.ForEachWithTag(HumanTag(), [&](GameObject* o) {
+    s.ForEachWithTag(tags::Human(), [&](GameObject* o) {
         if (o->destroyed()) return;
         if (pick-- == 0) target = o;
     });
@@ -126,7 +114,7 @@ void UnitZombie::FindTarget() {
 
 void UnitZombie::SeeNewObject(GameObject* obj) {
     if (!obj || obj->destroyed()) return;
-    if (!obj->CompareTag(HumanTag()) && !obj->CompareTag(VehicleTag())) return;
+    if (!obj->CompareTag(tags::Human()) && !obj->CompareTag(tags::Vehicle())) return;
     GameObject* current = LiveTarget();
     if (!current) {
         target = obj;
@@ -144,7 +132,7 @@ void UnitZombie::OnCollisionEnter(const Collision& collision) {
     // touched object stands, so that a contact never spawns at the world origin.
     if (GameObject* t = LiveTarget()) InfectAt(t->position());
     else InfectAt(other->position());
-    scene().SendMessage(other, DestroyObjectMessage());
+    scene().SendMessage(other, tags::DestroyObject());
 }
 
 void UnitZombie::CreateNewZombie() {

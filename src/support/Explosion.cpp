@@ -1,6 +1,7 @@
 #include "support/Explosion.h"
 
 #include "match/GameController.h"
+#include "population/GameTags.h"
 #include "population/UnitHuman.h"
 #include "population/UnitZombie.h"
 #include "runtime/audio/AudioSource.h"
@@ -69,8 +70,6 @@ void Explosion::PlaceMark() {
 }
 
 void Explosion::Kill(float radius) {
-    static const NameId kDestroyObject = Names::Intern("DestroyObject");
-    static const NameId kUntagged = Names::Intern("Untagged");
     Scene& s = scene();
     PhysicsWorld::Of(s).OverlapSphere(gameObject().position(), radius, hits_);
     // Whatever was already killed earlier in this frame (by a neighbouring blast) is still in the
@@ -87,7 +86,7 @@ void Explosion::Kill(float radius) {
         GameObject& o = c->gameObject();
         if (game && o.GetComponent<UnitHuman>()) ++game->HumanKilled;
         if (game && o.GetComponent<UnitZombie>()) ++game->ZombiesKilled;
-        if (!o.CompareTag(kUntagged) && !IsSurface(o)) s.SendMessage(&o, kDestroyObject);
+        if (!o.CompareTag(tags::Untagged()) && !IsSurface(o)) s.SendMessage(&o, tags::DestroyObject());
     }
     hits_.clear();
 }

@@ -4,6 +4,7 @@
 
 #include "command/UnitController.h"
 #include "match/GameController.h"
+#include "population/GameTags.h"
 #include "population/UnitHuman.h"
 #include "population/UnitZombie.h"
 #include "runtime/scene/ClassBuilder.h"
@@ -36,19 +37,6 @@ LS_CLASS(UnitHelicopter) {
     c.Method<&UnitHelicopter::EndEvac>("EndEvac");
     c.Method<&UnitHelicopter::DestroyHelicopter>("DestroyHelicopter");
 }
-
-namespace {
-
-NameId ZombieTag() {
-    static const NameId id = Names::Intern("Zombie");
-    return id;
-}
-NameId HumanTag() {
-    static const NameId id = Names::Intern("Human");
-    return id;
-}
-
-}  // namespace
 
 void UnitHelicopter::Error(const std::string& what) const {
     scene().log().Error("UnitHelicopter on \"" + gameObject().name() + "\": " + what);
@@ -127,13 +115,13 @@ void UnitHelicopter::SetEvacZone() {
 
 void UnitHelicopter::SeeNewObject(GameObject* obj) {
     if (!evacuation || !obj || obj->destroyed()) return;
-    if (obj->CompareTag(ZombieTag())) {
+    if (obj->CompareTag(tags::Zombie())) {
         if (GameObject* danger = LandSignDanger.get()) danger->SetActive(true);
         PlayOneOf(audioZombies, "audioZombies");
         EndEvac();
         return;
     }
-    if (!obj->CompareTag(HumanTag())) return;
+    if (!obj->CompareTag(tags::Human())) return;
     UnitHuman* human = obj->GetComponent<UnitHuman>();
     if (!human) return;
     ++HeliCargoHumans;

@@ -1,6 +1,7 @@
 #include "support/UnitMine.h"
 
 #include "match/GameController.h"
+#include "population/GameTags.h"
 #include "runtime/scene/ClassBuilder.h"
 #include "runtime/scene/Scene.h"
 #include "support/UnitC4.h"
@@ -17,10 +18,7 @@ LS_CLASS(UnitMine) {
 namespace {
 
 bool SetsOffMine(const GameObject& obj) {
-    static const NameId zombie = Names::Intern("Zombie");
-    static const NameId human = Names::Intern("Human");
-    static const NameId vehicle = Names::Intern("Vehicle");
-    return obj.CompareTag(zombie) || obj.CompareTag(human) || obj.CompareTag(vehicle);
+    return obj.CompareTag(tags::Zombie()) || obj.CompareTag(tags::Human()) || obj.CompareTag(tags::Vehicle());
 }
 
 }  // namespace
