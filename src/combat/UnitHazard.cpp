@@ -4,6 +4,7 @@
 
 #include "match/GameController.h"
 #include "population/GameTags.h"
+#include "population/WalkAnimation.h"
 #include "population/UnitHuman.h"
 #include "population/UnitZombie.h"
 #include "runtime/audio/AudioSource.h"
@@ -75,15 +76,9 @@ void UnitHazard::Update() {
 
 void UnitHazard::Animate(const Vec3& v) {
     WorldMove = v;
-    const GameObject* part = rotateTransform.get();
-    LocalMove = part ? part->InverseTransformDirection(v) : gameObject().InverseTransformDirection(v);
+    LocalMove = FeedWalk(animator.get(), rotateTransform.get(), gameObject(), v);
     forwardAmount = LocalMove.z;
     turnAmount = LocalMove.x;
-    if (Animator* anim = animator.get()) {
-        anim->SetFloat("Forward", LocalMove.z);
-        anim->SetFloat("Side", LocalMove.x);
-        anim->SetFloat("Velocity", glm::length(v));
-    }
 }
 
 void UnitHazard::Aim(const Vec3& at) {

@@ -6,6 +6,7 @@
 #include "command/UnitController.h"
 #include "match/GameController.h"
 #include "population/GameTags.h"
+#include "population/WalkAnimation.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/scene/ClassBuilder.h"
 #include "runtime/scene/Scene.h"
@@ -77,16 +78,9 @@ void UnitPolice::Animate() {
     const NavMeshAgent* ag = agent.get();
     const Vec3 v = ag ? ag->velocity() : Vec3(0.0f);
     WorldMove = v;
-    // Only the part's orientation counts: a direction, not a point.
-    const GameObject* part = rotateTransform.get();
-    LocalMove = part ? part->InverseTransformDirection(v) : gameObject().InverseTransformDirection(v);
+    LocalMove = FeedWalk(animator.get(), rotateTransform.get(), gameObject(), v);
     forwardAmount = LocalMove.z;
     turnAmount = LocalMove.x;
-    if (Animator* anim = animator.get()) {
-        anim->SetFloat("Forward", LocalMove.z);
-        anim->SetFloat("Side", LocalMove.x);
-        anim->SetFloat("Velocity", glm::length(v));
-    }
 }
 
 GameObject* UnitPolice::LiveTarget() const {

@@ -5,6 +5,7 @@
 #include "command/UnitController.h"
 #include "population/GameTags.h"
 #include "population/RandomClothes.h"
+#include "population/WalkAnimation.h"
 #include "runtime/scene/ClassBuilder.h"
 #include "runtime/scene/Scene.h"
 
@@ -49,13 +50,7 @@ void UnitHuman::Animate() {
     Animator* anim = animator.get();
     const NavMeshAgent* ag = agent.get();
     if (!anim || !ag) return;
-    const Vec3 v = ag->velocity();
-    // Only the orientation of the body counts: a direction, not a point.
-    const GameObject* body = rotateTransform.get();
-    const Vec3 local = body ? body->InverseTransformDirection(v) : gameObject().InverseTransformDirection(v);
-    anim->SetFloat("Forward", local.z);
-    anim->SetFloat("Side", local.x);
-    anim->SetFloat("Velocity", glm::length(v));
+    FeedWalk(anim, rotateTransform.get(), gameObject(), ag->velocity());
 }
 
 void UnitHuman::Steer() {
