@@ -15,6 +15,7 @@ if [[ "${1:-}" == "--tests" ]]; then
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth libgl1-mesa-dri
     clang libclang-rt-14-dev
+    locales
   )
 fi
 

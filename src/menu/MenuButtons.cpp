@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "menu/Language.h"
+#include "menu/NumberFormat.h"
 #include "runtime/render/QualitySettings.h"
 #include "runtime/scene/ClassBuilder.h"
 #include "runtime/scene/Scene.h"
@@ -85,12 +86,7 @@ int32_t MenuButtons::Nearest(double v) {
     return static_cast<int32_t>(r);
 }
 
-std::string MenuButtons::FormatValue(double v) {
-    // %g honours the process's numeric locale, so a decimal comma appears where it is the custom.
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.7g", v);
-    return buf;
-}
+std::string MenuButtons::FormatValue(double v) { return NumberFormat::General(v); }
 
 void MenuButtons::Store(const std::string& key, int32_t value) {
     if (SettingsStore* store = scene().store()) store->SetInt(key, value);

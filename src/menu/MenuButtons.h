@@ -80,7 +80,8 @@ public:
     // Nearest integer, a half going to the even neighbour; saturates at the int32 limits, and
     // NaN gives 0.
     static int32_t Nearest(double v);
-    // A slider value for a label: shortest general form ("12", "2.5").
+    // A slider value for a label: shortest general form ("12", "2.5"), with the decimal
+    // separator of the player's locale ("2,5" under a comma locale).
     static std::string FormatValue(double v);
 
 private:

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "runtime/engine/BuildProgress.h"
 #include "runtime/scene/ClassBuilder.h"
 #include "runtime/scene/Scene.h"
 #include "runtime/store/SettingsStore.h"
@@ -170,6 +171,10 @@ void GameMapGenerator::GenerateMap() {
     map.chunkIsPlaced.assign(static_cast<size_t>(std::max(w, 0)), std::vector<bool>(static_cast<size_t>(std::max(h, 0)), false));
 
     GenerateMapProcedural();
+    // The loading screen's share of the build: roads, then the chunks column by column, then the
+    // walkable mesh; what the level does after the city stands is the last few percent.
+    BuildProgress& progress = BuildProgress::Of(scene());
+    progress.Report(0.02f);
 
     map.humansPerChunk = map.roadChunkCount != 0 ? humansValue / map.roadChunkCount : 0;
     if (map.humansPerChunk <= 0) map.humansPerChunk = 1;
@@ -198,6 +203,7 @@ void GameMapGenerator::GenerateMap() {
                 if (map.IsInnerRing(x, y)) CreateZombieSpawner(Vec2(x, y));
             }
         }
+        progress.Report(0.02f + 0.48f * static_cast<float>(x + 1) / static_cast<float>(w));
     }
 
     BuildWalkableSurface();
@@ -311,7 +317,11 @@ void GameMapGenerator::BuildWalkableSurface() {
     // The walkable mesh is built from the surfaces the chunks declare, once they all stand:
     // one build for the whole city instead of one per chunk.
 #if LS_WORLD_HAS_NAVIGATION
-    NavigationSystem::Of(scene()).BuildNavMesh();
+    NavigationSystem& navigation = NavigationSystem::Of(scene());
+    BuildProgress& progress = BuildProgress::Of(scene());
+    if (progress.building()) navigation.settings().mesh.progress = [&progress](float f) { progress.Report(0.5f + 0.45f * f); };
+    navigation.BuildNavMesh();
+    navigation.settings().mesh.progress = nullptr;
 #endif
 }
 

@@ -36,7 +36,20 @@ AudioMixer::AudioMixer(int maxVoices) {
     active_.reserve(count);
     free_.reserve(count);
     for (int slot = count - 1; slot >= 0; --slot) free_.push_back(slot);
-    sum_.resize(kChunkFrames);
+    sum_.resize(static_cast<size_t>(kChunkFrames) * kGroups);
+}
+
+AudioMixer::Group AudioMixer::GroupOf(const AudioClip& clip) {
+    return clip.name().rfind("music_", 0) == 0 ? Group::music : Group::effects;
+}
+
+void AudioMixer::SetGroupVolume(Group group, float volume) {
+    GroupGain& g = groups_[static_cast<int>(group)];
+    const float target = ClampVolume(volume);
+    if (target == g.target) return;
+    g.target = target;
+    g.rampLeft = kVolumeRampFrames;
+    g.step = (target - g.gain) / static_cast<float>(kVolumeRampFrames);
 }
 
 int AudioMixer::Play(const AudioClip* clip, float volume, bool loop) {
@@ -52,6 +65,7 @@ int AudioMixer::Play(const AudioClip* clip, float volume, bool loop) {
     v.stopping = false;
     v.gain = 0.0f;
     v.generation = v.generation >= kMaxGeneration ? 1u : v.generation + 1u;
+    v.group = static_cast<int>(GroupOf(*clip));
     StartRamp(v, ClampVolume(volume), kFadeInFrames);
     return static_cast<int>((v.generation << kSlotBits) | static_cast<uint32_t>(slot));
 }
@@ -106,6 +120,15 @@ void AudioMixer::SetMasterVolume(float volume) {
     masterStep_ = (target - masterGain_) / static_cast<float>(kVolumeRampFrames);
 }
 
+void AudioMixer::SettleVolumes() {
+    masterGain_ = masterTarget_;
+    masterRampLeft_ = 0;
+    for (GroupGain& g : groups_) {
+        g.gain = g.target;
+        g.rampLeft = 0;
+    }
+}
+
 int AudioMixer::FramesFor(double seconds) {
     if (!std::isfinite(seconds) || seconds <= 0.0) return 0;
     const double exact = seconds * kSampleRate + frameCarry_;
@@ -136,11 +159,11 @@ void AudioMixer::Mix(float* interleavedStereo, int frames) {
 
 void AudioMixer::MixChunk(float* out, int frames) {
     float* sum = sum_.data();
-    std::fill(sum, sum + frames, 0.0f);
+    std::fill(sum, sum + static_cast<size_t>(kChunkFrames) * kGroups, 0.0f);
     for (size_t k = 0; k < active_.size();) {
         const int slot = active_[k];
         Voice& v = voices_[slot];
-        if (MixVoice(v, sum, frames)) {
+        if (MixVoice(v, sum + static_cast<size_t>(v.group) * kChunkFrames, frames)) {
             ++k;
             continue;
         }
@@ -151,7 +174,16 @@ void AudioMixer::MixChunk(float* out, int frames) {
     }
 
     for (int i = 0; i < frames; ++i) {
-        const float x = sum[i] * masterGain_;
+        float x = 0.0f;
+        for (int gi = 0; gi < kGroups; ++gi) {
+            GroupGain& g = groups_[gi];
+            x += sum[static_cast<size_t>(gi) * kChunkFrames + static_cast<size_t>(i)] * g.gain;
+            if (g.rampLeft > 0) {
+                g.gain += g.step;
+                if (--g.rampLeft == 0) g.gain = g.target;
+            }
+        }
+        x *= masterGain_;
         if (masterRampLeft_ > 0) {
             masterGain_ += masterStep_;
             if (--masterRampLeft_ == 0) masterGain_ = masterTarget_;

@@ -45,6 +45,17 @@ public:
     void SetMasterVolume(float volume);
     float masterVolume() const { return masterTarget_; }
 
+    // Music (clips named "music_...") and every other sound are mixed apart, each under its own
+    // volume, so the player can turn one down without the other. Changes ramp like the master.
+    enum class Group : int { effects = 0, music = 1 };
+    static constexpr int kGroups = 2;
+    static Group GroupOf(const AudioClip& clip);
+    void SetGroupVolume(Group group, float volume);
+    float groupVolume(Group group) const { return groups_[static_cast<int>(group)].target; }
+    // The master and group volumes reach their targets now, without a ramp (before anything
+    // plays: a start at a low volume must not begin with a frame at full volume).
+    void SettleVolumes();
+
     // Writes `frames` frames of interleaved stereo (2 × frames floats, overwriting what was
     // there) and moves every voice on by as much; one-shots that reach their end are freed.
     void Mix(float* interleavedStereo, int frames);
@@ -69,6 +80,13 @@ private:
         float step = 0.0f;    // gain change per sample while rampLeft > 0
         int rampLeft = 0;
         uint32_t generation = 0;
+        int group = 0;
+    };
+    struct GroupGain {
+        float gain = 1.0f;
+        float target = 1.0f;
+        float step = 0.0f;
+        int rampLeft = 0;
     };
 
     Voice* Find(int voiceId);
@@ -81,7 +99,8 @@ private:
     std::vector<Voice> voices_;
     std::vector<int> active_;  // slots in use, in mixing order
     std::vector<int> free_;    // slots to hand out, last first
-    std::vector<float> sum_;   // mono sum of one chunk
+    std::vector<float> sum_;   // mono sum of one chunk, group after group
+    GroupGain groups_[kGroups];
     float masterGain_ = 1.0f;
     float masterTarget_ = 1.0f;
     float masterStep_ = 0.0f;

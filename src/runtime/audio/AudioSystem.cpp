@@ -3,12 +3,23 @@
 #include <algorithm>
 
 #include "runtime/audio/AudioSource.h"
+#include "runtime/platform/PlayerSettings.h"
 #include "runtime/scene/Scene.h"
 
 namespace ls {
 
 AudioSystem::AudioSystem(Scene& scene) : clips_(std::make_unique<ClipLibrary>()) {
     for (const AudioClip& c : clips_->clips()) scene.assets().Add<AudioClip>(c.name(), &c);
+    ApplyVolumes(scene);
+    mixer_.SettleVolumes();
+}
+
+void AudioSystem::ApplyVolumes(Scene& scene) {
+    // The player's volumes, as they stand now: the settings panel changes them while sound plays.
+    const PlayerSettings& volumes = PlayerSettings::Of(scene);
+    mixer_.SetMasterVolume(volumes.masterGain());
+    mixer_.SetGroupVolume(AudioMixer::Group::music, volumes.musicGain());
+    mixer_.SetGroupVolume(AudioMixer::Group::effects, volumes.effectsGain());
 }
 
 AudioSystem::~AudioSystem() { wav_.Close(); }
@@ -28,6 +39,7 @@ void AudioSystem::Add(AudioSource* s) {
 void AudioSystem::Remove(AudioSource* s) { sources_.erase(std::remove(sources_.begin(), sources_.end(), s), sources_.end()); }
 
 void AudioSystem::LatePhase(Scene& scene) {
+    ApplyVolumes(scene);
     for (AudioSource* s : sources_) s->Refresh(*this);
     const int frames = mixer_.FramesFor(scene.time().unscaledDeltaTime);
     if (frames <= 0) return;

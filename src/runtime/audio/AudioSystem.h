@@ -37,6 +37,9 @@ public:
     void Remove(AudioSource* s);
 
 private:
+    // From PlayerSettings (the store's "ls_Volume..." keys) to the mixer.
+    void ApplyVolumes(Scene& scene);
+
     std::unique_ptr<ClipLibrary> clips_;
     AudioMixer mixer_;
     WavWriter wav_;

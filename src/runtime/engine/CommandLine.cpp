@@ -46,7 +46,7 @@ std::string CommandLine::Usage() {
            "              [--size WxH] [--ads house]\n"
            "  laststreets --headless [--level N] [--seed N] [--settings PATH] [--data DIR] [--dt SECONDS]\n"
            "              (--frames N | --seconds T) [--script FILE] [--dump FILE]\n"
-           "              [--screenshot FILE] [--audio-wav FILE]\n"
+           "              [--screenshot FILE] [--audio-wav FILE] [--progress]\n"
            "  laststreets --help | --version\n"
            "\n"
            "  --headless        run without a window at a fixed frame time (default 1/60 s)\n"
@@ -60,7 +60,9 @@ std::string CommandLine::Usage() {
            "                    seconds count real run time (frames x dt), so they go on while the game is paused\n"
            "  --dump FILE       write the final state as JSON\n"
            "  --screenshot FILE write a PNG of the last frame (needs a display, e.g. under xvfb-run)\n"
-           "  --audio-wav FILE  write what the mixer played as a WAV file\n";
+           "  --audio-wav FILE  write what the mixer played as a WAV file\n"
+           "  --progress        print each level build's progress (\"laststreets: building level 1 ... 40%\");\n"
+           "                    without it only a build slower than 10 s prints it\n";
 }
 
 bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& o, std::string& error) {
@@ -145,6 +147,8 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& o, st
             if (!path(o.screenshotPath)) return false;
         } else if (a == "--audio-wav") {
             if (!path(o.audioWavPath)) return false;
+        } else if (a == "--progress") {
+            o.progress = true;
         } else if (a == "--ads") {
             if (!value(o.ads)) return false;
             if (o.ads != "house" && o.ads != "none") return error = "--ads takes \"house\" or \"none\", not \"" + o.ads + "\"", false;

@@ -28,6 +28,7 @@ struct CommandLine {
     std::string ads;           // advertising provider: "" (none), "house"
     int width = 1280;
     int height = 720;
+    bool progress = false;     // print every level build's progress, not only a slow one's
 
     // False with one line in `error` for a bad flag or value.
     static bool Parse(const std::vector<std::string>& args, CommandLine& out, std::string& error);

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "runtime/data/DataLoader.h"
+#include "runtime/engine/BuildProgress.h"
+#include "runtime/engine/BuildProgressPrinter.h"
 #include "runtime/engine/Platform.h"
 #include "runtime/engine/ScriptPlayer.h"
 #include "runtime/engine/StateDump.h"
@@ -93,7 +95,15 @@ bool Engine::Start(std::string& error) {
         if (script_) {
             script_->SetWidgetLocator([](Scene& s, const std::string& name, Vec2& at) { return LocateWidget(s, name, at); });
         }
-        scene_->SetLevelLoader([this](Scene&, int index) { loader_->LoadLevel(index); }, count);
+        // A level's build reports its progress: printed when it is slow (always with --progress);
+        // the window replaces the printer with its loading screen once it is open.
+        BuildProgress::Of(*scene_).SetListener(BuildProgressPrinter(options_.progress ? 0.0 : 10.0));
+        scene_->SetLevelLoader(
+            [this](Scene& s, int index) {
+                BuildProgress::Scope building(BuildProgress::Of(s), "level " + std::to_string(index));
+                loader_->LoadLevel(index);
+            },
+            count);
         scene_->LoadLevelNow(options_.level);
     } catch (const DataError& e) {
         error = e.what();

@@ -555,7 +555,7 @@ bool NavMeshBuilder::Build(const Config& c, WorkerPool& pool, Result& out, std::
 
     std::vector<LocalMesh> local(bins.size());
     std::vector<char> failed(bins.size(), 0);
-    pool.ParallelFor(distinct.size(), 1, [&](size_t begin, size_t end) {
+    auto buildDistinct = [&](size_t begin, size_t end) {
         std::vector<float> tv;
         std::vector<unsigned char> ta;
         std::vector<Box> tb;
@@ -585,7 +585,16 @@ bool NavMeshBuilder::Build(const Config& c, WorkerPool& pool, Result& out, std::
             }
             if (!BuildLocal(cfg, tv, ta, tb, fa, tileWorld, local[i])) failed[i] = 1;
         }
-    });
+    };
+    // With someone watching, the tiles are built in about twenty runs, each shared out over the
+    // threads, and progress is told between them; every tile comes out the same either way.
+    if (c.progress) c.progress(0.1f);
+    const size_t perRun = std::max<size_t>(1, c.progress ? (distinct.size() + 19) / 20 : distinct.size());
+    for (size_t first = 0; first < distinct.size(); first += perRun) {
+        const size_t runEnd = std::min(distinct.size(), first + perRun);
+        pool.ParallelFor(runEnd - first, 1, [&](size_t begin, size_t end) { buildDistinct(first + begin, first + end); });
+        if (c.progress) c.progress(0.1f + 0.8f * static_cast<float>(runEnd) / static_cast<float>(distinct.size()));
+    }
     out.tilesBuilt = static_cast<int>(distinct.size());
 
     std::vector<Tile> tiles(bins.size());
@@ -602,6 +611,7 @@ bool NavMeshBuilder::Build(const Config& c, WorkerPool& pool, Result& out, std::
         }
     });
 
+    if (c.progress) c.progress(1.0f);
     out.origin = Vec3(bmin[0], bmin[1], bmin[2]);
     out.tileWorldSize = tileWorld;
     out.tilesX = tw;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
         // Tiles whose inputs, seen from the tile's corner, are identical (border included) are
         // built once and the polygons placed at each of them.
         bool reuseIdenticalTiles = true;
+        // Told the fraction of the build done (0..1) from the calling thread as the tiles come
+        // in, for a loading screen; the tiles are the same with or without it.
+        std::function<void(float)> progress;
     };
     struct Tile {
         int x = 0, z = 0;

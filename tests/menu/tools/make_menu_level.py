@@ -199,20 +199,66 @@ def generator_panel():
 GEN_RECT = (620, 150, 1260, 610)
 
 
+def toggle(name, x, y, w, h, ru, en, on, calls, oid):
+    return obj(name, [top_left(x, y, w, h), {"class": "Toggle", "isOn": on, "onValueChanged": [click_sound()] + calls}],
+               [obj("Label", [widget((0, 0), (1, 1), (0.5, 0.5), (22, 0), (-44, 0)),
+                              {"class": "Text", "text": ru, "fontSize": 24, "alignment": "middleLeft", "color": VALUE,
+                               "raycastTarget": False},
+                              lang(ru, en)])], oid=oid)
+
+
+# The player's own settings: sound on the left like the map settings' sliders, the interface and
+# the window on the right like their dropdowns. Volumes are in percent.
+VOLUMES = [
+    ("SliderMasterVolume", "TextMasterVolume", "Громкость", "Master volume", 100),
+    ("SliderMusicVolume", "TextMusicVolume", "Музыка", "Music", 70),
+    ("SliderEffectsVolume", "TextEffectsVolume", "Эффекты", "Effects", 100),
+]
+WINDOW_SIZES = [[1280, 720], [1600, 900], [1920, 1080], [2560, 1440]]
+
+
 def settings_panel():
-    children = [
-        label("Title", 30, 20, 540, 48, "Настройки", "Settings", size=32, color=ACCENT, bold=True),
-        label("CaptionLanguage", 30, 96, 220, 50, "Язык", "Language"),
-        dropdown("SettingsLanguage", 260, 99, 310, 44, ["Русский", "English"], ["Русский", "English"], 1,
+    children = [label("Title", 30, 16, 540, 48, "Настройки", "Settings", size=32, color=ACCENT, bold=True),
+                label("CaptionSound", 30, 84, 540, 50, "Звук", "Sound", size=28, color=ACCENT, bold=True)]
+    for i, (sname, tname, ru, en, start) in enumerate(VOLUMES):
+        y = 154 + i * 70
+        children.append(label("Caption" + sname, 30, y, 230, 50, ru, en))
+        children.append(obj(sname, [top_left(270, y + 13, 230, 24),
+                                    {"class": "Image", "color": "#26323f"},
+                                    {"class": "Slider", "minValue": 0, "maxValue": 100, "value": start,
+                                     "wholeNumbers": True,
+                                     "onValueChanged": [call("ApplyVolumes", cls="MenuPlayerSettings")]}], oid=sname))
+        children.append(value_label(tname, 510, y, 90, 50, tname))
+    children += [
+        label("CaptionInterface", 660, 84, 560, 50, "Экран", "Display", size=28, color=ACCENT, bold=True),
+        label("CaptionLanguage", 660, 154, 230, 50, "Язык", "Language"),
+        dropdown("SettingsLanguage", 900, 157, 320, 44, ["Русский", "English"], ["Русский", "English"], 1,
                  [call("SetLanguage")], "SettingsLanguage", localised=False),
-        label("CaptionQuality", 30, 166, 220, 50, "Графика", "Graphics"),
-        dropdown("SettingsQuality", 260, 169, 310, 44, ["Низкое", "Среднее", "Высокое"], ["Low", "Medium", "High"],
+        label("CaptionQuality", 660, 224, 230, 50, "Графика", "Graphics"),
+        dropdown("SettingsQuality", 900, 227, 320, 44, ["Низкое", "Среднее", "Высокое"], ["Low", "Medium", "High"],
                  2, [call("SetQuality")], "SettingsQuality"),
+        label("CaptionWindowSize", 660, 294, 230, 50, "Размер окна", "Window size"),
+        # The options are written by MenuPlayerSettings from its windowSizes.
+        dropdown("DropdownWindowSize", 900, 297, 320, 44, [], [], 0,
+                 [call("ApplyWindowSize", cls="MenuPlayerSettings")], "DropdownWindowSize", localised=False),
+        toggle("ToggleFullscreen", 660, 364, 400, 52, "Во весь экран", "Fullscreen", False,
+               [call("ApplyFullscreen", cls="MenuPlayerSettings")], "ToggleFullscreen"),
         button("ButtonClose", 30, 510, 280, 64, "Закрыть", "Close", [call("SwitchSettingsPanel")]),
     ]
     return obj("PanelSettings", [top_left(*GEN_RECT),
                                  {"class": "Panel", "color": [0.03, 0.04, 0.06, 1.0]}], children,
                oid="PanelSettings", active=False)
+
+
+def player_settings_component():
+    ref = lambda i: {"ref": i}
+    c = {"class": "MenuPlayerSettings"}
+    for sname, tname, *_ in VOLUMES:
+        c[sname] = ref(sname)
+        c[tname] = ref(tname)
+    c.update({"ToggleFullscreen": ref("ToggleFullscreen"), "DropdownWindowSize": ref("DropdownWindowSize"),
+              "windowSizes": WINDOW_SIZES})
+    return c
 
 
 def confirm_panel():
@@ -241,8 +287,9 @@ def hint():
                         {"class": "Panel", "color": [0.12, 0.2, 0.3, 0.92]},
                         {"class": "Animator", "clips": [idle_clip, close_clip], "defaultClip": "Idle",
                          "transitions": [{"trigger": "Close", "clip": "Close"}]},
-                        {"class": "UIHint"},
-                        {"class": "PointerEvents", "onPointerUp": [call("OnPointerUp", target="hint", cls="UIHint")]}],
+                        # It watches the release itself: the interface's pointer-up goes to where the
+                        # press began, and the hint must close on a release over it.
+                        {"class": "UIHint"}],
                [label("Text", 20, 10, 520, 100,
                       "Подсказка: перетаскивайте карту, чтобы осмотреться; щипок или колесо мыши меняют масштаб. Нажмите, чтобы закрыть.",
                       "Hint: drag the map to look around; pinch or scroll to zoom. Tap to close.",
@@ -352,6 +399,7 @@ def main():
     lv = level()
     # MenuButtons goes on the Menu object, after Language: referenced by id "menu".
     lv["objects"][0]["components"].append(menu_buttons_component())
+    lv["objects"][0]["components"].append(player_settings_component())
     with open(OUT, "w", encoding="utf-8") as f:
         json.dump(lv, f, ensure_ascii=False, indent=1)
         f.write("\n")

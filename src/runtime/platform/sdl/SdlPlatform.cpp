@@ -8,11 +8,14 @@
 #include <SDL.h>
 
 #include "runtime/audio/AudioSystem.h"
+#include "runtime/engine/BuildProgress.h"
 #include "runtime/gfx/FrameRenderer.h"
 #include "runtime/gfx/ScreenshotWriter.h"
 #include "runtime/input/Input.h"
+#include "runtime/platform/PlayerSettings.h"
 #include "runtime/render/QualitySettings.h"
 #include "runtime/scene/Scene.h"
+#include "runtime/store/SettingsStore.h"
 
 namespace ls {
 namespace {
@@ -29,8 +32,10 @@ SdlPlatform::SdlPlatform(Options options) : options_(options) {}
 SdlPlatform::~SdlPlatform() {
     if (scene_) {
         if (AudioSystem* a = scene_->system<AudioSystem>()) a->SetSink(nullptr);
+        if (BuildProgress* p = scene_->system<BuildProgress>()) p->SetListener(nullptr);
     }
     audio_.Close();
+    loading_.reset();
     renderer_.reset();  // its GL objects go while the context is still current
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(window_);
@@ -68,6 +73,16 @@ bool SdlPlatform::Open(Scene& scene, std::string& why) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    {
+        // The window the player left last time, unless this run was told otherwise.
+        const PlayerSettings& player = PlayerSettings::Of(scene);
+        playerWindowVersion_ = player.windowVersion();
+        if (!options_.sizeGiven && player.hasWindowSize()) {
+            options_.width = player.windowWidth();
+            options_.height = player.windowHeight();
+        }
+        if (!options_.fullscreenGiven && !options_.sizeGiven && player.fullscreen()) options_.fullscreen = true;
+    }
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("Last Streets", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(options_.width, 320),
                                std::max(options_.height, 200), flags);
@@ -95,6 +110,8 @@ bool SdlPlatform::Open(Scene& scene, std::string& why) {
     if (!renderer_->Init(why, warning)) return false;
     if (!warning.empty()) scene.log().Warning(warning);
 
+    loading_ = std::make_unique<LoadingScreen>();
+    BuildProgress::Of(scene).SetListener([this](const std::string& what, float fraction) { ShowLoading(what, fraction); });
     scene.input().SetTouchSupported(SDL_GetNumTouchDevices() > 0);
     if (options_.sound) {
         std::string soundWhy;
@@ -217,9 +234,29 @@ void SdlPlatform::HandleEvent(Scene& scene, const SDL_Event& e) {
     }
 }
 
+bool SdlPlatform::IsFullscreen() const {
+    return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
 void SdlPlatform::ToggleFullscreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+    const bool full = IsFullscreen();
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (scene_ && !options_.sizeGiven) PlayerSettings::Of(*scene_).RememberWindow(!full, windowedW_, windowedH_);
+}
+
+void SdlPlatform::ApplyPlayerWindow(Scene& scene) {
+    const PlayerSettings& player = PlayerSettings::Of(scene);
+    if (player.windowVersion() == playerWindowVersion_) return;
+    playerWindowVersion_ = player.windowVersion();
+    const bool full = IsFullscreen();
+    if (player.fullscreen() != full) SDL_SetWindowFullscreen(window_, player.fullscreen() ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (player.hasWindowSize() && (player.windowWidth() != windowedW_ || player.windowHeight() != windowedH_)) {
+        // A fullscreen window takes the size when it next leaves fullscreen.
+        SDL_SetWindowSize(window_, player.windowWidth(), player.windowHeight());
+        if (!player.fullscreen()) SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        windowedW_ = player.windowWidth();
+        windowedH_ = player.windowHeight();
+    }
 }
 
 bool SdlPlatform::BeginFrame(Scene& scene, float& deltaTime) {
@@ -232,8 +269,13 @@ bool SdlPlatform::BeginFrame(Scene& scene, float& deltaTime) {
     recentFrameMs_.push_back(static_cast<float>(ms));
     if (recentFrameMs_.size() > kGraphFrames) recentFrameMs_.erase(recentFrameMs_.begin());
 
+    ApplyPlayerWindow(scene);
     SDL_GetWindowSize(window_, &windowW_, &windowH_);
     SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
+    if (!IsFullscreen()) {
+        windowedW_ = windowW_;
+        windowedH_ = windowH_;
+    }
     Input& in = scene.input();
     for (const auto& [id, at] : pendingEnds_) {
         Touch t;
@@ -293,7 +335,31 @@ void SdlPlatform::Render(Scene& scene) {
     SDL_GL_SwapWindow(window_);
 }
 
+void SdlPlatform::ShowLoading(const std::string& what, float fraction) {
+    if (!renderer_ || !loading_ || !scene_ || !window_) return;
+    // The level's own first frame follows the end at once.
+    if (fraction >= 1.0f) return;
+    const uint64_t now = SDL_GetPerformanceCounter();
+    const uint64_t frame = SDL_GetPerformanceFrequency() / 30;
+    if (fraction > 0.0f && now - lastLoadingDraw_ < frame) return;
+    lastLoadingDraw_ = now;
+    // Keeps the desktop from calling the window frozen; the events wait in SDL's queue for the
+    // game's next frame.
+    SDL_PumpEvents();
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    const SettingsStore* store = scene_->store();
+    // The menu's key: 2 is English, anything else Russian; before the menu ever ran, English.
+    const bool english = !store || !store->HasKey("GameLanguage") || store->GetInt("GameLanguage") == 2;
+    loading_->Set(fraction, english, what == "level 0");
+    loading_->Draw(*renderer_, w, h, QualitySettings::Of(*scene_).level());
+    renderer_->Present();
+    SDL_GL_SwapWindow(window_);
+}
+
 void SdlPlatform::Shutdown(Scene& scene) {
+    // A border dragged during the run is kept for the next start (once, not at every step of the drag).
+    if (window_ && !options_.sizeGiven && windowedW_ > 0) PlayerSettings::Of(scene).RememberWindow(IsFullscreen(), windowedW_, windowedH_);
     if (AudioSystem* a = scene.system<AudioSystem>()) a->SetSink(nullptr);
     audio_.Close();
 }

@@ -8,6 +8,7 @@
 #include "runtime/core/MathUtil.h"
 #include "runtime/engine/Platform.h"
 #include "runtime/gfx/GlApi.h"
+#include "runtime/platform/sdl/LoadingScreen.h"
 #include "runtime/platform/sdl/SdlAudioOutput.h"
 
 struct SDL_Window;
@@ -31,6 +32,10 @@ public:
         // 0: real time.
         float fixedDeltaTime = 0.0f;
         bool sound = true;
+        // Given on the command line: then the player's stored window (PlayerSettings) is neither
+        // used nor overwritten for this run.
+        bool sizeGiven = false;
+        bool fullscreenGiven = false;
     };
 
     explicit SdlPlatform(Options options);
@@ -55,6 +60,11 @@ private:
     void HandleEvent(Scene& scene, const SDL_Event& e);
     int TouchIndex(int64_t finger, bool create);
     void ToggleFullscreen();
+    // Follows what the player chose in the settings panel since the last frame.
+    void ApplyPlayerWindow(Scene& scene);
+    bool IsFullscreen() const;
+    // Draws the loading screen from inside a level's build (the frame loop stands still then).
+    void ShowLoading(const std::string& what, float fraction);
     std::string OverlayText(Scene& scene) const;
 
     Options options_;
@@ -74,6 +84,10 @@ private:
     bool overlay_ = false;
     bool screenshotRequested_ = false;
     bool quit_ = false;
+    uint32_t playerWindowVersion_ = 0;
+    std::unique_ptr<LoadingScreen> loading_;
+    uint64_t lastLoadingDraw_ = 0;
+    int windowedW_ = 0, windowedH_ = 0;  // the last size the window had while not fullscreen
     Scene* scene_ = nullptr;
     std::map<int64_t, int> fingers_;  // SDL finger id -> the game's small finger id
     std::map<int, Vec2> pendingEnds_;  // fingers lifted in the frame they touched down
