@@ -14,6 +14,7 @@
 #include "BenchWalker.h"
 #include "runtime/gfx/FrameRenderer.h"
 #include "runtime/platform/sdl/FrameBench.h"
+#include "runtime/platform/sdl/GameIcon.h"
 #include "runtime/platform/sdl/SdlPlatform.h"
 #include <unistd.h>
 
@@ -59,6 +60,25 @@ bool TakeHideInterface(std::vector<std::string>& args) {
 }
 
 #if LS_HAVE_WINDOW
+// --write-icon SIZE FILE: the game's icon as a PNG (the install's build step writes the desktop's
+// icons with it). 0: not asked; -1: asked wrongly (the error says how).
+int TakeWriteIcon(std::vector<std::string>& args, std::string& path, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--write-icon") continue;
+        char* end = nullptr;
+        const long size = i + 2 < args.size() ? std::strtol(args[i + 1].c_str(), &end, 10) : 0;
+        if (i + 2 >= args.size() || end == args[i + 1].c_str() || *end != '\0' || size < 16 || size > 1024 ||
+            args[i + 2].empty()) {
+            error = "--write-icon takes a size in pixels (16 to 1024) and a PNG file to write";
+            return -1;
+        }
+        path = args[i + 2];
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 3);
+        return static_cast<int>(size);
+    }
+    return 0;
+}
+
 // The benchmark's own level in a folder of its own beside the shipped data: the shipped world
 // (sun, weather, the city generator) seen from a camera over the middle of the city. The city is
 // 40 x 40 cells with no civilians or spawners of its own (the figures are the benchmark's), on
@@ -141,6 +161,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     const bool hideInterface = TakeHideInterface(args);
+#if LS_HAVE_WINDOW
+    {
+        std::string iconPath;
+        const int iconSize = TakeWriteIcon(args, iconPath, error);
+        if (iconSize != 0) {
+            if (iconSize > 0 && ls::GameIcon::WritePng(iconPath, iconSize, error)) return 0;
+            std::fprintf(stderr, "laststreets: %s%s\n", iconSize > 0 ? ("--write-icon " + iconPath + ": ").c_str() : "", error.c_str());
+            return 2;
+        }
+    }
+#endif
     if (!ls::CommandLine::Parse(args, options, error)) {
         std::fprintf(stderr, "laststreets: %s\n", error.c_str());
         return 2;
@@ -151,7 +182,8 @@ int main(int argc, char** argv) {
         std::printf("Window only:\n"
                     "  --bench-figures N   frame benchmark: a 40x40 city on Medium, N walking figures in view;\n"
                     "                      prints frame times and draw calls (300 frames unless --frames)\n"
-                    "  --hide-interface    draw the world without the interface\n");
+                    "  --hide-interface    draw the world without the interface\n"
+                    "  --write-icon SIZE FILE  write the game's icon, SIZE pixels square, as a PNG and exit\n");
 #endif
         return 0;
     }

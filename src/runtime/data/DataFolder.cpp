@@ -82,7 +82,10 @@ fs::path DataFolder::Default(const char* argv0) {
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec && argv0) exe = fs::absolute(argv0, ec);
     const fs::path dir = exe.parent_path();
-    for (const fs::path& candidate : {dir / "data", dir / ".." / "share" / "last-streets" / "data"}) {
+    // Beside the binary (a build), then where an install puts it (/usr/games/laststreets reads
+    // /usr/share/games/last-streets/data).
+    for (const fs::path& candidate : {dir / "data", dir / ".." / "share" / "last-streets" / "data",
+                                      dir / ".." / "share" / "games" / "last-streets" / "data"}) {
         if (fs::is_regular_file(candidate / "levels" / "index.json", ec)) return candidate;
     }
     return fs::path(LS_SOURCE_DATA_DIR);

@@ -13,6 +13,7 @@
 #include "runtime/gfx/ScreenshotWriter.h"
 #include "runtime/input/Input.h"
 #include "runtime/platform/PlayerSettings.h"
+#include "runtime/platform/sdl/GameIcon.h"
 #include "runtime/render/QualitySettings.h"
 #include "runtime/scene/Scene.h"
 #include "runtime/store/SettingsStore.h"
@@ -91,6 +92,14 @@ bool SdlPlatform::Open(Scene& scene, std::string& why) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 320, 200);
+    {
+        // The desktop shows the game's own icon in its task bar and switcher.
+        std::vector<uint8_t> icon = GameIcon::Draw(64);
+        if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), 64, 64, 32, 64 * 4, SDL_PIXELFORMAT_RGBA32)) {
+            SDL_SetWindowIcon(window_, surface);
+            SDL_FreeSurface(surface);
+        }
+    }
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         why = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
