@@ -17,7 +17,9 @@ mkdir -p "$out"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# store NAME KEY=VALUE...: a fresh settings store in English with the given keys.
+# store NAME KEY=VALUE...: a fresh settings store in English with the given keys. A run of the
+# menu makes the file; the keys it writes from its controls go again, so the level's own data
+# (all nine unit kinds, as the test scripts expect) decides what is not given here.
 store() {
   local db="$work/$1.db"
   shift
@@ -25,6 +27,7 @@ store() {
   python3 - "$db" GameLanguage=2 "$@" <<'PY'
 import sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
+db.execute("DELETE FROM settings WHERE key LIKE 'gen_%' OR key LIKE 'unit_%'")
 pairs = [a.split("=") for a in sys.argv[2:]]
 db.executemany("INSERT OR REPLACE INTO settings(key, value) VALUES (?, ?)", [(k, int(v)) for k, v in pairs])
 db.commit()
@@ -49,6 +52,8 @@ echo "1.0 click StartButton" >"$work/start.script"
 # The player's match of the tests: soldiers, a sniper, the vehicle, mines and C4 before the
 # start, then the helicopter, the air strike, the artillery and the hazard squad as they come.
 match="$here/tests/match/level1.script"
+# One helicopter on the road at (15, 5) among the civilians: its zone is set 15 s after it is
+# placed and the called civilians walk in.
 helicopter="$here/tests/support/helicopter.script"
 
 shot menu 0 2 0.05 "" "$(store menu)" &
@@ -56,9 +61,8 @@ shot city-day 1 40 0.1 "$work/start.script" "$(store day gen_OtherTime=1)" &
 shot city-night 1 40 0.1 "$work/start.script" "$(store night gen_OtherTime=3)" &
 wait
 # The air strike comes down at 46.5 s among the zombies on the roads the soldiers hold.
-shot firefight 1 48.5 0.05 "$match" "$(store fight)" &
-# 15 s after it lands on the road at (15, 5) the zone is set and the called civilians board.
-shot evacuation 1 31 0.1 "$helicopter" "$(store evacuation)" &
+shot firefight 1 47.5 0.05 "$match" "$(store fight)" &
+shot evacuation 1 26 0.05 "$helicopter" "$(store evacuation)" &
 # 180 s of match after the start at 12 s, then the panel with the score.
 shot end-panel 1 196 0.25 "$match" "$(store end)" &
 wait

@@ -171,10 +171,11 @@ void GameMapGenerator::GenerateMap() {
     map.chunkIsPlaced.assign(static_cast<size_t>(std::max(w, 0)), std::vector<bool>(static_cast<size_t>(std::max(h, 0)), false));
 
     GenerateMapProcedural();
-    // The loading screen's share of the build: roads, then the chunks column by column, then the
-    // walkable mesh; what the level does after the city stands is the last few percent.
+    // The loading screen's shares of the build, as they take their time in a 100 x 100 city:
+    // roads, the chunks column by column (an eighth), then the walkable mesh (most of it); what
+    // the level does after the city stands is the last few percent.
     BuildProgress& progress = BuildProgress::Of(scene());
-    progress.Report(0.02f);
+    progress.Report(0.01f);
 
     map.humansPerChunk = map.roadChunkCount != 0 ? humansValue / map.roadChunkCount : 0;
     if (map.humansPerChunk <= 0) map.humansPerChunk = 1;
@@ -203,7 +204,7 @@ void GameMapGenerator::GenerateMap() {
                 if (map.IsInnerRing(x, y)) CreateZombieSpawner(Vec2(x, y));
             }
         }
-        progress.Report(0.02f + 0.48f * static_cast<float>(x + 1) / static_cast<float>(w));
+        progress.Report(0.01f + 0.11f * static_cast<float>(x + 1) / static_cast<float>(w));
     }
 
     BuildWalkableSurface();
@@ -319,7 +320,7 @@ void GameMapGenerator::BuildWalkableSurface() {
 #if LS_WORLD_HAS_NAVIGATION
     NavigationSystem& navigation = NavigationSystem::Of(scene());
     BuildProgress& progress = BuildProgress::Of(scene());
-    if (progress.building()) navigation.settings().mesh.progress = [&progress](float f) { progress.Report(0.5f + 0.45f * f); };
+    if (progress.building()) navigation.settings().mesh.progress = [&progress](float f) { progress.Report(0.12f + 0.86f * f); };
     navigation.BuildNavMesh();
     navigation.settings().mesh.progress = nullptr;
 #endif
