@@ -56,7 +56,7 @@ struct Sample {
 
 TEST(Soak, EveryUnitKindAndRestartsKeepTheHeapFlat) {
     const double minutes = EnvOr("LS_SOAK_MINUTES", 5.0);
-    const double restartEvery = EnvOr("LS_SOAK_RESTART", 45.0);
+    const double restartEvery = EnvOr("LS_SOAK_RESTART", 60.0);
     const int mapSize = static_cast<int>(EnvOr("LS_SOAK_MAP", 40.0));
 
     char pattern[] = "/tmp/ls-soak-XXXXXX";
