@@ -60,6 +60,7 @@ TEST(MenuToLevelOne, ClickedSettingsAreStoredAndBuildTheLevel) {
         {"unit_UnitEnable0", 1},      {"unit_UnitEnable1", 1},     {"unit_UnitEnable2", 1},
         {"unit_UnitEnable3", 1},      {"unit_UnitEnable4", 1},     {"unit_UnitEnable5", 0},
         {"unit_UnitEnable6", 1},      {"unit_UnitEnable7", 1},     {"unit_UnitEnable8", 1},
+        {"ls_VolumeMusic", 35},
     };
     std::map<std::string, int> stored;
     for (const auto& [k, v] : dump["store"].items()) stored[k] = v.get<int>();
