@@ -7,6 +7,7 @@
 #include "camera/CameraMapBounds.h"
 #include "runtime/scene/ClassBuilder.h"
 #include "runtime/scene/Scene.h"
+#include "runtime/ui/UiSystem.h"
 
 namespace ls {
 
@@ -31,7 +32,7 @@ Vec2 CameraSteering::EdgeDirection(const Vec2& pointer, const Vec2& size, float 
 }
 
 void CameraSteering::Update() {
-    const Scene& s = scene();
+    Scene& s = scene();
     const Input& in = s.input();
     const float dt = s.time().unscaledDeltaTime;
     if (!(dt > 0.0f)) return;
@@ -47,7 +48,9 @@ void CameraSteering::Update() {
     Vec2 edge(0.0f);
     // Not while a finger or the mouse button is down: that is a drag, or a tap on the roster
     // near the screen's edge.
-    const bool pointerFree = in.mouseInside() && !in.GetMouseButton() && in.touchCount() == 0;
+    // Nor over the interface: the pause menu's shade covers the screen's edges too.
+    const bool pointerFree = in.mouseInside() && !in.GetMouseButton() && in.touchCount() == 0 &&
+                             !UiSystem::Of(scene()).IsPointerOverUI();
     if (pointerFree) {
         const Vec2 size(static_cast<float>(s.screenWidth()), static_cast<float>(s.screenHeight()));
         edge = EdgeDirection(in.mousePosition(), size, EdgeWidth * size.y / 1080.0f);

@@ -32,14 +32,14 @@ LS_CLASS(Minimap) {
 namespace {
 
 // The city's own colours, muted so the dots stand out.
-const Vec4 kBorder{0.13f, 0.14f, 0.16f, 1.0f};
+const Vec4 kBorder{0.19f, 0.27f, 0.17f, 1.0f};  // the wooded edge
 const Vec4 kRoad{0.36f, 0.37f, 0.40f, 1.0f};
 const Vec4 kGround{0.29f, 0.40f, 0.24f, 1.0f};
 const Vec4 kWater{0.22f, 0.40f, 0.60f, 1.0f};
 const Vec4 kRoof{0.62f, 0.57f, 0.50f, 1.0f};
 
-// At most this many city samples a side, whatever the map's size: the city is sampled once,
-// with one ray each.
+// About this many city samples a side (up to 4 a cell on a small map, 1 a cell on one wider
+// than this): the city is sampled once, with one ray each.
 constexpr int kBackgroundSamples = 96;
 constexpr float kSampleHeight = 300.0f;
 
@@ -198,13 +198,23 @@ void Minimap::DrawView() {
         if (ray.direction.y < -1e-4f && ray.origin.y > 0.0f) t = std::min(t, -ray.origin.y / ray.direction.y);
         onMap[i] = ToMap(ray.origin + ray.direction * t);
     }
-    for (int i = 0; i < 4; ++i) {
+    auto line = [&](const Vec2& a, const Vec2& b) {
         ShapeList::Line l;
-        l.a = onMap[i];
-        l.b = onMap[(i + 1) % 4];
+        l.a = a;
+        l.b = b;
         l.color = ViewColor;
         l.width = 2.0f;
         shapes_->lines.push_back(l);
+    };
+    for (int i = 0; i < 4; ++i) line(onMap[i], onMap[(i + 1) % 4]);
+    // The middle of the view, where a tap would put it: on a small map the outline of a wide
+    // view runs outside the map and only this shows.
+    const Ray middle = c->ScreenPointToRay(Vec2(0.5f * w, 0.5f * h));
+    if (middle.direction.y < -1e-4f && middle.origin.y > 0.0f) {
+        const Vec2 m = ToMap(middle.origin + middle.direction * (-middle.origin.y / middle.direction.y));
+        const float k = 0.025f;
+        line(m - Vec2(k, 0.0f), m + Vec2(k, 0.0f));
+        line(m - Vec2(0.0f, k), m + Vec2(0.0f, k));
     }
 }
 

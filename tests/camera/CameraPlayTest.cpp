@@ -94,4 +94,31 @@ TEST(CameraPlay, WheelKeysZoomToggleMinimapTapAndTurnOnLevel1) {
     EXPECT_GT(map["Civilians"].get<int>(), 0);
 }
 
+// A camera key held for a negative time or a key the game does not know is a bad script line.
+TEST(CameraPlay, BadCameraKeyLinesAreOneLineErrors) {
+    const struct {
+        const char* line;
+        const char* says;
+    } cases[] = {
+        {"1 key D -1", "key NAME [SECONDS]"},
+        {"1 key Z", "key NAME [SECONDS]"},
+        {"1 key Q 1 2", "key NAME [SECONDS]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string script = ProcessTempPath("ls_camera_", "bad.script");
+        {
+            std::ofstream out(script);
+            out << c.line << "\n";
+        }
+        const std::string settings = ProcessTempPath("ls_camera_", "bad_settings.db");
+        const auto r = RunGameCommand(std::string(LS_BINARY) + " --headless --frames 1 --settings " + settings +
+                                      " --script " + script);
+        for (const char* suffix : {"", "-wal", "-shm"}) std::remove((settings + suffix).c_str());
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        std::remove(script.c_str());
+    }
+}
+
 }  // namespace

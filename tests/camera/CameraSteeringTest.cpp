@@ -13,6 +13,9 @@
 #include "camera/CameraView.h"
 #include "runtime/render/Camera.h"
 #include "runtime/scene/Scene.h"
+#include "runtime/ui/Canvas.h"
+#include "runtime/ui/Panel.h"
+#include "runtime/ui/Widget.h"
 #include "../world/WorldTestKit.h"
 
 namespace ls {
@@ -155,21 +158,33 @@ TEST(CameraSteering, KeysEdgesAndTurnMoveAlongTheRigsHeadingOverTheGround) {
     EXPECT_GT(d.x, 0.3f * span);
     EXPECT_NEAR(d.z, 0.0f, 0.01f * span);
 
-    // The edge bands: only a free pointer inside the window pans.
+    // The edge bands: only a free pointer inside the window, over no interface, pans.
+    GameObject* shade;
+    {
+        Scene::Construction scope(s);
+        shade = s.CreateObject("PauseShade");
+        shade->AddComponent<Canvas>();
+        Widget* w = shade->AddComponent<Widget>();
+        w->anchorMin = Vec2(0.0f), w->anchorMax = Vec2(1.0f), w->sizeDelta = Vec2(0.0f);
+        shade->AddComponent<Panel>();
+        shade->SetActive(false);
+    }
     struct EdgeCase {
         const char* what;
         Vec2 pointer;
-        bool inside, button;
+        bool inside, button, shaded;
         bool pans;
     };
     const EdgeCase cases[] = {
-        {"right edge", {1915, 540}, true, false, true},
-        {"middle", {960, 540}, true, false, false},
-        {"pointer left the window", {1915, 540}, false, false, false},
-        {"button held: a drag", {1915, 540}, true, true, false},
+        {"right edge", {1915, 540}, true, false, false, true},
+        {"middle", {960, 540}, true, false, false, false},
+        {"pointer left the window", {1915, 540}, false, false, false, false},
+        {"button held: a drag", {1915, 540}, true, true, false, false},
+        {"pause menu's shade", {1915, 540}, true, false, true, false},
     };
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.what);
+        shade->SetActive(c.shaded);
         s.input().SetMouseInside(c.inside);
         s.input().SetMousePosition(c.pointer);
         if (c.button) s.input().PressMouse();

@@ -143,8 +143,8 @@ TEST(Minimap, DotsAreBinnedSoACrowdCostsNoMoreThanTheGrid) {
     EXPECT_TRUE(shownAt(Vec3(10.2f, 0.0f, 20.3f), s.minimap->ZombieColor)) << "a zombie shows above the civilians of its bin";
     EXPECT_TRUE(shownAt(Vec3(-30.0f, 0.0f, -30.0f), s.minimap->UnitColor));
     EXPECT_TRUE(shownAt(Vec3(-54.0f, 0.0f, -54.0f), s.minimap->CivilianColor));
-    // The outline of what the camera sees: four sides.
-    EXPECT_EQ(s.shapes->lines.size(), 4u);
+    // The outline of what the camera sees, four sides, and a cross at its middle.
+    EXPECT_EQ(s.shapes->lines.size(), 6u);
 }
 
 }  // namespace
