@@ -53,7 +53,13 @@ void Minimap::Start() {
 
 bool Minimap::BuildBackground() {
     const GameMapGenerator* gen = scene().FindFirst<GameMapGenerator>(true);
-    if (!gen || gen->map.width <= 0 || gen->map.height <= 0 || gen->map.chunkIsPlaced.empty()) return false;
+    if (!gen) {
+        scene().log().Warning("Minimap: no generated map in this level; the minimap stays empty");
+        noMap_ = true;
+        return false;
+    }
+    // Not built yet: the generator starts in no fixed order with the rest of the level.
+    if (gen->map.width <= 0 || gen->map.height <= 0 || gen->map.chunkIsPlaced.empty()) return false;
     const Map& map = gen->map;
     const float half = 0.5f * gen->chunkSize;
     const Vec3 first = gen->CellCentre(0, 0);
@@ -240,7 +246,7 @@ void Minimap::HandlePointer() {
 }
 
 void Minimap::Update() {
-    if (!shapes_) return;
+    if (!shapes_ || noMap_) return;
     if (!built_) {
         built_ = BuildBackground();
         if (!built_) return;

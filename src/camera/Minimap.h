@@ -59,6 +59,7 @@ private:
 
     ShapeList* shapes_ = nullptr;
     bool built_ = false;
+    bool noMap_ = false;
     float sinceRefresh_ = 0.0f;
     bool dragging_ = false;
     Vec2 shownMin_{0.0f};
