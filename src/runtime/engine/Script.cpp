@@ -67,9 +67,9 @@ bool Script::Parse(const std::string& fileName, const std::string& text, Script&
             e.text = w[2];
         } else if (verb == "key") {
             e.verb = ScriptEvent::Verb::Key;
-            static const char* const kKeys[] = {"Escape", "F3", "F4", "F11", "F12"};
+            static const char* const kKeys[] = {"Escape", "F3", "F4", "F11", "F12", "1", "2", "3"};
             if (w.size() != 3 || std::find(std::begin(kKeys), std::end(kKeys), w[2]) == std::end(kKeys))
-                return fail("key NAME with NAME one of Escape, F3, F4, F11, F12");
+                return fail("key NAME with NAME one of Escape, F3, F4, F11, F12, 1, 2, 3");
             e.text = w[2];
         } else if (verb == "scroll") {
             e.verb = ScriptEvent::Verb::Scroll;

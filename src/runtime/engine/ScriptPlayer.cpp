@@ -130,6 +130,9 @@ bool ScriptPlayer::Apply(Scene& scene, double runTime, std::string& error) {
                 else if (e.text == "F3") in.PressKey(Key::F3);
                 else if (e.text == "F4") in.PressKey(Key::F4);
                 else if (e.text == "F11") in.PressKey(Key::F11);
+                else if (e.text == "1") in.PressKey(Key::Digit1);
+                else if (e.text == "2") in.PressKey(Key::Digit2);
+                else if (e.text == "3") in.PressKey(Key::Digit3);
                 else in.PressKey(Key::F12);
                 break;
             case ScriptEvent::Verb::Scroll:

@@ -7,10 +7,12 @@
 
 struct ImFont;
 struct ImDrawList;
+struct ImVec2;
 
 namespace ls {
 
 class Dropdown;
+struct IconPiece;
 class Image;
 class Panel;
 class Scene;
@@ -57,7 +59,8 @@ private:
                       const Vec4* background);
     void DrawDropdownList(ImDrawList* dl, const Dropdown& dropdown, float scale);
     void DrawLabel(ImDrawList* dl, const std::string& text, const UiRect& r, float pixels, bool bold, const Vec4& color,
-                   int alignment);
+                   int alignment, int maxLines = 0);
+    void DrawIcon(ImDrawList* dl, const std::vector<IconPiece>& pieces, const ImVec2& mid, float half, const Vec4& color);
     // Screen rectangle (y up) to ImGui's top-left corner and bottom-right corner (y down).
     Vec2 TopLeft(const UiRect& r) const { return Vec2(r.min.x, static_cast<float>(height_) - r.min.y - r.size.y); }
     Vec2 BottomRight(const UiRect& r) const { return Vec2(r.min.x + r.size.x, static_cast<float>(height_) - r.min.y); }

@@ -15,7 +15,8 @@ struct Touch {
     Vec2 deltaPosition{0.0f};
 };
 
-enum class Key { Escape, F3, F4, F11, F12, Count };
+// Digit1..Digit3: the number row's 1, 2 and 3 (the match's speed keys).
+enum class Key { Escape, F3, F4, F11, F12, Digit1, Digit2, Digit3, Count };
 
 // This frame's pointer, touches and keys, filled by the platform (the window or the script).
 // Positions are screen pixels with the origin at the bottom left, y up.
