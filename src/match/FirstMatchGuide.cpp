@@ -1,5 +1,6 @@
 #include "match/FirstMatchGuide.h"
 
+#include "match/GameController.h"
 #include "runtime/scene/ClassBuilder.h"
 #include "runtime/scene/Scene.h"
 #include "runtime/store/SettingsStore.h"
@@ -7,6 +8,7 @@
 namespace ls {
 
 LS_CLASS(FirstMatchGuide) {
+    c.Field("gameController", &FirstMatchGuide::gameController);
     c.Field("overlay", &FirstMatchGuide::overlay);
     c.Field("storeKey", &FirstMatchGuide::storeKey);
     c.Field("shown", &FirstMatchGuide::shown);
@@ -16,6 +18,7 @@ LS_CLASS(FirstMatchGuide) {
 }
 
 void FirstMatchGuide::Awake() {
+    if (!gameController) gameController = scene().FindFirst<GameController>(true);
     const SettingsStore* store = scene().store();
     dismissed = store && !storeKey.empty() && store->HasKey(storeKey) && store->GetInt(storeKey) != 0;
     SetShown(!dismissed);
@@ -31,7 +34,18 @@ void FirstMatchGuide::Dismiss() {
     if (!store->Save()) scene().log().Warning("settings: the guide's dismissal not saved: " + store->lastError());
 }
 
-void FirstMatchGuide::Show() { SetShown(true); }
+void FirstMatchGuide::Update() {
+    if (shown && MatchOver()) SetShown(false);
+}
+
+void FirstMatchGuide::Show() {
+    if (!MatchOver()) SetShown(true);
+}
+
+bool FirstMatchGuide::MatchOver() const {
+    const GameController* game = gameController.get();
+    return game && game->GameOver;
+}
 
 void FirstMatchGuide::SetShown(bool on) {
     shown = on;

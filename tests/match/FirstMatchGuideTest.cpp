@@ -75,6 +75,23 @@ TEST(FirstMatchGuide, TheHelpButtonBringsItBackWithoutWriting) {
     EXPECT_EQ(OnDisk(f), before);
 }
 
+TEST(FirstMatchGuide, TheEndOfTheMatchPutsItAwayWithoutWriting) {
+    test::MatchFixture f;
+    GuideLevel level(f);
+    ASSERT_TRUE(level.card->activeSelf());
+    f.game->StartGame();
+    f.Frame();
+    EXPECT_TRUE(level.card->activeSelf()) << "the start alone leaves it up";
+    f.game->EndGame();
+    f.Frame();
+    EXPECT_FALSE(level.card->activeSelf());
+    level.guide->Show();
+    EXPECT_FALSE(level.card->activeSelf()) << "the help button does nothing over the end panel";
+    EXPECT_FALSE(level.guide->dismissed);
+    // The end of the match saves the totals; the guide adds nothing of its own.
+    for (const auto& [key, value] : OnDisk(f)) EXPECT_NE(key, "ls_GuideDismissed");
+}
+
 TEST(FirstMatchGuide, AStoredZeroOrAClearedStoreShowsItAgain) {
     for (const bool cleared : {false, true}) {
         SCOPED_TRACE(cleared ? "progress cleared" : "stored 0");
