@@ -119,7 +119,15 @@ void RosterTooltip::Update() {
     const bool touch = in.touchCount() > 0;
     // A finger lifted ends its long press; the mouse only has to rest.
     const bool fingerUp = touch && (in.GetTouch(0).phase == TouchPhase::Ended || in.GetTouch(0).phase == TouchPhase::Canceled);
-    const int32_t entry = fingerUp ? -1 : EntryUnderPointer();
+    // The system moves the mouse along with a finger; where a finger left it, it is no hover
+    // until the mouse itself moves (else every tap on a button would pop its tooltip).
+    if (touch) {
+        fingerLeftMouseAt_ = in.mousePosition();
+        mouseLeftByFinger_ = true;
+    } else if (mouseLeftByFinger_ && glm::distance(in.mousePosition(), fingerLeftMouseAt_) > 2.0f) {
+        mouseLeftByFinger_ = false;
+    }
+    const int32_t entry = fingerUp || (!touch && mouseLeftByFinger_) ? -1 : EntryUnderPointer();
     if (entry != candidate_) {
         candidate_ = entry;
         waited_ = 0.0f;

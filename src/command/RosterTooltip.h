@@ -6,6 +6,7 @@
 #include "command/RosterStatus.h"
 #include "command/RosterTip.h"
 #include "menu/StringLang.h"
+#include "runtime/core/MathUtil.h"
 #include "runtime/scene/Behaviour.h"
 #include "runtime/scene/ObjectRef.h"
 #include "runtime/scene/Ref.h"
@@ -68,6 +69,8 @@ private:
 
     int32_t candidate_ = -1;  // the entry the pointer rests on, waiting out the delay
     float waited_ = 0.0f;
+    Vec2 fingerLeftMouseAt_{0.0f};
+    bool mouseLeftByFinger_ = false;
 };
 
 }  // namespace ls

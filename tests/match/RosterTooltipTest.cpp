@@ -162,6 +162,7 @@ TEST(RosterTooltip, AFingerShowsItOnlyByHoldingTheButton) {
     t.position = f.ButtonCentre(0);
     t.phase = TouchPhase::Began;
     f.scene.input().UpdateTouch(t);
+    f.scene.input().SetMousePosition(t.position);  // as the system moves it along with a finger
     f.Frames(20);  // a third of a second: still a tap
     t.phase = TouchPhase::Stationary;
     f.scene.input().UpdateTouch(t);
@@ -172,6 +173,13 @@ TEST(RosterTooltip, AFingerShowsItOnlyByHoldingTheButton) {
     f.scene.input().UpdateTouch(t);
     f.Frame();
     EXPECT_FALSE(f.panel->activeSelf());
+    // The system left its mouse where the finger was: that is no hover.
+    f.Frames(30);
+    EXPECT_FALSE(f.panel->activeSelf());
+    // A real mouse moving onto the button is.
+    f.scene.input().SetMousePosition(t.position + Vec2(6.0f, 0.0f));
+    f.Frames(30);
+    EXPECT_TRUE(f.panel->activeSelf());
 }
 
 }  // namespace
