@@ -21,7 +21,8 @@ LS_CLASS(RosterTooltip) {
     c.Field("tips", &RosterTooltip::tips);
     c.Field("hoverDelay", &RosterTooltip::hoverDelay);
     c.Field("longPressTime", &RosterTooltip::longPressTime);
-    c.Field("screenMargin", &RosterTooltip::screenMargin);
+    c.Field("marginLeft", &RosterTooltip::marginLeft);
+    c.Field("marginRight", &RosterTooltip::marginRight);
     c.Field("textReady", &RosterTooltip::textReady);
     c.Field("textLeft", &RosterTooltip::textLeft);
     c.Field("textAfterStart", &RosterTooltip::textAfterStart);
@@ -166,7 +167,7 @@ void RosterTooltip::ShowFor(int32_t index) {
     const float canvasWidth = static_cast<float>(scene().screenWidth()) / scale;
     const float width = w->sizeDelta.x;
     const float centre = bw->ScreenRect().center().x / scale;
-    const float x = std::clamp(centre - width * 0.5f, screenMargin, std::max(screenMargin, canvasWidth - width - screenMargin));
+    const float x = std::clamp(centre - width * 0.5f, marginLeft, std::max(marginLeft, canvasWidth - width - marginRight));
     w->anchoredPosition.x = x + width * w->pivot.x;
 }
 

@@ -33,8 +33,10 @@ public:
     // Seconds of real time before the tooltip shows: the mouse resting, a finger holding.
     float hoverDelay = 0.25f;
     float longPressTime = 0.5f;
-    // Keeps the panel this far (reference pixels) from the canvas's sides.
-    float screenMargin = 8.0f;
+    // Keeps the panel this far (reference pixels) from the canvas's left and right sides; the
+    // right one keeps it clear of what stands in the bottom-right corner (the camera's minimap).
+    float marginLeft = 8.0f;
+    float marginRight = 8.0f;
 
     // Status lines; "{n}" is the number left, "{s}" the seconds of recharge, "{max}" the limit.
     StringLang textReady;

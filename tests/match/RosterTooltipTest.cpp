@@ -149,6 +149,12 @@ TEST(RosterTooltip, ShowsOverTheButtonTheMouseRestsOnAndGoesWhenItLeaves) {
     f.Frames(20);
     EXPECT_EQ(f.tip->shownUnit, 0);
     EXPECT_FLOAT_EQ(w->anchoredPosition.x, 8.0f);
+    // The right margin keeps it clear of the bottom-right corner: with 1300 of the 1920 kept
+    // free, the third button's tooltip stops at 1920 - 1300 - 580.
+    f.tip->marginRight = 1300.0f;
+    f.scene.input().SetMousePosition(f.ButtonCentre(2));
+    f.Frames(20);
+    EXPECT_FLOAT_EQ(w->anchoredPosition.x, 40.0f);
     // Off the roster: gone in the same frame.
     f.scene.input().SetMousePosition(Vec2(1000.0f, 900.0f));
     f.Frame();
