@@ -217,7 +217,6 @@ void UiPainter::DrawImage(ImDrawList* dl, const Image& image, const UiRect& r, c
     if (image.fillMethod == FillMethod::horizontal || image.fillMethod == FillMethod::vertical) dl->PopClipRect();
 }
 
-// The roster's icons: pieces in a -1..1 box (y up) round `mid`, `half` pixels to a side.
 void UiPainter::DrawIcon(ImDrawList* dl, const std::vector<IconPiece>& pieces, const ImVec2& mid, float half,
                          const Vec4& color) {
     auto at = [&](const Vec2& p) { return ImVec2(mid.x + p.x * half, mid.y - p.y * half); };
@@ -244,7 +243,12 @@ void UiPainter::DrawIcon(ImDrawList* dl, const std::vector<IconPiece>& pieces, c
 }
 
 void UiPainter::DrawLabel(ImDrawList* dl, const std::string& text, const UiRect& r, float pixels, bool bold,
-                          const Vec4& color, int alignment, int maxLines) {
+                          const Vec4& color, int alignment) {
+    DrawLabelLines(dl, text, r, pixels, bold, color, alignment, 0);
+}
+
+void UiPainter::DrawLabelLines(ImDrawList* dl, const std::string& text, const UiRect& r, float pixels, bool bold,
+                               const Vec4& color, int alignment, int maxLines) {
     if (text.empty() || pixels <= 0.5f || color.w <= 0.0f) return;
     ImFont* font = FontFor(pixels, bold);
     const std::vector<TextLayout::Line> lines = TextLayout::Lines(font, pixels, text, r.size.x, maxLines);
@@ -264,8 +268,8 @@ void UiPainter::DrawLabel(ImDrawList* dl, const std::string& text, const UiRect&
 }
 
 void UiPainter::DrawText(ImDrawList* dl, const Text& text, const UiRect& r, const Vec4& color, float scale) {
-    DrawLabel(dl, text.text, r, static_cast<float>(text.fontSize) * scale, text.bold, color, static_cast<int>(text.alignment),
-              text.maxLines);
+    DrawLabelLines(dl, text.text, r, static_cast<float>(text.fontSize) * scale, text.bold, color,
+                   static_cast<int>(text.alignment), text.maxLines);
 }
 
 void UiPainter::DrawSlider(ImDrawList* dl, const Slider& slider, const UiRect& r, float scale) {

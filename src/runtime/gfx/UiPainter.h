@@ -52,6 +52,11 @@ private:
     void DrawImage(ImDrawList* dl, const Image& image, const UiRect& r, const Vec4& color, float scale, bool control,
                    bool hovered = false);
     void DrawText(ImDrawList* dl, const Text& text, const UiRect& r, const Vec4& color, float scale);
+    // A label that shows only its last `maxLines` lines when maxLines > 0 (TextLayout's rules).
+    void DrawLabelLines(ImDrawList* dl, const std::string& text, const UiRect& r, float pixels, bool bold, const Vec4& color,
+                        int alignment, int maxLines);
+    // A roster icon (InterfaceIcon): its pieces round `mid`, `half` pixels to a side.
+    void DrawIcon(ImDrawList* dl, const std::vector<IconPiece>& pieces, const ImVec2& mid, float half, const Vec4& color);
     void DrawSlider(ImDrawList* dl, const Slider& slider, const UiRect& r, float scale);
     void DrawToggle(ImDrawList* dl, const Toggle& toggle, const UiRect& r, float scale);
     // `background`: the colour of the header's own panel or image, or null when it has none.
@@ -59,8 +64,7 @@ private:
                       const Vec4* background);
     void DrawDropdownList(ImDrawList* dl, const Dropdown& dropdown, float scale);
     void DrawLabel(ImDrawList* dl, const std::string& text, const UiRect& r, float pixels, bool bold, const Vec4& color,
-                   int alignment, int maxLines = 0);
-    void DrawIcon(ImDrawList* dl, const std::vector<IconPiece>& pieces, const ImVec2& mid, float half, const Vec4& color);
+                   int alignment);
     // Screen rectangle (y up) to ImGui's top-left corner and bottom-right corner (y down).
     Vec2 TopLeft(const UiRect& r) const { return Vec2(r.min.x, static_cast<float>(height_) - r.min.y - r.size.y); }
     Vec2 BottomRight(const UiRect& r) const { return Vec2(r.min.x + r.size.x, static_cast<float>(height_) - r.min.y); }
