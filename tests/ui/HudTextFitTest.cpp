@@ -1,8 +1,8 @@
 // The match's interface on the shipped level 1, measured with the interface's own fonts and
 // line breaking: in both languages and at 1280 x 720 and 1920 x 1080, every text of the HUD,
 // the first match's guide, the pause menu and the end panel fits its box, every tooltip the
-// roster can show fits the tooltip, the roster's names stay on one line, and the console's
-// longest lines stay inside its corner.
+// roster can show fits the tooltip, the roster's names stay on one line, the console's longest
+// lines stay inside its corner, and no tooltip covers the camera's minimap.
 #include <gtest/gtest.h>
 
 #if LS_HAVE_WINDOW
@@ -213,7 +213,8 @@ TEST_F(Level1Hud, TheConsoleKeepsItsNewestLinesInsideItsCorner) {
         for (const char* line : lines)
             EXPECT_EQ(metrics.Measure(line, Pixels(*label), label->bold, r.size.x).lines, 1) << screen.w << ": \"" << line << "\" wraps";
         // The corner: right of the guide card and under the top-right buttons, clear of the roster.
-        for (const char* other : {"GuideOverlay", "SpeedPanel", "PauseButton", "HelpButton", "UnitPanel", "GameInfoPanel"}) {
+        for (const char* other : {"GuideOverlay", "SpeedPanel", "PauseButton", "HelpButton", "UnitPanel", "GameInfoPanel",
+                                  "MinimapFrame", "ZoomButton"}) {
             const GameObject* o = Named(other);
             ASSERT_NE(o, nullptr) << other;
             const UiRect b = o->GetComponent<Widget>()->ScreenRect();
@@ -223,6 +224,32 @@ TEST_F(Level1Hud, TheConsoleKeepsItsNewestLinesInsideItsCorner) {
         // Away from the middle of the map.
         const Vec2 middle(static_cast<float>(screen.w) * 0.5f, static_cast<float>(screen.h) * 0.5f);
         EXPECT_GT(glm::distance(r.center(), middle), static_cast<float>(screen.w) * 0.3f);
+    }
+}
+
+bool Apart(const UiRect& a, const UiRect& b) {
+    return a.max().x <= b.min.x || b.max().x <= a.min.x || a.max().y <= b.min.y || b.max().y <= a.min.y;
+}
+
+TEST_F(Level1Hud, NoTooltipCoversTheMinimapOrLeavesTheScreen) {
+    auto* tooltip = scene().FindFirst<RosterTooltip>(true);
+    auto* units = scene().FindFirst<UnitController>(true);
+    GameObject* minimap = Named("MinimapFrame");
+    ASSERT_TRUE(tooltip && units && minimap);
+    for (const auto& screen : {kScreens[0], kScreens[1], {1024, 768}, {2560, 1080}}) {
+        SizedScreen platform(screen.w, screen.h);
+        Frames(platform, 1);
+        for (size_t i = 0; i < units->GameUnits.size(); ++i) {
+            const Widget* button = units->GameUnits[i].Unit_button->GetComponent<Widget>();
+            scene().input().SetMousePosition(button->ScreenRect().center());
+            Frames(platform, 30);
+            ASSERT_EQ(tooltip->shownUnit, static_cast<int32_t>(i)) << screen.w << ": " << units->GameUnits[i].Unit_name;
+            const UiRect r = tooltip->tooltip->GetComponent<Widget>()->ScreenRect();
+            const std::string where = std::to_string(screen.w) + "x" + std::to_string(screen.h) + ": " + units->GameUnits[i].Unit_name;
+            EXPECT_TRUE(Apart(r, minimap->GetComponent<Widget>()->ScreenRect())) << where;
+            EXPECT_GE(r.min.x, 0.0f) << where;
+            EXPECT_LE(r.max().x, static_cast<float>(screen.w)) << where;
+        }
     }
 }
 
