@@ -72,6 +72,8 @@ public:
 
 private:
     friend class NavigationSystem;
+    friend class PathService;
+    friend class CrowdStepper;
     Vec3 destination_{0.0f};
     uint32_t destinationRef_ = 0; // the mesh polygon destination_ lies in
     Vec3 velocity_{0.0f};
