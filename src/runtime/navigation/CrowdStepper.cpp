@@ -3,6 +3,7 @@
 #include <DetourCommon.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -158,6 +159,7 @@ void CrowdStepper::ApplyParams(NavMeshAgent& a, bool force) {
     p.obstacleAvoidanceType = static_cast<unsigned char>(std::clamp(avoidance - 1, 0, 3));
     p.queryFilterType = 0;
     CrowdOf(a)->updateAgentParameters(a.crowdIndex_, &p);
+    a.queryRange_ = p.collisionQueryRange;
     a.appliedSpeed_ = a.speed_;
     a.appliedAcceleration_ = a.acceleration;
     a.appliedRadius_ = a.radius;
@@ -279,7 +281,7 @@ void CrowdStepper::Step(float dt, const std::vector<NavMeshAgent*>& agents, int 
     // another strip is copied there for this step.
     float reach = 0.0f;
     for (NavMeshAgent* a : agents)
-        if (a->crowdIndex_ >= 0) reach = std::max(reach, AgentOf(*a)->params.collisionQueryRange);
+        if (a->crowdIndex_ >= 0) reach = std::max(reach, a->queryRange_);
     reach += 0.5f;
     ghosts_.clear();
     for (Region& g : regions_) g.ghostsIn.clear();
@@ -307,7 +309,7 @@ void CrowdStepper::Step(float dt, const std::vector<NavMeshAgent*>& agents, int 
     }
 
     pool_.SetThreadCount(std::min(threads, static_cast<int>(regions_.size())));
-    pool_.ParallelFor(regions_.size(), 1, [&](size_t begin, size_t end) {
+    pool_.ParallelFor(regions_.size(), 1, [this, dt](size_t begin, size_t end) {
         for (size_t r = begin; r < end; ++r) {
             Region& g = regions_[r];
             if (!g.crowd || g.members == 0) continue;
@@ -368,56 +370,80 @@ void CrowdStepper::Step(float dt, const std::vector<NavMeshAgent*>& agents, int 
     }
 }
 
-void CrowdStepper::WriteBack(const std::vector<NavMeshAgent*>& agents, float dt) {
-    for (NavMeshAgent* a : agents) {
-        if (a->crowdIndex_ < 0) continue;
-        dtCrowd* crowd = CrowdOf(*a);
-        const dtCrowdAgent* ag = crowd->getAgent(a->crowdIndex_);
-        GameObject& o = a->gameObject();
-        const Vec3 pos(ag->npos[0], ag->npos[1], ag->npos[2]);
-        a->velocity_ = a->stopped_ ? Vec3(0.0f) : Vec3(ag->vel[0], ag->vel[1], ag->vel[2]);
-        a->desiredVelocity_ = Vec3(ag->dvel[0], ag->dvel[1], ag->dvel[2]);
-        if (a->stopped_) {
-            // Stands where it stood; the crowd's position is put back to match.
+void CrowdStepper::WriteBack(const std::vector<NavMeshAgent*>& agents, float dt, int threads) {
+    // Each agent writes only its own object (and what hangs below it) and its own crowd slot, so
+    // agents whose objects stand at the top of the scene are written on the worker threads, in
+    // any order. One under another object reads its parent's transform, which another agent may
+    // be moving at that moment: those are written after, on this thread.
+    struct Pass {
+        CrowdStepper* self;
+        const std::vector<NavMeshAgent*>* agents;
+        float dt;
+        std::atomic<int> nested{0};
+    } pass{this, &agents, dt};
+    writePool_.SetThreadCount(threads);
+    // One pointer to capture: the loop's function is kept without a heap allocation.
+    writePool_.ParallelFor(agents.size(), 256, [p = &pass](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            NavMeshAgent* a = (*p->agents)[i];
+            if (a->crowdIndex_ < 0) continue;
+            if (a->gameObject().parent()) p->nested.fetch_add(1, std::memory_order_relaxed);
+            else p->self->WriteBackOne(*a, p->dt);
+        }
+    });
+    if (pass.nested.load() == 0) return;
+    for (NavMeshAgent* a : agents)
+        if (a->crowdIndex_ >= 0 && a->gameObject().parent()) WriteBackOne(*a, dt);
+}
+
+void CrowdStepper::WriteBackOne(NavMeshAgent& agent, float dt) {
+    NavMeshAgent* a = &agent;
+    dtCrowd* crowd = CrowdOf(*a);
+    const dtCrowdAgent* ag = crowd->getAgent(a->crowdIndex_);
+    GameObject& o = a->gameObject();
+    const Vec3 pos(ag->npos[0], ag->npos[1], ag->npos[2]);
+    a->velocity_ = a->stopped_ ? Vec3(0.0f) : Vec3(ag->vel[0], ag->vel[1], ag->vel[2]);
+    a->desiredVelocity_ = Vec3(ag->dvel[0], ag->dvel[1], ag->dvel[2]);
+    if (a->stopped_) {
+        // Stands where it stood; the crowd's position is put back to match.
+        dtCrowdAgent* e = crowd->getEditableAgent(a->crowdIndex_);
+        dtVcopy(e->npos, &a->placed_.x);
+    } else {
+        o.SetPosition(pos);
+        a->placed_ = pos;
+    }
+    if (a->autoRotate && !a->stopped_) {
+        const Vec3 flat(a->velocity_.x, 0.0f, a->velocity_.z);
+        if (glm::length(flat) > 0.05f) {
+            const Quat want = math::LookRotation(glm::normalize(flat));
+            o.SetRotation(math::RotateTowards(o.rotation(), want, a->angularSpeed * dt));
+        }
+    }
+    // Remaining distance: along the corners the crowd sees, then straight to the target.
+    if (a->pathPending_) {
+        a->remainingDistance_ = kInfinity;
+    } else if (!a->hasPath_ || ag->targetState != DT_CROWDAGENT_TARGET_VALID) {
+        a->remainingDistance_ = 0.0f;
+    } else {
+        float d = 0.0f;
+        Vec3 from = a->placed_;
+        for (int k = 0; k < ag->ncorners; ++k) {
+            const Vec3 c(ag->cornerVerts[k * 3], ag->cornerVerts[k * 3 + 1], ag->cornerVerts[k * 3 + 2]);
+            d += glm::length(c - from);
+            from = c;
+        }
+        const bool reachesEnd = ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END);
+        const Vec3 sliceEnd(ag->targetPos[0], ag->targetPos[1], ag->targetPos[2]);
+        if (!reachesEnd) d += glm::length(sliceEnd - from);
+        // The stretches still to come count as the straight line from this one's end.
+        if (!a->route_.empty()) d += glm::length(a->routeEnd_ - sliceEnd);
+        a->remainingDistance_ = d;
+        if (!a->moreToGo_ && d <= std::max(a->stoppingDistance, kArrivalEpsilon)) {
+            crowd->resetMoveTarget(a->crowdIndex_);
             dtCrowdAgent* e = crowd->getEditableAgent(a->crowdIndex_);
-            dtVcopy(e->npos, &a->placed_.x);
-        } else {
-            o.SetPosition(pos);
-            a->placed_ = pos;
-        }
-        if (a->autoRotate && !a->stopped_) {
-            const Vec3 flat(a->velocity_.x, 0.0f, a->velocity_.z);
-            if (glm::length(flat) > 0.05f) {
-                const Quat want = math::LookRotation(glm::normalize(flat));
-                o.SetRotation(math::RotateTowards(o.rotation(), want, a->angularSpeed * dt));
-            }
-        }
-        // Remaining distance: along the corners the crowd sees, then straight to the target.
-        if (a->pathPending_) {
-            a->remainingDistance_ = kInfinity;
-        } else if (!a->hasPath_ || ag->targetState != DT_CROWDAGENT_TARGET_VALID) {
-            a->remainingDistance_ = 0.0f;
-        } else {
-            float d = 0.0f;
-            Vec3 from = a->placed_;
-            for (int k = 0; k < ag->ncorners; ++k) {
-                const Vec3 c(ag->cornerVerts[k * 3], ag->cornerVerts[k * 3 + 1], ag->cornerVerts[k * 3 + 2]);
-                d += glm::length(c - from);
-                from = c;
-            }
-            const bool reachesEnd = ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END);
-            const Vec3 sliceEnd(ag->targetPos[0], ag->targetPos[1], ag->targetPos[2]);
-            if (!reachesEnd) d += glm::length(sliceEnd - from);
-            // The stretches still to come count as the straight line from this one's end.
-            if (!a->route_.empty()) d += glm::length(a->routeEnd_ - sliceEnd);
-            a->remainingDistance_ = d;
-            if (!a->moreToGo_ && d <= std::max(a->stoppingDistance, kArrivalEpsilon)) {
-                crowd->resetMoveTarget(a->crowdIndex_);
-                dtCrowdAgent* e = crowd->getEditableAgent(a->crowdIndex_);
-                dtVset(e->vel, 0, 0, 0);
-                a->hasPath_ = false;
-                a->velocity_ = Vec3(0.0f);
-            }
+            dtVset(e->vel, 0, 0, 0);
+            a->hasPath_ = false;
+            a->velocity_ = Vec3(0.0f);
         }
     }
 }

@@ -61,8 +61,8 @@ public:
     // that walked well into another strip move to its crowd.
     void Step(float dt, const std::vector<NavMeshAgent*>& agents, int threads);
     // Puts the objects where the crowd moved their agents, turns them and measures what is left
-    // of their paths.
-    void WriteBack(const std::vector<NavMeshAgent*>& agents, float dt);
+    // of their paths, on up to `threads` threads.
+    void WriteBack(const std::vector<NavMeshAgent*>& agents, float dt, int threads);
 
 private:
     struct CrowdDeleter {
@@ -89,6 +89,7 @@ private:
     int RegionOf(float x) const;
     dtCrowd* CrowdOf(const NavMeshAgent& a) const;
     void EnsureCrowd(int region, int needed);
+    void WriteBackOne(NavMeshAgent& a, float dt);
     // Adds a copy of an agent (corridor and all) to another crowd; its index there, or -1.
     static int CopyAgent(const dtCrowdAgent& agent, dtCrowd& into);
 
@@ -99,7 +100,8 @@ private:
     std::vector<Region> regions_;
     float regionMinX_ = 0.0f, regionWidth_ = 1.0f;
     std::vector<Ghost> ghosts_;
-    WorkerPool pool_;
+    WorkerPool pool_;       // the strips
+    WorkerPool writePool_;  // writing the agents back (another count of threads)
     std::vector<dtPolyRef> joined_;  // scratch for ExtendCorridor
 };
 

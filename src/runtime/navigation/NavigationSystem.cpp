@@ -8,10 +8,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <future>
+#include <functional>
 #include <limits>
 #include <thread>
 
+#include "runtime/navigation/BackgroundJob.h"
 #include "runtime/navigation/CrowdStepper.h"
 #include "runtime/navigation/NavMeshAgent.h"
 #include "runtime/navigation/NavMeshBuilder.h"
@@ -52,12 +53,33 @@ struct NavigationSystem::Impl {
     WorkerPool pool;  // the mesh build's tiles and the paths
     PathService paths{pool};
     CrowdStepper crowd;
-    std::vector<NavMeshAgent*> agents;  // every enabled agent, in the order they joined
+    BackgroundJob solver;  // the frame's paths, while the crowd steps
+    std::function<void()> solve;
+    // Every enabled agent, in the order they joined. A hand-made outbreak removes thousands of
+    // agents a minute: a removed one leaves a null, and the list closes up once, before the
+    // next pass over it, so a removal costs no search and the order never changes.
+    std::vector<NavMeshAgent*> agents;
+    size_t removed = 0;
+
+    void Compact() {
+        if (removed == 0) return;
+        size_t n = 0;
+        for (NavMeshAgent* a : agents)
+            if (a) {
+                a->listIndex_ = n;
+                agents[n++] = a;
+            }
+        agents.resize(n);
+        removed = 0;
+    }
 };
 
-NavigationSystem::NavigationSystem() : impl_(std::make_unique<Impl>()) {}
+NavigationSystem::NavigationSystem() : impl_(std::make_unique<Impl>()) {
+    impl_->solve = [this] { impl_->paths.SolveTaken(settings_.maxPathPolys); };
+}
 
 NavigationSystem::~NavigationSystem() {
+    impl_->Compact();
     for (NavMeshAgent* a : impl_->agents) {
         a->system_ = nullptr;
         a->crowdIndex_ = -1;
@@ -74,7 +96,7 @@ NavigationSystem& NavigationSystem::Of(Scene& scene) {
 
 bool NavigationSystem::hasNavMesh() const { return impl_->mesh != nullptr; }
 int NavigationSystem::tileCount() const { return impl_->tiles; }
-size_t NavigationSystem::agentCount() const { return impl_->agents.size(); }
+size_t NavigationSystem::agentCount() const { return impl_->agents.size() - impl_->removed; }
 size_t NavigationSystem::pendingPaths() const { return impl_->paths.pending(); }
 
 // ---------------------------------------------------------------- building
@@ -98,6 +120,7 @@ bool NavigationSystem::BuildNavMesh() {
     tilesBuilt_ = r.tilesBuilt;
 
     // Agents leave the old crowd; they rejoin the new one below.
+    m.Compact();
     for (NavMeshAgent* a : m.agents) a->crowdIndex_ = -1;
     m.crowd.Reset(nullptr, 0.0f, 0.0f, 0.0f, 0.0f, m.paths.filter());
     m.paths.Attach(nullptr, 0.0f);
@@ -190,6 +213,7 @@ void NavigationSystem::LeaveCrowd(NavMeshAgent& a) { impl_->crowd.Leave(a); }
 void NavigationSystem::AddAgent(NavMeshAgent& agent) {
     if (agent.system_ == this) return;
     agent.system_ = this;
+    agent.listIndex_ = impl_->agents.size();
     impl_->agents.push_back(&agent);
     agent.velocity_ = agent.desiredVelocity_ = Vec3(0.0f);
     JoinCrowd(agent);
@@ -205,8 +229,8 @@ void NavigationSystem::RemoveAgent(NavMeshAgent& agent) {
     agent.hasPath_ = false;
     agent.velocity_ = agent.desiredVelocity_ = Vec3(0.0f);
     impl_->paths.Forget(agent);
-    auto& v = impl_->agents;
-    v.erase(std::remove(v.begin(), v.end(), &agent), v.end());
+    impl_->agents[agent.listIndex_] = nullptr;
+    ++impl_->removed;
 }
 
 bool NavigationSystem::RequestDestination(NavMeshAgent& a, const Vec3& p) {
@@ -269,6 +293,7 @@ void NavigationSystem::LatePhase(Scene& scene) {
     Impl& m = *impl_;
     const float dt = scene.time().deltaTime;
     if (m.crowd.empty()) return;
+    m.Compact();
     if (!(dt > 0.0f)) {
         // Paused: nobody moves, so nobody reports a speed (animators would walk on the spot).
         // The crowd keeps its own velocities and carries on smoothly when time runs again.
@@ -303,17 +328,14 @@ void NavigationSystem::LatePhase(Scene& scene) {
     // and handed in after it, for the next step. Held to one thread, the system keeps to it.
     const int threads = ResolveThreads(settings_.pathThreads);
     m.paths.TakeRequests(m.crowd, threads, settings_.pathsPerFrame, settings_.maxPathWaitFrames);
-    std::future<void> solving;
-    if (!m.paths.solved().empty()) {
-        const int maxPolys = settings_.maxPathPolys;
-        if (threads > 1) solving = std::async(std::launch::async, [&m, maxPolys] { m.paths.SolveTaken(maxPolys); });
-        else m.paths.SolveTaken(maxPolys);
-    }
+    const bool aside = threads > 1 && !m.paths.solved().empty();
+    if (aside) m.solver.Start(&m.solve);
+    else if (!m.paths.solved().empty()) m.solve();
     m.crowd.Step(dt, m.agents, threads);
-    if (solving.valid()) solving.get();
+    if (aside) m.solver.Wait();
     HandInPaths();
 
-    m.crowd.WriteBack(m.agents, dt);
+    m.crowd.WriteBack(m.agents, dt, threads);
 }
 
 void NavigationSystem::HandInPaths() {
@@ -330,6 +352,7 @@ void NavigationSystem::HandInPaths() {
 
 void NavigationSystem::LevelUnloaded(Scene&) {
     Impl& m = *impl_;
+    m.Compact();
     for (NavMeshAgent* a : m.agents) {
         a->crowdIndex_ = -1;
         a->ticket_ = 0;
@@ -370,6 +393,7 @@ void NavigationSystem::CollectDebugPaths(std::vector<std::vector<Vec3>>& out) {
     out.clear();
     Impl& m = *impl_;
     if (m.crowd.empty() || !m.paths.query()) return;
+    m.Compact();
     constexpr int kCorners = 32;
     float verts[kCorners * 3];
     unsigned char flags[kCorners];

@@ -38,7 +38,7 @@ PathService::~PathService() = default;
 
 void PathService::Attach(const dtNavMesh* mesh, float climb) {
     query_.reset();
-    idleQueries_.clear();
+    idleSearchers_.clear();
     mesh_ = mesh;
     climb_ = climb;
     if (!mesh) return;
@@ -46,23 +46,42 @@ void PathService::Attach(const dtNavMesh* mesh, float climb) {
     query_->init(mesh, 2048);
 }
 
-PathService::QueryPtr PathService::TakeQuery() {
+std::unique_ptr<PathService::Searcher> PathService::TakeSearcher() {
     {
-        std::lock_guard<std::mutex> lock(queriesMutex_);
-        if (!idleQueries_.empty()) {
-            QueryPtr q = std::move(idleQueries_.back());
-            idleQueries_.pop_back();
-            return q;
+        std::lock_guard<std::mutex> lock(searchersMutex_);
+        if (!idleSearchers_.empty()) {
+            std::unique_ptr<Searcher> s = std::move(idleSearchers_.back());
+            idleSearchers_.pop_back();
+            return s;
         }
     }
-    QueryPtr q(dtAllocNavMeshQuery());
-    q->init(mesh_, kSearchNodes);
-    return q;
+    auto s = std::make_unique<Searcher>();
+    s->query.reset(dtAllocNavMeshQuery());
+    s->query->init(mesh_, kSearchNodes);
+    return s;
 }
 
-void PathService::ReturnQuery(QueryPtr q) {
-    std::lock_guard<std::mutex> lock(queriesMutex_);
-    idleQueries_.push_back(std::move(q));
+void PathService::ReturnSearcher(std::unique_ptr<Searcher> s) {
+    std::lock_guard<std::mutex> lock(searchersMutex_);
+    idleSearchers_.push_back(std::move(s));
+}
+
+PathService::Solved& PathService::NextSolved() {
+    if (taken_ == solved_.size()) solved_.emplace_back();
+    Solved& s = solved_[taken_++];
+    s.agent = nullptr;
+    s.start = 0;
+    dtVset(s.startPos, 0, 0, 0);
+    s.route.clear();
+    dtVset(s.routeEnd, 0, 0, 0);
+    s.endMoved = 0.0f;
+    s.goalRef = 0;
+    dtVset(s.goalPos, 0, 0, 0);
+    s.path.clear();
+    dtVset(s.target, 0, 0, 0);
+    s.cut = false;
+    s.ok = false;
+    return s;
 }
 
 bool PathService::Nearest(const Vec3& p, const Vec3& extents, dtPolyRef& ref, Vec3& onMesh) const {
@@ -95,12 +114,21 @@ bool PathService::Nearest(const Vec3& p, const Vec3& extents, dtPolyRef& ref, Ve
 uint64_t PathService::Enqueue(NavMeshAgent& agent) {
     const uint64_t ticket = nextTicket_++;
     requests_.push_back({&agent, ticket});
+    ++agent.queued_;
     return ticket;
 }
 
-void PathService::Forget(const NavMeshAgent& agent) {
+void PathService::Forget(NavMeshAgent& agent) {
+    // Most agents go with nothing queued: no need to look through a long queue for them.
+    if (agent.queued_ == 0) return;
+    agent.queued_ = 0;
     requests_.erase(std::remove_if(requests_.begin(), requests_.end(), [&](const Request& r) { return r.agent == &agent; }),
                     requests_.end());
+}
+
+void PathService::ClearRequests() {
+    for (const Request& r : requests_) r.agent->queued_ = 0;
+    requests_.clear();
 }
 
 size_t PathService::pending() const {
@@ -113,17 +141,18 @@ size_t PathService::pending() const {
 // ---------------------------------------------------------------- the frame
 
 void PathService::TakeRequests(const CrowdStepper& crowd, int threads, int pathsPerFrame, int maxPathWaitFrames) {
-    solved_.clear();
+    taken_ = 0;
     // A long queue (thousands of new destinations at once) is worked off within
     // maxPathWaitFrames whatever its length: the budget grows with the queue and stays up
     // until the queue is empty, so the last of a burst waits no longer than the first.
     const size_t frames = static_cast<size_t>(std::max(1, maxPathWaitFrames));
     budget_ = std::max({budget_, static_cast<size_t>(std::max(1, pathsPerFrame)), (requests_.size() + frames - 1) / frames});
     const size_t budget = budget_;
-    while (!requests_.empty() && solved_.size() < budget) {
+    while (!requests_.empty() && taken_ < budget) {
         const Request r = requests_.front();
         requests_.pop_front();
         NavMeshAgent* a = r.agent;
+        --a->queued_;
         if (a->ticket_ != r.ticket) continue;
         if (a->crowdIndex_ < 0) {
             // Left the mesh while it waited: there is no path to give it.
@@ -133,7 +162,7 @@ void PathService::TakeRequests(const CrowdStepper& crowd, int threads, int paths
             continue;
         }
         const dtCrowdAgent* ag = crowd.AgentOf(*a);
-        Solved s;
+        Solved& s = NextSolved();
         s.agent = a;
         s.start = ag->corridor.getFirstPoly();
         dtVcopy(s.startPos, ag->npos);
@@ -154,7 +183,6 @@ void PathService::TakeRequests(const CrowdStepper& crowd, int threads, int paths
             s.routeEnd[2] = a->routeEnd_.z;
             s.endMoved = a->endMoved_;
         }
-        solved_.push_back(std::move(s));
     }
     if (requests_.empty()) budget_ = 0;
     pool_.SetThreadCount(threads);
@@ -198,22 +226,22 @@ bool PathService::MoveRouteEnd(dtNavMeshQuery& q, Solved& s) const {
 void PathService::SolveTaken(int maxPathPolys) {
     const int maxPolys = std::max(CrowdStepper::kSlicePolys * 2, maxPathPolys);
     // A goal near the end of the path already followed moves that end.
-    pool_.ParallelFor(solved_.size(), 16, [&](size_t begin, size_t end) {
-        QueryPtr q = TakeQuery();
+    pool_.ParallelFor(taken_, 16, [this](size_t begin, size_t end) {
+        std::unique_ptr<Searcher> searcher = TakeSearcher();
         for (size_t i = begin; i < end; ++i) {
             Solved& s = solved_[i];
             if (!s.start) s.goalRef = 0;
             if (!s.goalRef) continue;
-            if (!MoveRouteEnd(*q, s)) s.endMoved = 0.0f;
+            if (!MoveRouteEnd(*searcher->query, s)) s.endMoved = 0.0f;
         }
-        ReturnQuery(std::move(q));
+        ReturnSearcher(std::move(searcher));
     });
 
     // The others are searched, grouped by goal polygon: a horde sent after one victim mostly
     // stands on the path of its member farthest away, so that one is searched first and the
     // rest of its path serves every member it passes.
     searches_.clear();
-    for (size_t i = 0; i < solved_.size(); ++i)
+    for (size_t i = 0; i < taken_; ++i)
         if (solved_[i].goalRef && !solved_[i].ok) searches_.push_back(i);
     auto away = [&](size_t i) { return dtVdist2DSqr(solved_[i].startPos, solved_[i].goalPos); };
     std::sort(searches_.begin(), searches_.end(), [&](size_t a, size_t b) {
@@ -231,9 +259,11 @@ void PathService::SolveTaken(int maxPathPolys) {
         goalGroups_.emplace_back(i, j);
         i = j;
     }
-    pool_.ParallelFor(goalGroups_.size(), 1, [&](size_t begin, size_t end) {
-        QueryPtr q = TakeQuery();
-        std::vector<dtPolyRef> path(static_cast<size_t>(maxPolys));
+    pool_.ParallelFor(goalGroups_.size(), 1, [this, maxPolys](size_t begin, size_t end) {
+        std::unique_ptr<Searcher> searcher = TakeSearcher();
+        dtNavMeshQuery* q = searcher->query.get();
+        std::vector<dtPolyRef>& path = searcher->path;
+        path.resize(static_cast<size_t>(maxPolys));
         for (size_t g = begin; g < end; ++g) {
             const auto [first, last] = goalGroups_[g];
             for (size_t k = first; k < last; ++k) {
@@ -261,7 +291,7 @@ void PathService::SolveTaken(int maxPathPolys) {
                 s.ok = true;
             }
         }
-        ReturnQuery(std::move(q));
+        ReturnSearcher(std::move(searcher));
     });
 }
 

@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -65,8 +66,8 @@ public:
     // with another ticket makes this one void.
     uint64_t Enqueue(NavMeshAgent& agent);
     // Drops every request of the agent (it is going away).
-    void Forget(const NavMeshAgent& agent);
-    void ClearRequests() { requests_.clear(); }
+    void Forget(NavMeshAgent& agent);
+    void ClearRequests();
     // Requests whose agent still waits for them.
     size_t pending() const;
 
@@ -76,7 +77,7 @@ public:
     // Solves what was taken (on the pool's threads; any thread may call it).
     void SolveTaken(int maxPathPolys);
     // This frame's results, in request order.
-    std::vector<Solved>& solved() { return solved_; }
+    std::span<Solved> solved() { return {solved_.data(), taken_}; }
 
 private:
     struct QueryDeleter {
@@ -87,9 +88,16 @@ private:
         NavMeshAgent* agent;
         uint64_t ticket;
     };
+    // A worker's query object and room for the longest path, kept for the next frames.
+    struct Searcher {
+        QueryPtr query;
+        std::vector<dtPolyRef> path;
+    };
 
-    QueryPtr TakeQuery();
-    void ReturnQuery(QueryPtr q);
+    std::unique_ptr<Searcher> TakeSearcher();
+    void ReturnSearcher(std::unique_ptr<Searcher> s);
+    // The next result of this frame, its buffers kept from earlier frames.
+    Solved& NextSolved();
     // The agent's present path with its end moved to the new goal, when a small search round the
     // goal meets it; false when a search from the agent is needed.
     bool MoveRouteEnd(dtNavMeshQuery& q, Solved& s) const;
@@ -99,14 +107,15 @@ private:
     QueryPtr query_;
     dtQueryFilter filter_;
     float climb_ = 0.0f;  // the mesh's step height
-    std::mutex queriesMutex_;
-    std::vector<QueryPtr> idleQueries_;  // for the path workers
+    std::mutex searchersMutex_;
+    std::vector<std::unique_ptr<Searcher>> idleSearchers_;  // for the path workers
 
     std::deque<Request> requests_;
     uint64_t nextTicket_ = 1;
     size_t budget_ = 0;  // paths per frame while a backlog lasts
 
-    std::vector<Solved> solved_;
+    std::vector<Solved> solved_;  // the first taken_ are this frame's
+    size_t taken_ = 0;
     std::vector<size_t> searches_;                       // requests that need a search, by goal
     std::vector<std::pair<size_t, size_t>> goalGroups_;  // ranges of `searches_` with one goal polygon
 };
