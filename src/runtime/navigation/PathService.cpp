@@ -122,19 +122,20 @@ void PathService::Forget(NavMeshAgent& agent) {
     // Most agents go with nothing queued: no need to look through a long queue for them.
     if (agent.queued_ == 0) return;
     agent.queued_ = 0;
-    requests_.erase(std::remove_if(requests_.begin(), requests_.end(), [&](const Request& r) { return r.agent == &agent; }),
-                    requests_.end());
+    const auto first = requests_.begin() + static_cast<std::ptrdiff_t>(head_);
+    requests_.erase(std::remove_if(first, requests_.end(), [&](const Request& r) { return r.agent == &agent; }), requests_.end());
 }
 
 void PathService::ClearRequests() {
-    for (const Request& r : requests_) r.agent->queued_ = 0;
+    for (size_t i = head_; i < requests_.size(); ++i) requests_[i].agent->queued_ = 0;
     requests_.clear();
+    head_ = 0;
 }
 
 size_t PathService::pending() const {
     size_t n = 0;
-    for (const Request& r : requests_)
-        if (r.agent->ticket_ == r.ticket) ++n;
+    for (size_t i = head_; i < requests_.size(); ++i)
+        if (requests_[i].agent->ticket_ == requests_[i].ticket) ++n;
     return n;
 }
 
@@ -146,11 +147,10 @@ void PathService::TakeRequests(const CrowdStepper& crowd, int threads, int paths
     // maxPathWaitFrames whatever its length: the budget grows with the queue and stays up
     // until the queue is empty, so the last of a burst waits no longer than the first.
     const size_t frames = static_cast<size_t>(std::max(1, maxPathWaitFrames));
-    budget_ = std::max({budget_, static_cast<size_t>(std::max(1, pathsPerFrame)), (requests_.size() + frames - 1) / frames});
+    budget_ = std::max({budget_, static_cast<size_t>(std::max(1, pathsPerFrame)), (queued() + frames - 1) / frames});
     const size_t budget = budget_;
-    while (!requests_.empty() && taken_ < budget) {
-        const Request r = requests_.front();
-        requests_.pop_front();
+    while (head_ < requests_.size() && taken_ < budget) {
+        const Request r = requests_[head_++];
         NavMeshAgent* a = r.agent;
         --a->queued_;
         if (a->ticket_ != r.ticket) continue;
@@ -184,7 +184,16 @@ void PathService::TakeRequests(const CrowdStepper& crowd, int threads, int paths
             s.endMoved = a->endMoved_;
         }
     }
-    if (requests_.empty()) budget_ = 0;
+    // The queue is a vector read from head_ on: emptied or closed up here, it keeps its room, and
+    // a frame's requests cost no allocation (a deque took and gave back a block every 32).
+    if (head_ == requests_.size()) {
+        requests_.clear();
+        head_ = 0;
+        budget_ = 0;
+    } else if (head_ > requests_.size() / 2) {
+        requests_.erase(requests_.begin(), requests_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+    }
     pool_.SetThreadCount(threads);
 }
 

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -110,7 +109,9 @@ private:
     std::mutex searchersMutex_;
     std::vector<std::unique_ptr<Searcher>> idleSearchers_;  // for the path workers
 
-    std::deque<Request> requests_;
+    std::vector<Request> requests_;  // the queue: from head_ on
+    size_t head_ = 0;
+    size_t queued() const { return requests_.size() - head_; }
     uint64_t nextTicket_ = 1;
     size_t budget_ = 0;  // paths per frame while a backlog lasts
 
