@@ -13,6 +13,7 @@
 #include "runtime/engine/HeadlessPlatform.h"
 #include "runtime/navigation/NavigationSystem.h"
 #include "runtime/scene/Scene.h"
+#include "runtime/store/SettingsStore.h"
 
 namespace ls::test {
 namespace {
@@ -30,8 +31,9 @@ struct MatchRun {
     std::vector<std::string> errors;
 };
 
-// Forty seconds of level 1 from the Start button on, seeded, with the paths and the crowd's
-// strips on `threads` threads; the state dump at the end.
+// Thirty seconds of level 1 on a 30 x 30 city, as if chosen in the menu, from the Start button
+// on, seeded, with the paths and the crowd's strips on `threads` threads; the state dump at the
+// end. The city is seven strips wide, and hundreds of civilians and zombies cross their edges.
 MatchRun PlayLevel1(int threads) {
     const std::string tag = "nav_threads" + std::to_string(threads) + "_";
     const std::string settings = ProcessTempPath(tag, "settings.db");
@@ -39,11 +41,17 @@ MatchRun PlayLevel1(int threads) {
     const std::string script = ProcessTempPath(tag, "start.script");
     CommandLine options;
     std::string error;
-    EXPECT_TRUE(CommandLine::Parse({"--headless", "--level", "1", "--seed", "5", "--seconds", "40", "--data", LS_SOURCE_DATA_DIR,
+    EXPECT_TRUE(CommandLine::Parse({"--headless", "--level", "1", "--seed", "5", "--seconds", "30", "--data", LS_SOURCE_DATA_DIR,
                                     "--settings", settings, "--dump", dump, "--script", script},
                                    options, error))
         << error;
     std::remove(options.settingsPath.c_str());
+    {
+        SettingsStore store(options.settingsPath);
+        store.SetInt("gen_MapSizeWidth", 30);
+        store.SetInt("gen_MapSizeHeight", 30);
+        EXPECT_TRUE(store.Save());
+    }
     std::ofstream(options.scriptPath) << "1.0 click StartButton\n";
 
     MatchRun run;
@@ -68,7 +76,7 @@ MatchRun PlayLevel1(int threads) {
 TEST(NavigationMatch, ASeededOutbreakDumpsTheSameOnOneThreadAndOnSeveral) {
     const MatchRun one = PlayLevel1(1);
     const MatchRun several = PlayLevel1(6);
-    EXPECT_GT(one.agents, 40u);  // civilians and zombies walking, not an empty city
+    EXPECT_GT(one.agents, 100u);  // civilians and zombies walking, not an empty city
     EXPECT_TRUE(one.errors.empty()) << one.errors.front();
     EXPECT_TRUE(several.errors.empty()) << several.errors.front();
     ASSERT_FALSE(one.dump.empty());
