@@ -7,6 +7,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+
+#include <malloc.h>
+
+#include <DetourAlloc.h>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -18,20 +22,41 @@
 #include "runtime/navigation/WalkableSurface.h"
 #include "runtime/scene/Scene.h"
 
-// Every heap allocation of the program is counted, so a benchmark can show what its frames
-// allocate.
+// Every heap allocation of the program is counted, and the bytes held, so a benchmark can show
+// what its frames allocate and what its agents keep.
 namespace {
 std::atomic<uint64_t> gAllocations{0};
+std::atomic<int64_t> gHeldBytes{0};
 }  // namespace
 
 [[gnu::noinline]] void* operator new(std::size_t n) {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
+    if (void* p = std::malloc(n ? n : 1)) {
+        gHeldBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+        return p;
+    }
     throw std::bad_alloc();
 }
 // Not inlined: GCC would then pair a `delete` it sees with a `new` it does not and warn.
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+    if (p) gHeldBytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+
+// Detour's allocations (the crowds' agent slots and corridors, the queries) are held bytes too.
+namespace {
+void* CountedDetourAlloc(size_t size, dtAllocHint) {
+    void* p = std::malloc(size ? size : 1);
+    if (p) gHeldBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    return p;
+}
+void CountedDetourFree(void* p) {
+    if (p) gHeldBytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    std::free(p);
+}
+const bool gDetourCounted = (dtAllocSetCustom(CountedDetourAlloc, CountedDetourFree), true);
+}  // namespace
 
 namespace ls {
 namespace {
@@ -182,6 +207,9 @@ void BM_OutbreakCrowd(benchmark::State& state) {
         const float across = (static_cast<float>(static_cast<int>(rng.Next() * (cells / 3 + 1)) * 3) + 0.5f) * kCell;
         return rng.Next() < 0.5f ? Vec3(along, 0, across) : Vec3(across, 0, along);
     };
+    // Everything the agents keep: their objects and components, the crowds' slots (with room
+    // to grow) and corridors, the queue.
+    const int64_t heldBefore = gHeldBytes.load();
     std::vector<NavMeshAgent*> civilians, zombies;
     {
         Scene::Construction scope(scene);
@@ -218,6 +246,7 @@ void BM_OutbreakCrowd(benchmark::State& state) {
         scene.EndFrame();
     }
     nav.ResetPathWait();
+    const double heldPerAgent = static_cast<double>(gHeldBytes.load() - heldBefore) / n;
     double worst = 0.0;
     uint64_t allocations = 0;
     for (auto _ : state) {
@@ -232,6 +261,7 @@ void BM_OutbreakCrowd(benchmark::State& state) {
         allocations += gAllocations.load() - before;
     }
     state.counters["agents"] = n;
+    state.counters["held_bytes_per_agent"] = heldPerAgent;
     state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["threads"] = threads;
     state.counters["worst_frame_ms"] = worst;
