@@ -24,7 +24,8 @@ store() {
   local db="$work/$1.db"
   shift
   "$bin" --headless --level 0 --frames 1 --settings "$db" >/dev/null 2>&1
-  python3 - "$db" GameLanguage=2 "$@" <<'PY'
+  # The first-match guide card stays away: the pictures show the game, not the help.
+  python3 - "$db" GameLanguage=2 ls_GuideDismissed=1 "$@" <<'PY'
 import sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
 db.execute("DELETE FROM settings WHERE key LIKE 'gen_%' OR key LIKE 'unit_%'")
