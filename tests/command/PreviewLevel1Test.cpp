@@ -137,6 +137,20 @@ TEST(PreviewOnLevel1, EveryKindShowsTheReachItsTemplateGives) {
         EXPECT_EQ((circle ? preview->area : preview->reach).get()->activeSelf(), false) << "only one reach is drawn";
         EXPECT_NEAR(preview->footprintRadius, (*roster)[i]["Unit_need_space_radius"].get<float>(), 1e-5f);
     }
+
+    // On the roof of the tower at (0, -20) a sniper's sector is drawn as far as it would see from there.
+    size_t snipers = 0;
+    while (snipers < roster->size() && (*roster)[snipers]["Unit_name"] != "Snipers") ++snipers;
+    ASSERT_LT(snipers, roster->size());
+    units->UnitSelect(static_cast<int32_t>(snipers));
+    scene.input().SetMousePosition({960.0f, 1080.0f - 525.0f});
+    ASSERT_TRUE(engine.Tick(platform));
+    const float roof = preview->gameObject().position().y;
+    EXPECT_GT(roof, 10.0f);
+    EXPECT_EQ(preview->result, "Place");
+    const Expected high = ExpectedReach("Snipers", (*roster)[snipers]["Unit_prefab"][0], roof);
+    EXPECT_NEAR(preview->areaSize.y, high.along, 1e-3f);
+    EXPECT_NEAR(preview->area.get()->GetComponent<SpriteRenderer>()->size.x, high.across, 1e-3f);
 }
 
 const json* Component(const json& object, const std::string& cls) {
