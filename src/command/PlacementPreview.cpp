@@ -46,6 +46,11 @@ LS_CLASS(PlacementPreview) {
 
 namespace {
 
+// Just above the ground, the footprint over the reach over the area, so they never flicker.
+constexpr float kLiftFootprint = 0.06f;
+constexpr float kLiftReach = 0.05f;
+constexpr float kLiftArea = 0.04f;
+
 float KillRadius(const TemplateRef& explosion) {
     const GameObject* root = explosion ? explosion.ptr->root() : nullptr;
     const Explosion* e = root ? root->GetComponent<Explosion>() : nullptr;
@@ -114,6 +119,8 @@ PlacementPreview::Reach PlacementPreview::ReachOf(const TemplateRef& prefab, flo
         r.size = Vec2(e.x, e.y);
         r.radius = e.y;
         r.ahead = e.z;
+        r.atFixedHeight = true;
+        r.height = UnitSniper::kSectorHeight;
         return r;
     }
     if (root->GetComponent<UnitVehicle>()) {
@@ -197,25 +204,31 @@ void PlacementPreview::Show(const Unit& unit, UnitController::TapResult verdict,
 
     footprintRadius = unit.Unit_need_space_radius;
     const float drawn = std::max(footprintRadius, minFootprint);
-    Paint(footprint, true, color, Vec2(2.0f * drawn), 0.0f);
+    Paint(footprint, true, color, Vec2(2.0f * drawn), 0.0f, kLiftFootprint);
 
     const Reach r = prefab ? ReachOf(*prefab, at.y) : Reach{};
     reachShape = ShapeName(r.shape);
     reachRadius = r.radius;
     areaSize = r.shape == Shape::Sector || r.shape == Shape::Box ? r.size : Vec2(0.0f);
     const Vec4 faint(color.x, color.y, color.z, color.w * reachAlpha);
-    Paint(reach, r.shape == Shape::Circle, faint, r.size, 0.0f);
+    Paint(reach, r.shape == Shape::Circle, faint, r.size, 0.0f, kLiftReach);
     if (GameObject* a = area.get())
         if (auto* sprite = a->GetComponent<SpriteRenderer>()) sprite->sprite = r.shape == Shape::Sector ? "sector" : "solid";
-    Paint(area, r.shape == Shape::Sector || r.shape == Shape::Box, faint, r.size, r.ahead);
+    Paint(area, r.shape == Shape::Sector || r.shape == Shape::Box, faint, r.size, r.ahead, kLiftArea);
+    if (GameObject* a = area.get(); a && r.atFixedHeight) {
+        // Drawn where it covers: from a roof, the streets seen lie far below the sniper's feet.
+        const Vec3 p = a->position();
+        a->SetPosition(Vec3(p.x, r.height + kLiftArea, p.z));
+    }
 }
 
-void PlacementPreview::Paint(const ObjectRef& piece, bool visible, const Vec4& color, const Vec2& size, float ahead) {
+void PlacementPreview::Paint(const ObjectRef& piece, bool visible, const Vec4& color, const Vec2& size, float ahead,
+                             float lift) {
     GameObject* o = piece.get();
     if (!o) return;
     if (o->activeSelf() != visible) o->SetActive(visible);
     if (!visible) return;
-    o->SetLocalPosition(Vec3(0.0f, o->localPosition().y, ahead));
+    o->SetLocalPosition(Vec3(0.0f, lift, ahead));
     if (auto* sprite = o->GetComponent<SpriteRenderer>()) {
         sprite->SetColor(color);
         sprite->size = size;

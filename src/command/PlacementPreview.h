@@ -28,6 +28,10 @@ public:
         Vec2 size{0.0f};
         // Sector and Box: how far ahead of the unit the area's centre lies.
         float ahead = 0.0f;
+        // The area lies at this world height whatever the unit stands on (a sniper's sector
+        // covers the streets below its roof); otherwise at the unit's feet.
+        bool atFixedHeight = false;
+        float height = 0.0f;
     };
     // The reach of an instance of `prefab` standing at height `height` (a sniper's sector grows
     // with it), read from the template's own behaviours: nothing is copied into level data.
@@ -59,7 +63,7 @@ public:
 private:
     void Hide();
     void Show(const Unit& unit, UnitController::TapResult verdict, const Vec3& at);
-    void Paint(const ObjectRef& piece, bool visible, const Vec4& color, const Vec2& size, float ahead);
+    void Paint(const ObjectRef& piece, bool visible, const Vec4& color, const Vec2& size, float ahead, float lift);
 };
 
 }  // namespace ls

@@ -151,6 +151,8 @@ TEST(PreviewOnLevel1, EveryKindShowsTheReachItsTemplateGives) {
     const Expected high = ExpectedReach("Snipers", (*roster)[snipers]["Unit_prefab"][0], roof);
     EXPECT_NEAR(preview->areaSize.y, high.along, 1e-3f);
     EXPECT_NEAR(preview->area.get()->GetComponent<SpriteRenderer>()->size.x, high.across, 1e-3f);
+    // ... and drawn on the streets it covers, where the sniper's own sector lies, not up on the roof.
+    EXPECT_NEAR(preview->area.get()->position().y, UnitSniper::kSectorHeight, 0.1f);
 }
 
 const json* Component(const json& object, const std::string& cls) {
