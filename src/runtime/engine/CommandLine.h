@@ -28,6 +28,8 @@ struct CommandLine {
     std::string ads;           // advertising provider: "" (none), "house"
     int width = 1280;
     int height = 720;
+    // Frame timing: print the run's frame-time distribution at its end.
+    bool frameStats = false;
 
     // False with one line in `error` for a bad flag or value.
     static bool Parse(const std::vector<std::string>& args, CommandLine& out, std::string& error);

@@ -173,7 +173,7 @@ void PhysicsWorld::SyncShapes(bool parallel) {
     else build(0, rebuild_.size());
 }
 
-void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, UniformGrid& grid) {
+void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, std::vector<LayerGrid>& grids) {
     probeSlots_.clear();
     for (const Contact& o : order_) {
         const Handle& h = handles_[o.slot];
@@ -198,20 +198,44 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, Unifo
         lo = glm::min(lo, b.min);
         hi = glm::max(hi, b.max);
     }
-    // Counting sort by the cell of each shape's low corner (cells as the grid will lay them
-    // out, capped in number), so that colliders near each other sit near each other.
-    items_.clear();
+    // The layers present, lowest bit first; a handful at most in a match.
+    layerBits_.clear();
+    probeLayer_.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+        const uint32_t bit = probes[k].layerBit;
+        auto at = std::find(layerBits_.begin(), layerBits_.end(), bit);
+        if (at == layerBits_.end()) {
+            layerBits_.push_back(bit);
+            at = layerBits_.end() - 1;
+        }
+        probeLayer_[k] = static_cast<uint8_t>(at - layerBits_.begin());
+    }
+    if (layerBits_.size() > 1) {
+        std::vector<uint32_t>& unsorted = probeStart_;  // only a scratch here
+        unsorted.assign(layerBits_.begin(), layerBits_.end());
+        std::sort(layerBits_.begin(), layerBits_.end());
+        uint8_t rank[33];
+        for (size_t l = 0; l < unsorted.size(); ++l)
+            rank[l] = static_cast<uint8_t>(std::lower_bound(layerBits_.begin(), layerBits_.end(), unsorted[l]) - layerBits_.begin());
+        for (uint8_t& l : probeLayer_) l = rank[l];
+    }
+    const size_t layers = layerBits_.size();
+    // Counting sort by layer, then by the cell of each shape's low corner (cells as the grid will
+    // lay them out, capped in number), so that colliders near each other sit near each other.
+    grids.resize(layers);
     if (n > 0) {
-        const float cell = std::max(cellSize_, 1e-3f);
+        const double area = std::max(double(hi.x) - lo.x, 1e-3) * std::max(double(hi.z) - lo.z, 1e-3);
+        const float cell = std::max({cellSize_, 1e-3f, static_cast<float>(std::sqrt(area * static_cast<double>(layers) / double(1 << 20)) * 1.01)});
         const int w = std::clamp(static_cast<int>((hi.x - lo.x) / cell) + 1, 1, 4096);
         const int h = std::clamp(static_cast<int>((hi.z - lo.z) / cell) + 1, 1, 4096);
+        const size_t cells = static_cast<size_t>(w) * static_cast<size_t>(h);
         probeKeys_.resize(n);
-        probeStart_.assign(static_cast<size_t>(w) * static_cast<size_t>(h) + 1, 0);
+        probeStart_.assign(cells * layers + 1, 0);
         for (size_t k = 0; k < n; ++k) {
             const Box& b = probeBoxes_[k];
             const int x = std::clamp(static_cast<int>((b.min.x - lo.x) / cell), 0, w - 1);
             const int z = std::clamp(static_cast<int>((b.min.z - lo.z) / cell), 0, h - 1);
-            probeKeys_[k] = static_cast<uint32_t>(z * w + x);
+            probeKeys_[k] = static_cast<uint32_t>(probeLayer_[k] * cells + static_cast<size_t>(z * w + x));
             ++probeStart_[probeKeys_[k] + 1];
         }
         for (size_t c = 1; c < probeStart_.size(); ++c) probeStart_[c] += probeStart_[c - 1];
@@ -223,14 +247,32 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, Unifo
             boxSorted_[to] = probeBoxes_[k];
         }
         probes.swap(probeSorted_);
-        items_.resize(n);
-        for (uint32_t i = 0; i < n; ++i) items_[i] = {i, boxSorted_[i].min, boxSorted_[i].max};
+        // probeStart_[c] is now where key c ends: layer l's probes end where its last cell does.
+        for (size_t l = 0; l < layers; ++l) {
+            const uint32_t first = l == 0 ? 0u : probeStart_[l * cells - 1];
+            const uint32_t last = probeStart_[(l + 1) * cells - 1];
+            items_.clear();
+            for (uint32_t i = first; i < last; ++i) items_.push_back({i, boxSorted_[i].min, boxSorted_[i].max});
+            grids[l].layerBit = layerBits_[l];
+            grids[l].grid.Build(items_, cellSize_);
+        }
     }
-    grid.Build(items_, cellSize_);
+    if (moving) {
+        layout_ = {};
+        if (n > 0) {
+            const double ex = std::max(double(hi.x) - lo.x, 1e-3), ez = std::max(double(hi.z) - lo.z, 1e-3);
+            const float cell = std::max({cellSize_, 1e-3f, static_cast<float>(std::sqrt(ex * ez / double(1 << 20)) * 1.01)});
+            layout_.minX = lo.x;
+            layout_.minZ = lo.z;
+            layout_.inv = 1.0f / cell;
+            layout_.w = static_cast<uint32_t>(std::clamp(std::ceil(ex / cell), 1.0, 4096.0));
+            layout_.h = static_cast<uint32_t>(std::clamp(std::ceil(ez / cell), 1.0, 4096.0));
+        }
+    }
 }
 
 void PhysicsWorld::BuildSolidGrid() {
-    BuildProbeGrid(true, solidProbes_, solidGrid_);
+    BuildProbeGrid(true, solidProbes_, solidGrids_);
     // The grown boxes are new: pairs found with the old ones no longer stand (the step finds
     // them again right after building the grid itself).
     pairsStale_ = true;
@@ -239,7 +281,7 @@ void PhysicsWorld::BuildSolidGrid() {
 }
 
 void PhysicsWorld::BuildStaticGrid() {
-    BuildProbeGrid(false, staticProbes_, staticGrid_);
+    BuildProbeGrid(false, staticProbes_, staticGrids_);
     staticGridDirty_ = false;
 }
 
@@ -473,14 +515,14 @@ void PhysicsWorld::FindPairs() {
     for (const Contact& o : order_)
         if (handles_[o.slot].query) queries_.push_back(o);
     // The queries run in the order of the grid cells they start in (a counting sort).
-    const size_t ncell = std::max<size_t>(1, solidGrid_.cellCount());
+    const size_t ncell = layout_.count();
     queryStart_.assign(ncell + 1, 0);
     queryKeys_.resize(queries_.size());
     // Waking the workers costs more than these short loops below several thousand queries.
-    pool_.ParallelFor(queries_.size(), kSerialBelow, [this, ncell](size_t begin, size_t end) {
+    pool_.ParallelFor(queries_.size(), kSerialBelow, [this](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const WorldShape& sh = entries_[queries_[i].slot].shape;
-            queryKeys_[i] = std::min<uint32_t>(solidGrid_.CellIndex((sh.aabbMin + sh.aabbMax) * 0.5f), static_cast<uint32_t>(ncell - 1));
+            queryKeys_[i] = layout_.Cell((sh.aabbMin + sh.aabbMax) * 0.5f);
         }
     });
     for (const uint32_t k : queryKeys_) ++queryStart_[k + 1];
@@ -503,7 +545,7 @@ void PhysicsWorld::FindPairs() {
     placeKeys_.resize(order_.size());
     for (size_t i = 0; i < order_.size(); ++i) {
         const WorldShape& sh = entries_[order_[i].slot].shape;
-        placeKeys_[i] = std::min<uint32_t>(solidGrid_.CellIndex((sh.aabbMin + sh.aabbMax) * 0.5f), static_cast<uint32_t>(ncell - 1));
+        placeKeys_[i] = layout_.Cell((sh.aabbMin + sh.aabbMax) * 0.5f);
         ++placeStart_[placeKeys_[i] + 1];
     }
     for (size_t c = 0; c < ncell; ++c) placeStart_[c + 1] += placeStart_[c];
@@ -554,21 +596,27 @@ void PhysicsWorld::FindCandidates(const Asker& q, std::vector<Contact>& scratch,
     std::vector<Contact>& out = scratch;
     out.clear();
     const size_t first = 0;
-    solidGrid_.Query(q.box.min, q.box.max, [&](const UniformGrid::Item& it) {
-        const Probe& o = solidProbes_[it.slot];
-        if (o.slot == q.slot) return;
-        if (q.body && o.body == q.body) return;
-        if (Excluded(q, o)) return;
-        // Two moving solids are tested once, by the older of the two.
-        if (!q.trigger && o.serial < q.serial) return;
-        out.push_back({o.serial, o.slot, o.gen});
-    });
-    if (q.moving)
-        staticGrid_.Query(q.box.min, q.box.max, [&](const UniformGrid::Item& it) {
-            const Probe& o = staticProbes_[it.slot];
+    for (const LayerGrid& g : solidGrids_) {
+        if (q.exclude & g.layerBit) continue;
+        g.grid.Query(q.box.min, q.box.max, [&](const UniformGrid::Item& it) {
+            const Probe& o = solidProbes_[it.slot];
+            if (o.slot == q.slot) return;
+            if (q.body && o.body == q.body) return;
             if (Excluded(q, o)) return;
+            // Two moving solids are tested once, by the older of the two.
+            if (!q.trigger && o.serial < q.serial) return;
             out.push_back({o.serial, o.slot, o.gen});
         });
+    }
+    if (q.moving)
+        for (const LayerGrid& g : staticGrids_) {
+            if (q.exclude & g.layerBit) continue;
+            g.grid.Query(q.box.min, q.box.max, [&](const UniformGrid::Item& it) {
+                const Probe& o = staticProbes_[it.slot];
+                if (Excluded(q, o)) return;
+                out.push_back({o.serial, o.slot, o.gen});
+            });
+        }
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), BySerial<Contact, Contact>);
     for (const Contact& c : out) places.push_back(place_[c.slot]);
 }
@@ -804,8 +852,10 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask mask, Ra
     const std::function<bool(uint32_t)> accept = [&](uint32_t slot) { return Accept(slot, mask); };
     const bool staticHit = statics_.Raycast(r.origin, r.direction, best, accept, sh);
     if (staticHit) best = sh.distance;
-    for (const UniformGrid* grid : {&solidGrid_, &triggerGrid_}) {
-        const bool probed = grid == &solidGrid_;
+    const size_t ngrid = solidGrids_.size() + 1;
+    for (size_t g = 0; g < ngrid; ++g) {
+        const bool probed = g + 1 < ngrid;
+        const UniformGrid* grid = probed ? &solidGrids_[g].grid : &triggerGrid_;
         grid->Raycast(
             r.origin, r.direction, best,
             [&](const UniformGrid::Item& it) {
@@ -857,7 +907,8 @@ void PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mas
         const Entry& e = entries_[slot];
         if (ShapeTests::Overlap(q, e.shape)) found.push_back({e.serial, slot, e.gen});
     };
-    solidGrid_.Query(q.aabbMin, q.aabbMax, [&](const UniformGrid::Item& it) { consider(solidProbes_[it.slot].slot); });
+    for (const LayerGrid& g : solidGrids_)
+        g.grid.Query(q.aabbMin, q.aabbMax, [&](const UniformGrid::Item& it) { consider(solidProbes_[it.slot].slot); });
     triggerGrid_.Query(q.aabbMin, q.aabbMax, [&](const UniformGrid::Item& it) { consider(it.slot); });
     statics_.QueryAabb(q.aabbMin, q.aabbMax, consider);
     std::sort(found.begin(), found.end(), BySerial<Contact, Contact>);

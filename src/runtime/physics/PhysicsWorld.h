@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -121,7 +122,26 @@ private:
         uint32_t slot, gen;
         uint32_t layerBit, exclude;
     };
-    void BuildProbeGrid(bool moving, std::vector<Probe>& probes, UniformGrid& grid);
+    // The solid colliders of one layer in a grid of their own: a query skips every layer it
+    // excludes without reading a box of it (a zombie's senses never walk through the horde's bodies).
+    struct LayerGrid {
+        uint32_t layerBit = 0;
+        UniformGrid grid;
+    };
+    // Probes sorted by layer, then by cell, each layer in its grid (the grids' items index probes).
+    void BuildProbeGrid(bool moving, std::vector<Probe>& probes, std::vector<LayerGrid>& grids);
+    // The cells that queries and records are laid out by, so that neighbours follow one another.
+    struct Layout {
+        float minX = 0.0f, minZ = 0.0f, inv = 1.0f;
+        uint32_t w = 1, h = 1;
+        size_t count() const { return static_cast<size_t>(w) * h; }
+        uint32_t Cell(const Vec3& p) const {
+            const auto clampTo = [](float v, uint32_t n) {
+                return v < 0.0f ? 0u : std::min(static_cast<uint32_t>(v), n - 1);
+            };
+            return clampTo((p.z - minZ) * inv, h) * w + clampTo((p.x - minX) * inv, w);
+        }
+    };
 
     // A query's own side when the candidates are gathered, kept in the order of the grid cells
     // it starts in, so that neighbours, which read the same cells, follow one another.
@@ -256,10 +276,13 @@ private:
     bool orderHasDead_ = false;
 
     StaticWorld statics_;
-    UniformGrid solidGrid_;    // moving solid colliders
-    UniformGrid triggerGrid_;  // moving triggers, for queries only
-    UniformGrid staticGrid_;   // static solid colliders, for the step's exact tests
+    std::vector<LayerGrid> solidGrids_;   // moving solid colliders
+    UniformGrid triggerGrid_;             // moving triggers, for queries only
+    std::vector<LayerGrid> staticGrids_;  // static solid colliders, for the step's exact tests
     std::vector<Probe> solidProbes_, staticProbes_;
+    Layout layout_;  // of the moving solids, when their grids were built
+    std::vector<uint32_t> layerBits_;
+    std::vector<uint8_t> probeLayer_;
     std::vector<uint32_t> probeStart_;
     std::vector<Probe> probeSorted_;  // kept between steps so the sort allocates nothing
     std::vector<Box> probeBoxes_, boxSorted_;
