@@ -1,7 +1,7 @@
 // A crowd of two sides on their own layers, whose senses exclude their own side, the ground and
 // the buildings, as the game's civilians and zombies do: every step's reports must be exactly what
-// testing every pair by the rules says, on one thread and on several, while the crowd walks and
-// some of it changes side.
+// testing every pair by the rules says, on one thread and on several, while the crowd walks, some
+// of it changes side, some dies and more arrives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +18,8 @@ namespace ls::test {
 namespace {
 
 constexpr int kUnits = 9, kZombies = 13, kGround = 8, kBuildings = 12, kSensing = 10;
+
+using Pairs = std::set<std::pair<std::string, std::string>>;
 
 struct Crowd {
     PhysicsTestScene t;
@@ -43,17 +45,29 @@ struct Crowd {
         }
         drone = t.Object("edrone", {0, 1, 0}, true);
         Add(t.Sphere(drone, 6.0f, true));
-        for (int i = 0; i < 300; ++i) {
-            const float x = static_cast<float>((i * 37) % 71) - 35.0f;
-            const float z = static_cast<float>((i * 53) % 67) - 33.0f;
-            GameObject* u = Layered(t.Object("u" + std::to_string(i), {x, 0.9f, z}, true), i % 2 ? kZombies : kUnits);
-            Add(t.Capsule(u, 0.4f, 1.8f));
-            GameObject* eye = Layered(t.Object("e" + std::to_string(i), {x, 0.9f, z}, false, true, u), kSensing);
-            SphereCollider* s = t.Sphere(eye, i % 2 ? 3.0f : 4.0f, true);
-            senses.push_back(s);
-            SeeOtherSide(i);
-            units.push_back(u);
-        }
+        for (int i = 0; i < 300; ++i)
+            Spawn(i, {static_cast<float>((i * 37) % 71) - 35.0f, 0.9f, static_cast<float>((i * 53) % 67) - 33.0f});
+    }
+    // A unit of side i % 2: a body, and senses on a child that see the other side.
+    void Spawn(int i, const Vec3& at) {
+        GameObject* u = Layered(t.Object("u" + std::to_string(i), at, true), i % 2 ? kZombies : kUnits);
+        Add(t.Capsule(u, 0.4f, 1.8f));
+        GameObject* eye = Layered(t.Object("e" + std::to_string(i), at, false, true, u), kSensing);
+        senses.push_back(t.Sphere(eye, i % 2 ? 3.0f : 4.0f, true));
+        units.push_back(u);
+        SeeOtherSide(units.size() - 1);
+    }
+    // Gone with its senses: no more reports, and no exits either.
+    void Kill(size_t k, Pairs& state) {
+        const std::string body = units[k]->name(), eye = senses[k]->gameObject().name();
+        colliders.erase(std::remove_if(colliders.begin(), colliders.end(),
+                                       [&](Collider* c) { return c->gameObject().name() == body || c->gameObject().name() == eye; }),
+                        colliders.end());
+        for (auto it = state.begin(); it != state.end();)
+            it = (it->first == eye || it->first == body || it->second == body || it->second == eye) ? state.erase(it) : std::next(it);
+        t.scene.Destroy(units[k]);
+        units.erase(units.begin() + static_cast<std::ptrdiff_t>(k));
+        senses.erase(senses.begin() + static_cast<std::ptrdiff_t>(k));
     }
     static GameObject* Layered(GameObject* o, int layer) {
         o->SetLayer(layer);
@@ -65,13 +79,12 @@ struct Crowd {
         c->SetEnabled(true);
     }
     void SeeOtherSide(size_t i) {
-        senses[i]->excludeLayers = {LayerMask::Of(units.size() > i ? units[i]->layer() : (i % 2 ? kZombies : kUnits)).value |
-                                    LayerMask::Of(kGround).value | LayerMask::Of(kBuildings).value};
+        senses[i]->excludeLayers = {LayerMask::Of(units[i]->layer()).value | LayerMask::Of(kGround).value |
+                                    LayerMask::Of(kBuildings).value};
         if (std::find(colliders.begin(), colliders.end(), senses[i]) == colliders.end()) Add(senses[i]);
     }
 
     // Every trigger's touching solids, and every touching pair of solids, by the rules.
-    using Pairs = std::set<std::pair<std::string, std::string>>;
     void Reference(Pairs& sensed, Pairs& touching) const {
         sensed.clear();
         touching.clear();
@@ -99,16 +112,26 @@ struct Crowd {
 bool IsSensor(const std::string& name) { return name[0] == 'e' || name.rfind("zone", 0) == 0; }
 
 TEST(PhysicsLayers, ACrowdOfTwoSidesIsReportedAsTestingEveryPairSaysOnAnyNumberOfThreads) {
-    auto run = [](int threads, bool check) {
+    // Walking fast, the bodies leave their boxes nearly every step and the pairs are found anew;
+    // shuffling, the pairs stand and are mended for the senses that move on, the dead and the
+    // newcomers.
+    auto run = [](int threads, bool check, float walk) {
         Crowd crowd(threads);
         Random rng;
         rng.Seed(5);
-        Crowd::Pairs state, touchingBefore, sensed, touching;
+        Pairs state, touchingBefore, sensed, touching;
         std::vector<std::string> all;
         size_t stays = 0, enters = 0, collides = 0;
+        int born = 300;
         for (int step = 0; step < 40; ++step) {
             for (GameObject* u : crowd.units)
-                u->SetPosition(u->position() + Vec3(rng.Range(-0.6f, 0.6f), 0, rng.Range(-0.6f, 0.6f)));
+                u->SetPosition(u->position() + Vec3(rng.Range(-walk, walk), 0, rng.Range(-walk, walk)));
+            // The crowd comes and goes while the pairs stand: a few die, a few arrive.
+            if (step > 0)
+                for (int k = 0; k < 3; ++k) {
+                    crowd.Kill(static_cast<size_t>(rng.Range(0, static_cast<int32_t>(crowd.units.size()))), state);
+                    crowd.Spawn(born++, {rng.Range(-30.0f, 30.0f), 0.9f, rng.Range(-30.0f, 30.0f)});
+                }
             if (step == 20)
                 // Some of one side go over to the other, senses and all.
                 for (size_t i = 0; i < crowd.units.size(); i += 10) {
@@ -120,7 +143,7 @@ TEST(PhysicsLayers, ACrowdOfTwoSidesIsReportedAsTestingEveryPairSaysOnAnyNumberO
             const std::vector<std::string> log = crowd.t.Take();
             all.insert(all.end(), log.begin(), log.end());
             if (!check) continue;
-            Crowd::Pairs newlyTouching;
+            Pairs newlyTouching;
             for (const std::string& line : log) {
                 const size_t c1 = line.find(':'), c2 = line.find(':', c1 + 1);
                 const std::string self = line.substr(0, c1), hook = line.substr(c1 + 1, c2 - c1 - 1), other = line.substr(c2 + 1);
@@ -143,7 +166,7 @@ TEST(PhysicsLayers, ACrowdOfTwoSidesIsReportedAsTestingEveryPairSaysOnAnyNumberO
             }
             crowd.Reference(sensed, touching);
             EXPECT_EQ(state, sensed) << "step " << step;
-            Crowd::Pairs began;
+            Pairs began;
             for (const auto& p : touching)
                 if (!touchingBefore.count(p)) began.insert(p);
             EXPECT_EQ(newlyTouching, began) << "step " << step;
@@ -153,11 +176,16 @@ TEST(PhysicsLayers, ACrowdOfTwoSidesIsReportedAsTestingEveryPairSaysOnAnyNumberO
             EXPECT_GT(enters, 200u);
             EXPECT_GT(stays, 2000u);
             EXPECT_GT(collides, 50u);
+            if (walk < 0.1f) {
+                EXPECT_LT(crowd.t.world.pairSearches(), 10u);
+            }
         }
         return all;
     };
-    const std::vector<std::string> one = run(1, true);
-    EXPECT_EQ(run(4, false), one);
+    for (const float walk : {0.6f, 0.04f}) {
+        const std::vector<std::string> one = run(1, true, walk);
+        EXPECT_EQ(run(4, false, walk), one) << walk;
+    }
 }
 
 }  // namespace

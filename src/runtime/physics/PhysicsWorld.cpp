@@ -49,8 +49,10 @@ void PhysicsWorld::Add(Collider& c) {
         handles_.emplace_back();
         masks_.emplace_back();
         memory_.emplace_back();
-        place_.emplace_back(0);
+        place_.emplace_back(kNoPlace);
         fat_.emplace_back();
+        askerOf_.emplace_back(kNoPlace);
+        refresh_.emplace_back(0);
     }
     Entry& e = entries_[slot];
     e.collider = &c;
@@ -66,7 +68,15 @@ void PhysicsWorld::Add(Collider& c) {
     e.version = e.object->transformVersion();
     handles_[slot] = {e.object, &c, e.gen, true, false, false, e.trigger || e.moving, e.moving, e.trigger};
     masks_[slot] = MasksOf(e);
-    pairsStale_ = true;
+    place_[slot] = askerOf_[slot] = kNoPlace;
+    refresh_[slot] = 0;
+    if (e.moving && !pairsStale_) {
+        joined_.push_back({e.serial, slot, e.gen});
+        membersChanged_ = true;
+        if (!e.trigger) solidsChanged_ = true;
+    } else {
+        pairsStale_ = true;
+    }
     handlesTaken_ = false;
     c.slot_ = static_cast<int32_t>(slot);
     c.world_ = this;
@@ -99,7 +109,18 @@ void PhysicsWorld::Remove(Collider& c) {
     e.receivers.clear();
     freeSlots_.push_back(slot);
     orderHasDead_ = true;
-    pairsStale_ = true;
+    if (e.moving && !pairsStale_) {
+        // Its record stays, marked, in the candidates of others until the pairs are found anew.
+        if (place_[slot] != kNoPlace) near_[place_[slot]].destroyed = true;
+        if (askerOf_[slot] != kNoPlace) askers_[askerOf_[slot]].dead = true;
+        membersChanged_ = true;
+        if (!e.trigger) solidsChanged_ = true;
+        ++leftSince_;
+    } else {
+        pairsStale_ = true;
+    }
+    place_[slot] = askerOf_[slot] = kNoPlace;
+    refresh_[slot] = 0;
     c.slot_ = -1;
     c.world_ = nullptr;
 }
@@ -149,31 +170,43 @@ void PhysicsWorld::SyncShapes(bool parallel) {
     for (const Contact& o : order_) {
         Entry& e = entries_[o.slot];
         if (e.object->transformVersion() == e.version) continue;
-        // The step's candidate pairs do not know where this moved to.
-        pairsStale_ = true;
         if (e.moving) {
             e.object->position();  // brings the cached world transform up to date on this thread
             rebuild_.push_back(o.slot);
         } else {
+            // The step's candidate pairs do not know where this moved to.
+            pairsStale_ = true;
             e.collider->BuildWorldShape(e.shape);
             e.version = e.object->transformVersion();
             statics_.Set(o.slot, e.shape);
             if (!e.trigger) staticGridDirty_ = true;
         }
     }
-    // The transforms are clean now, so building the shapes only reads them.
-    auto build = [this](size_t begin, size_t end) {
+    // The transforms are clean now, so building the shapes only reads them. A moving collider
+    // is mended as in the step: the step will not see it move again.
+    std::atomic<bool> escaped{false};
+    const bool placed = !pairsStale_;
+    auto build = [this, &escaped, placed](size_t begin, size_t end) {
+        bool out = false;
         for (size_t i = begin; i < end; ++i) {
-            Entry& e = entries_[rebuild_[i]];
+            const uint32_t slot = rebuild_[i];
+            Entry& e = entries_[slot];
             e.collider->BuildWorldShape(e.shape);
             e.version = e.object->transformVersion();
+            if (!placed || place_[slot] == kNoPlace) continue;
+            SetShape(near_[place_[slot]], e);
+            if (!LeftBox(slot)) continue;
+            if (e.trigger) refresh_[slot] |= kRefindOwn;
+            else out = true;
         }
+        if (out) escaped.store(true, std::memory_order_relaxed);
     };
     if (parallel) pool_.ParallelFor(rebuild_.size(), 512, build);
     else build(0, rebuild_.size());
+    if (escaped.load()) pairsStale_ = true;
 }
 
-void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, std::vector<LayerGrid>& grids) {
+void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, std::vector<LayerGrid>& grids, bool refit) {
     probeSlots_.clear();
     for (const Contact& o : order_) {
         const Handle& h = handles_[o.slot];
@@ -188,7 +221,11 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, std::
             const Entry& e = entries_[slot];
             probes[k] = {e.serial, e.body, slot, e.gen, masks_[slot].layerBit, masks_[slot].exclude};
             // Moving ones are filed by their grown boxes: the grid holds them while they stay inside.
-            const Vec3 grow(moving ? kMargin : 0.0f);
+            if (moving && !refit && place_[slot] != kNoPlace) {
+                probeBoxes_[k] = fat_[slot];
+                continue;
+            }
+            const Vec3 grow(MarginOf(moving, false));
             probeBoxes_[k] = {e.shape.aabbMin - grow, e.shape.aabbMax + grow};
             if (moving) fat_[slot] = probeBoxes_[k];
         }
@@ -257,7 +294,7 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, std::
             grids[l].grid.Build(items_, cellSize_);
         }
     }
-    if (moving) {
+    if (moving && refit) {
         layout_ = {};
         if (n > 0) {
             const double ex = std::max(double(hi.x) - lo.x, 1e-3), ez = std::max(double(hi.z) - lo.z, 1e-3);
@@ -288,7 +325,14 @@ void PhysicsWorld::BuildStaticGrid() {
 void PhysicsWorld::EnsureQueryGrids() {
     if (movingAdded_) {
         SyncShapes(false);
-        BuildSolidGrid();
+        if (pairsStale_) {
+            BuildSolidGrid();
+        } else {
+            // The standing pairs keep the boxes they were found with; the next step mends them.
+            BuildProbeGrid(true, solidProbes_, solidGrids_, false);
+            triggerGridStale_ = true;
+            movingAdded_ = false;
+        }
     }
     if (triggerGridStale_) {
         items_.clear();
@@ -332,7 +376,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                 const Masks now = MasksOf(e);
                 const bool remasked = now != masks_[slot];
                 masks_[slot] = now;
-                if (placed) {
+                if (placed && place_[slot] != kNoPlace) {
                     Core& c = near_[place_[slot]];
                     c.layerBit = masks_[slot].layerBit;
                     c.exclude = masks_[slot].exclude;
@@ -360,8 +404,17 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
         const uint32_t slot = order_[i].slot;
         const Handle& h = handles_[slot];
         if (stepFlags_[i] & 4) {
-            pairsStale_ = true;
-            if (!h.moving && !h.trigger) staticGridDirty_ = true;  // its probe carries the masks
+            if (!h.moving) {
+                pairsStale_ = true;
+                if (!h.trigger) staticGridDirty_ = true;  // its probe carries the masks
+            } else if (place_[slot] != kNoPlace) {
+                // Its own candidates, and for a solid its place in others' and in the grids.
+                refresh_[slot] |= kRefindOwn;
+                if (!h.trigger) {
+                    remasked_.push_back(slot);
+                    solidsChanged_ = true;
+                }
+            }
         }
         if (!(stepFlags_[i] & 2)) continue;
         if (h.moving) {
@@ -399,6 +452,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
         // bucketStart_[b] is now where bucket b ends.
         rebuild_.swap(rebuildSorted_);
     }
+    // A solid that left its grown box has the pairs found again; a trigger its own.
     std::atomic<bool> escaped{false};
     const bool placed = !pairsStale_;
     auto build = [this, &escaped, placed](size_t begin, size_t end) {
@@ -408,9 +462,11 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
             Entry& e = entries_[slot];
             e.collider->BuildWorldShape(e.shape);
             e.version = e.object->transformVersion();
-            if (placed) SetShape(near_[place_[slot]], e);
-            const Box& f = fat_[slot];
-            out |= glm::any(glm::lessThan(e.shape.aabbMin, f.min)) || glm::any(glm::greaterThan(e.shape.aabbMax, f.max));
+            if (!placed || place_[slot] == kNoPlace) continue;
+            SetShape(near_[place_[slot]], e);
+            if (!LeftBox(slot)) continue;
+            if (e.trigger) refresh_[slot] |= kRefindOwn;
+            else out = true;
         }
         if (out) escaped.store(true, std::memory_order_relaxed);
     };
@@ -422,6 +478,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
         build(0, nbuild);
     }
     if (escaped.load() || staticGridDirty_) pairsStale_ = true;
+    if (!pairsStale_ && !MendPairs()) pairsStale_ = true;
     if (pairsStale_) FindPairs();
     else triggerGridStale_ = true;  // the queries' grid of moving triggers, rebuilt when asked
 
@@ -445,6 +502,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                 // Everything read here by the query's place in the cell order, next to its
                 // neighbours', but the results, which are read in creation order.
                 const Asker& q = askers_[i];
+                if (q.dead) continue;
                 const Core& self = near_[q.place];
                 // The tests against static shapes read the query's full shape, far away by slot.
                 if (i + 2 < last) {
@@ -509,6 +567,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
 }
 
 void PhysicsWorld::FindPairs() {
+    ++pairSearches_;
     BuildSolidGrid();
     if (staticGridDirty_) BuildStaticGrid();
     queries_.clear();
@@ -533,7 +592,7 @@ void PhysicsWorld::FindPairs() {
         for (size_t i = begin; i < end; ++i) {
             const Contact& qc = queries_[i];
             const Entry& e = entries_[qc.slot];
-            const Vec3 grow(e.moving ? kMargin : 0.0f);
+            const Vec3 grow(MarginOf(e.moving, e.trigger));
             const Box box{e.shape.aabbMin - grow, e.shape.aabbMax + grow};
             if (e.moving) fat_[qc.slot] = box;
             askers_[queryKeys_[i]] = {box, e.body, e.serial, qc.slot, static_cast<uint32_t>(i), qc.gen, 0,
@@ -568,7 +627,12 @@ void PhysicsWorld::FindPairs() {
             c.listens = handles_[slot].listens;
         }
     });
-    for (Asker& a : askers_) a.place = place_[a.slot];
+    std::fill(askerOf_.begin(), askerOf_.end(), kNoPlace);
+    std::fill(refresh_.begin(), refresh_.end(), uint8_t{0});
+    for (uint32_t i = 0; i < askers_.size(); ++i) {
+        askers_[i].place = place_[askers_[i].slot];
+        askerOf_[askers_[i].slot] = i;
+    }
     const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
     if (candRuns_.size() < nrun) candRuns_.resize(nrun);
     candidates_.resize(queries_.size());
@@ -585,7 +649,142 @@ void PhysicsWorld::FindPairs() {
             }
         }
     });
+    candidatesFound_ = 0;
+    for (size_t r = 0; r < nrun; ++r) candidatesFound_ += candRuns_[r].size();
+    candidatesMended_ = leftSince_ = 0;
+    joined_.clear();
+    remasked_.clear();
+    membersChanged_ = solidsChanged_ = false;
     pairsStale_ = false;
+}
+
+bool PhysicsWorld::MendPairs() {
+    // Past a point, mended candidates and records of the departed cost more than a fresh start.
+    size_t solids = remasked_.size();
+    for (const Contact& j : joined_) {
+        const Handle& h = handles_[j.slot];
+        if (h.live && h.gen == j.gen && !h.trigger) ++solids;
+    }
+    constexpr size_t kMostNewcomers = 64;
+    if (solids > kMostNewcomers || candidatesMended_ > candidatesFound_ / 2 + 4096 ||
+        leftSince_ + joined_.size() > askers_.size() / 8 + 64)
+        return false;
+    // The moving colliders that joined: a record, a query, and for a solid a place in others'.
+    for (const Contact& j : joined_) {
+        const Handle& h = handles_[j.slot];
+        if (!h.live || h.gen != j.gen) continue;  // gone again
+        const uint32_t slot = j.slot;
+        const Entry& e = entries_[slot];
+        const uint32_t place = static_cast<uint32_t>(near_.size());
+        near_.emplace_back();
+        Core& c = near_.back();
+        SetShape(c, e);
+        c.layerBit = masks_[slot].layerBit;
+        c.exclude = masks_[slot].exclude;
+        c.serial = e.serial;
+        c.slot = slot;
+        c.gen = e.gen;
+        c.moving = true;
+        c.collider = e.collider;
+        c.destroyed = h.destroyed;
+        c.listens = h.listens;
+        place_[slot] = place;
+        const Vec3 grow(MarginOf(true, e.trigger));
+        fat_[slot] = {e.shape.aabbMin - grow, e.shape.aabbMax + grow};
+        askerOf_[slot] = static_cast<uint32_t>(askers_.size());
+        askers_.push_back({fat_[slot], e.body, e.serial, slot, 0, e.gen, place, masks_[slot].layerBit, masks_[slot].exclude,
+                           e.trigger, true});
+        candidates_.push_back({0, 0, 0});
+        refresh_[slot] = kRefindOwn;
+        if (!e.trigger) remasked_.push_back(slot);
+        ++leftSince_;  // it grows the records and the queries as much as one leaving leaves behind
+    }
+    joined_.clear();
+    newcomers_.clear();
+    for (const uint32_t slot : remasked_) {
+        const Entry& e = entries_[slot];
+        if (!e.live || place_[slot] == kNoPlace) continue;
+        newcomers_.push_back({fat_[slot], {e.serial, e.body, slot, e.gen, masks_[slot].layerBit, masks_[slot].exclude}, place_[slot]});
+    }
+    remasked_.clear();
+    if (solidsChanged_) {
+        BuildProbeGrid(true, solidProbes_, solidGrids_, false);
+        triggerGridStale_ = true;
+        solidsChanged_ = false;
+    }
+    if (membersChanged_) {
+        queries_.clear();
+        for (const Contact& o : order_)
+            if (handles_[o.slot].query) queries_.push_back(o);
+        for (uint32_t k = 0; k < queries_.size(); ++k) askers_[askerOf_[queries_[k].slot]].index = k;
+        membersChanged_ = false;
+    }
+    const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
+    if (candRuns_.size() < nrun) candRuns_.resize(nrun);
+    std::atomic<size_t> mended{0};
+    pool_.ParallelFor(nrun, 1, [this, &mended](size_t begin, size_t end) {
+        std::vector<Contact> scratch;
+        std::vector<uint32_t> merged;
+        size_t written = 0;
+        for (size_t r = begin; r < end; ++r) {
+            std::vector<uint32_t>& out = candRuns_[r];
+            const size_t last = std::min(askers_.size(), (r + 1) * kRunLength);
+            for (size_t i = r * kRunLength; i < last; ++i) {
+                Asker& q = askers_[i];
+                if (q.dead) continue;
+                uint8_t& flags = refresh_[q.slot];
+                if (flags & kRefindOwn) {
+                    const Entry& e = entries_[q.slot];
+                    const Vec3 grow(MarginOf(q.moving, q.trigger));
+                    if (q.moving) {
+                        q.box = {e.shape.aabbMin - grow, e.shape.aabbMax + grow};
+                        fat_[q.slot] = q.box;
+                    }
+                    q.layerBit = masks_[q.slot].layerBit;
+                    q.exclude = masks_[q.slot].exclude;
+                    const uint32_t first = static_cast<uint32_t>(out.size());
+                    FindCandidates(q, scratch, out);
+                    candidates_[i] = {static_cast<uint32_t>(r), first, static_cast<uint32_t>(out.size()) - first};
+                    written += candidates_[i].count;
+                    flags = 0;
+                    continue;
+                }
+                flags = 0;
+                if (newcomers_.empty()) continue;
+                // The newcomers this query would have found: as FindCandidates would take them.
+                merged.clear();
+                for (const Newcomer& n : newcomers_) {
+                    const Probe& o = n.probe;
+                    if (o.slot == q.slot || (q.body && o.body == q.body) || Excluded(q, o)) continue;
+                    if (!q.trigger && o.serial < q.serial) continue;
+                    if (!ShapeTests::AabbOverlap(q.box.min, q.box.max, n.box.min, n.box.max)) continue;
+                    merged.push_back(n.place);
+                }
+                if (merged.empty()) continue;
+                const Span old = candidates_[i];
+                const uint32_t* had = candRuns_[old.run].data() + old.begin;
+                scratch.clear();
+                for (uint32_t k = 0; k < old.count; ++k) scratch.push_back({near_[had[k]].serial, had[k], 0});
+                for (const uint32_t place : merged) {
+                    const uint64_t serial = near_[place].serial;
+                    auto at = std::lower_bound(scratch.begin(), scratch.end(), serial,
+                                               [](const Contact& c, uint64_t s) { return c.serial < s; });
+                    bool present = false;
+                    for (auto it = at; it != scratch.end() && it->serial == serial; ++it) present |= it->slot == place;
+                    if (!present) scratch.insert(at, {serial, place, 0});
+                }
+                // A collider that left and came back has both records, the old one marked.
+                if (scratch.size() == old.count) continue;
+                const uint32_t first = static_cast<uint32_t>(out.size());
+                for (const Contact& c : scratch) out.push_back(c.slot);
+                candidates_[i] = {static_cast<uint32_t>(r), first, static_cast<uint32_t>(scratch.size())};
+                written += scratch.size();
+            }
+        }
+        mended.fetch_add(written, std::memory_order_relaxed);
+    });
+    candidatesMended_ += mended.load();
+    return true;
 }
 
 // Every collider that may touch the query until the pairs are found again, by serial; pairs that

@@ -77,6 +77,8 @@ public:
     void SyncTransforms();
 
     size_t colliderCount() const { return order_.size(); }
+    // How many steps found every candidate pair anew, instead of mending the standing ones.
+    uint64_t pairSearches() const { return pairSearches_; }
 
     // ---- debug view ----
     struct DebugShape {
@@ -129,7 +131,8 @@ private:
         UniformGrid grid;
     };
     // Probes sorted by layer, then by cell, each layer in its grid (the grids' items index probes).
-    void BuildProbeGrid(bool moving, std::vector<Probe>& probes, std::vector<LayerGrid>& grids);
+    // refit: moving ones get boxes grown around where they are now (else they keep theirs, fat_).
+    void BuildProbeGrid(bool moving, std::vector<Probe>& probes, std::vector<LayerGrid>& grids, bool refit = true);
     // The cells that queries and records are laid out by, so that neighbours follow one another.
     struct Layout {
         float minX = 0.0f, minZ = 0.0f, inv = 1.0f;
@@ -158,11 +161,24 @@ private:
         uint32_t place;  // in near_, once the places are given
         uint32_t layerBit, exclude;
         bool trigger, moving;
+        bool dead = false;  // its collider left while the pairs stood
     };
-    // Candidate pairs: every collider whose box, grown by kMargin for moving ones, met the
-    // query's. They stand while every moving collider stays inside its grown box and nobody
-    // joins or leaves; each step then only tests its candidates exactly.
+    // Candidate pairs: every collider whose box, grown for moving ones, met the query's. They
+    // stand while every moving solid stays inside its grown box and no static one changes; each
+    // step then only tests its candidates exactly. What changes in the meantime is mended:
+    //   - a moving trigger that left its box finds its own candidates again (nobody else has it);
+    //   - a moving collider that joins gets a record and, as a query, its candidates; a solid one
+    //     is added to the candidates of every query whose box meets its own;
+    //   - one that leaves leaves a record that the tests skip, until the pairs are found anew.
+    // Solids are grown further than triggers: one leaving its box has all the pairs found again.
     static constexpr float kMargin = 0.5f;
+    static constexpr float kSolidMargin = 1.0f;
+    static float MarginOf(bool moving, bool trigger) { return !moving ? 0.0f : trigger ? kMargin : kSolidMargin; }
+    static constexpr uint32_t kNoPlace = ~0u;
+    // Mends the standing pairs for this step; false when finding them all again is due.
+    bool MendPairs();
+    // Bits of refresh_: find the query's own candidates again; add the solid to others'.
+    static constexpr uint8_t kRefindOwn = 1, kAddToOthers = 2;
     struct Span {
         uint32_t run, begin, count;
     };
@@ -234,6 +250,11 @@ private:
     };
 
     bool Valid(const Contact& c) const;
+    bool LeftBox(uint32_t slot) const {
+        const Box& f = fat_[slot];
+        const WorldShape& s = entries_[slot].shape;
+        return glm::any(glm::lessThan(s.aabbMin, f.min)) || glm::any(glm::greaterThan(s.aabbMax, f.max));
+    }
     void CompactOrder();
     void SyncShapes(bool parallel);
     void BuildSolidGrid();
@@ -311,6 +332,24 @@ private:
     std::vector<std::vector<Contact>> runs_, prevRuns_;
     std::vector<std::vector<Pending>> runEvents_;
     std::vector<Memory> memory_;  // by slot
+    // While the pairs stand: by slot, the query's index in askers_ (kNoPlace for none) and what
+    // the next step must mend for it; the moving colliders that joined since; whether moving
+    // solids joined or left (their grids are rebuilt); candidates written since the pairs were
+    // found against those found then, and the records and queries of colliders that left.
+    std::vector<uint32_t> askerOf_;
+    std::vector<uint8_t> refresh_;
+    std::vector<Contact> joined_;
+    std::vector<uint32_t> remasked_;  // moving solids whose layer or excluded layers changed
+    bool membersChanged_ = false, solidsChanged_ = false;
+    size_t candidatesFound_ = 0, candidatesMended_ = 0, leftSince_ = 0;
+    // The solids to add to others' candidates this step, with what the test needs of them.
+    struct Newcomer {
+        Box box;
+        Probe probe;
+        uint32_t place;
+    };
+    std::vector<Newcomer> newcomers_;
+    uint64_t pairSearches_ = 0;
     std::vector<Found> found_;  // by index in queries_
     std::vector<Contact> dispatching_;
     std::vector<UniformGrid::Item> items_;
