@@ -78,6 +78,9 @@ void Frames(benchmark::State& state, int agents, int threads) {
     wall.reserve(static_cast<size_t>(state.max_iterations));
     cpu.reserve(static_cast<size_t>(state.max_iterations));
     const uint64_t allocBefore = gAllocations.load();
+    PhysicsWorld& physics = PhysicsWorld::Of(match.scene);
+    const uint64_t searchesBefore = physics.pairSearches();
+    const int64_t framesBefore = match.scene.time().frameCount;
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
         const double cpuBegin = ThreadMs();
@@ -98,6 +101,9 @@ void Frames(benchmark::State& state, int agents, int threads) {
     state.counters["us_per_agent"] = median * 1000.0 / static_cast<double>(agents + kUnits.total());
     state.counters["allocs_per_frame"] = static_cast<double>(gAllocations.load() - allocBefore) / frames;
     state.counters["threads"] = threads;
+    // Physics steps that found every candidate pair anew rather than mending the standing ones.
+    state.counters["pair_searches_per_s"] =
+        static_cast<double>(physics.pairSearches() - searchesBefore) * 60.0 / std::max(1.0, static_cast<double>(match.scene.time().frameCount - framesBefore));
     state.counters["humans_end"] = static_cast<double>(match.humans());
     state.counters["zombies_end"] = static_cast<double>(match.zombies());
     state.counters["soldiers_end"] = static_cast<double>(match.soldiers());

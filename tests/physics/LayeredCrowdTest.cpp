@@ -112,9 +112,9 @@ struct Crowd {
 bool IsSensor(const std::string& name) { return name[0] == 'e' || name.rfind("zone", 0) == 0; }
 
 TEST(PhysicsLayers, ACrowdOfTwoSidesIsReportedAsTestingEveryPairSaysOnAnyNumberOfThreads) {
-    // Walking fast, the bodies leave their boxes nearly every step and the pairs are found anew;
-    // shuffling, the pairs stand and are mended for the senses that move on, the dead and the
-    // newcomers.
+    // Walking fast, crowds of bodies leave their boxes every step and the pairs are found anew;
+    // walking slower, a few do and are mended; shuffling, the pairs stand and are mended for the
+    // senses that move on, the dead and the newcomers.
     auto run = [](int threads, bool check, float walk) {
         Crowd crowd(threads);
         Random rng;
@@ -182,7 +182,7 @@ TEST(PhysicsLayers, ACrowdOfTwoSidesIsReportedAsTestingEveryPairSaysOnAnyNumberO
         }
         return all;
     };
-    for (const float walk : {0.6f, 0.04f}) {
+    for (const float walk : {0.6f, 0.15f, 0.04f}) {
         const std::vector<std::string> one = run(1, true, walk);
         EXPECT_EQ(run(4, false, walk), one) << walk;
     }

@@ -452,11 +452,12 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
         // bucketStart_[b] is now where bucket b ends.
         rebuild_.swap(rebuildSorted_);
     }
-    // A solid that left its grown box has the pairs found again; a trigger its own.
-    std::atomic<bool> escaped{false};
+    // A trigger that left its grown box finds its own candidates again; a solid is also added
+    // anew to others', and a crowd of them has all the pairs found again.
+    std::atomic<size_t> escaped{0};
     const bool placed = !pairsStale_;
     auto build = [this, &escaped, placed](size_t begin, size_t end) {
-        bool out = false;
+        size_t out = 0;
         for (size_t i = begin; i < end; ++i) {
             const uint32_t slot = rebuild_[i];
             Entry& e = entries_[slot];
@@ -465,10 +466,10 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
             if (!placed || place_[slot] == kNoPlace) continue;
             SetShape(near_[place_[slot]], e);
             if (!LeftBox(slot)) continue;
-            if (e.trigger) refresh_[slot] |= kRefindOwn;
-            else out = true;
+            refresh_[slot] |= e.trigger ? kRefindOwn : kRefindOwn | kAddToOthers;
+            out += e.trigger ? 0 : 1;
         }
-        if (out) escaped.store(true, std::memory_order_relaxed);
+        if (out) escaped.fetch_add(out, std::memory_order_relaxed);
     };
     if (split) {
         pool_.ParallelFor(bucketStart_.size() - 1, 1, [this, &build](size_t begin, size_t end) {
@@ -477,7 +478,13 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     } else {
         build(0, nbuild);
     }
-    if (escaped.load() || staticGridDirty_) pairsStale_ = true;
+    const size_t escapedSolids = escaped.load();
+    if (escapedSolids > kMostNewcomers || staticGridDirty_) pairsStale_ = true;
+    if (!pairsStale_ && escapedSolids > 0) {
+        for (const uint32_t slot : rebuild_)
+            if (refresh_[slot] & kAddToOthers) remasked_.push_back(slot);
+        solidsChanged_ = true;
+    }
     if (!pairsStale_ && !MendPairs()) pairsStale_ = true;
     if (pairsStale_) FindPairs();
     else triggerGridStale_ = true;  // the queries' grid of moving triggers, rebuilt when asked
@@ -665,7 +672,6 @@ bool PhysicsWorld::MendPairs() {
         const Handle& h = handles_[j.slot];
         if (h.live && h.gen == j.gen && !h.trigger) ++solids;
     }
-    constexpr size_t kMostNewcomers = 64;
     if (solids > kMostNewcomers || candidatesMended_ > candidatesFound_ / 2 + 4096 ||
         leftSince_ + joined_.size() > askers_.size() / 8 + 64)
         return false;
@@ -704,6 +710,9 @@ bool PhysicsWorld::MendPairs() {
     for (const uint32_t slot : remasked_) {
         const Entry& e = entries_[slot];
         if (!e.live || place_[slot] == kNoPlace) continue;
+        // Filed anew around where it is: its own candidates are found with the same box.
+        const Vec3 grow(kSolidMargin);
+        fat_[slot] = {e.shape.aabbMin - grow, e.shape.aabbMax + grow};
         newcomers_.push_back({fat_[slot], {e.serial, e.body, slot, e.gen, masks_[slot].layerBit, masks_[slot].exclude}, place_[slot]});
     }
     remasked_.clear();
@@ -724,11 +733,22 @@ bool PhysicsWorld::MendPairs() {
     std::atomic<size_t> mended{0};
     pool_.ParallelFor(nrun, 1, [this, &mended](size_t begin, size_t end) {
         std::vector<Contact> scratch;
-        std::vector<uint32_t> merged;
+        std::vector<uint32_t> merged, nearby;
         size_t written = 0;
         for (size_t r = begin; r < end; ++r) {
             std::vector<uint32_t>& out = candRuns_[r];
             const size_t last = std::min(askers_.size(), (r + 1) * kRunLength);
+            // A run's queries lie close together: only the newcomers near all of them are asked about.
+            nearby.clear();
+            if (!newcomers_.empty()) {
+                Box all{Vec3(std::numeric_limits<float>::infinity()), Vec3(-std::numeric_limits<float>::infinity())};
+                for (size_t i = r * kRunLength; i < last; ++i) {
+                    all.min = glm::min(all.min, askers_[i].box.min);
+                    all.max = glm::max(all.max, askers_[i].box.max);
+                }
+                for (uint32_t k = 0; k < newcomers_.size(); ++k)
+                    if (ShapeTests::AabbOverlap(all.min, all.max, newcomers_[k].box.min, newcomers_[k].box.max)) nearby.push_back(k);
+            }
             for (size_t i = r * kRunLength; i < last; ++i) {
                 Asker& q = askers_[i];
                 if (q.dead) continue;
@@ -750,10 +770,11 @@ bool PhysicsWorld::MendPairs() {
                     continue;
                 }
                 flags = 0;
-                if (newcomers_.empty()) continue;
+                if (nearby.empty()) continue;
                 // The newcomers this query would have found: as FindCandidates would take them.
                 merged.clear();
-                for (const Newcomer& n : newcomers_) {
+                for (const uint32_t k : nearby) {
+                    const Newcomer& n = newcomers_[k];
                     const Probe& o = n.probe;
                     if (o.slot == q.slot || (q.body && o.body == q.body) || Excluded(q, o)) continue;
                     if (!q.trigger && o.serial < q.serial) continue;

@@ -23,9 +23,9 @@ class GameObject;
 class Rigidbody;
 
 // The one physics facade of a scene. Static colliders live in Bullet's collision world; moving
-// ones (under a Rigidbody) in a uniform grid of their boxes grown by half a unit, rebuilt when
-// one of them leaves its grown box or colliders join or leave. The pairs whose grown boxes meet
-// are kept as candidates until then, and each step finds among them, with exact shape tests:
+// ones (under a Rigidbody) in uniform grids, one a layer, of their boxes grown a little. The
+// pairs whose grown boxes meet are kept as candidates, mended as colliders move on, join, leave
+// or change layers (see below), and each step finds among them, with exact shape tests:
 //   - for every trigger, the solid colliders touching it (a moving trigger sees moving and static
 //     ones, a static trigger the moving ones; triggers never sense each other) and reports
 //     enter / stay / exit;
@@ -164,13 +164,14 @@ private:
         bool dead = false;  // its collider left while the pairs stood
     };
     // Candidate pairs: every collider whose box, grown for moving ones, met the query's. They
-    // stand while every moving solid stays inside its grown box and no static one changes; each
-    // step then only tests its candidates exactly. What changes in the meantime is mended:
+    // stand while no static collider changes; each step then only tests its candidates exactly.
+    // What changes in the meantime is mended:
     //   - a moving trigger that left its box finds its own candidates again (nobody else has it);
     //   - a moving collider that joins gets a record and, as a query, its candidates; a solid one
     //     is added to the candidates of every query whose box meets its own;
-    //   - one that leaves leaves a record that the tests skip, until the pairs are found anew.
-    // Solids are grown further than triggers: one leaving its box has all the pairs found again.
+    //   - one that leaves leaves a record that the tests skip, until the pairs are found anew;
+    //   - a moving solid that left its box is filed anew and added to others' as a newcomer is.
+    // Solids are grown further than triggers, so that few leave their boxes in a step.
     static constexpr float kMargin = 0.5f;
     static constexpr float kSolidMargin = 1.0f;
     static float MarginOf(bool moving, bool trigger) { return !moving ? 0.0f : trigger ? kMargin : kSolidMargin; }
@@ -179,6 +180,9 @@ private:
     bool MendPairs();
     // Bits of refresh_: find the query's own candidates again; add the solid to others'.
     static constexpr uint8_t kRefindOwn = 1, kAddToOthers = 2;
+    // Solids mended in one step at most (newcomers, moved on, changed layers); more, and the
+    // pairs are found anew.
+    static constexpr size_t kMostNewcomers = 32;
     struct Span {
         uint32_t run, begin, count;
     };
@@ -339,7 +343,7 @@ private:
     std::vector<uint32_t> askerOf_;
     std::vector<uint8_t> refresh_;
     std::vector<Contact> joined_;
-    std::vector<uint32_t> remasked_;  // moving solids whose layer or excluded layers changed
+    std::vector<uint32_t> remasked_;  // moving solids that changed layers or left their boxes
     bool membersChanged_ = false, solidsChanged_ = false;
     size_t candidatesFound_ = 0, candidatesMended_ = 0, leftSince_ = 0;
     // The solids to add to others' candidates this step, with what the test needs of them.
