@@ -479,7 +479,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
         build(0, nbuild);
     }
     const size_t escapedSolids = escaped.load();
-    if (escapedSolids > kMostNewcomers || staticGridDirty_) pairsStale_ = true;
+    if (escapedSolids > MostNewcomers() || staticGridDirty_) pairsStale_ = true;
     if (!pairsStale_ && escapedSolids > 0) {
         for (const uint32_t slot : rebuild_)
             if (refresh_[slot] & kAddToOthers) remasked_.push_back(slot);
@@ -672,7 +672,7 @@ bool PhysicsWorld::MendPairs() {
         const Handle& h = handles_[j.slot];
         if (h.live && h.gen == j.gen && !h.trigger) ++solids;
     }
-    if (solids > kMostNewcomers || candidatesMended_ > candidatesFound_ / 2 + 4096 ||
+    if (solids > MostNewcomers() || candidatesMended_ > candidatesFound_ / 2 + 4096 ||
         leftSince_ + joined_.size() > askers_.size() / 8 + 64)
         return false;
     // The moving colliders that joined: a record, a query, and for a solid a place in others'.

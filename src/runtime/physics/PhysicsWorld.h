@@ -182,7 +182,7 @@ private:
     static constexpr uint8_t kRefindOwn = 1, kAddToOthers = 2;
     // Solids mended in one step at most (newcomers, moved on, changed layers); more, and the
     // pairs are found anew.
-    static constexpr size_t kMostNewcomers = 32;
+    size_t MostNewcomers() const { return askers_.size() / 8 + 32; }
     struct Span {
         uint32_t run, begin, count;
     };
