@@ -225,7 +225,7 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, std::
                 probeBoxes_[k] = fat_[slot];
                 continue;
             }
-            const Vec3 grow(MarginOf(moving, false));
+            const Vec3 grow(moving ? kMargin : 0.0f);
             probeBoxes_[k] = {e.shape.aabbMin - grow, e.shape.aabbMax + grow};
             if (moving) fat_[slot] = probeBoxes_[k];
         }
@@ -497,9 +497,10 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     if (runs_.size() < nrun) runs_.resize(nrun);
     if (runEvents_.size() < nrun) runEvents_.resize(nrun);
     found_.resize(queries_.size());
+    if (scratch_.size() < nrun) scratch_.resize(nrun);
     pool_.ParallelFor(nrun, 1, [this](size_t begin, size_t end) {
-        std::vector<Touch> touches;
         for (size_t r = begin; r < end; ++r) {
+            std::vector<Touch>& touches = scratch_[r].touches;
             std::vector<Contact>& out = runs_[r];
             std::vector<Pending>& events = runEvents_[r];
             out.clear();
@@ -599,7 +600,7 @@ void PhysicsWorld::FindPairs() {
         for (size_t i = begin; i < end; ++i) {
             const Contact& qc = queries_[i];
             const Entry& e = entries_[qc.slot];
-            const Vec3 grow(MarginOf(e.moving, e.trigger));
+            const Vec3 grow(e.moving ? kMargin : 0.0f);
             const Box box{e.shape.aabbMin - grow, e.shape.aabbMax + grow};
             if (e.moving) fat_[qc.slot] = box;
             askers_[queryKeys_[i]] = {box, e.body, e.serial, qc.slot, static_cast<uint32_t>(i), qc.gen, 0,
@@ -643,9 +644,10 @@ void PhysicsWorld::FindPairs() {
     const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
     if (candRuns_.size() < nrun) candRuns_.resize(nrun);
     candidates_.resize(queries_.size());
+    if (scratch_.size() < nrun) scratch_.resize(nrun);
     pool_.ParallelFor(nrun, 1, [this](size_t begin, size_t end) {
-        std::vector<Contact> scratch;
         for (size_t r = begin; r < end; ++r) {
+            std::vector<Contact>& scratch = scratch_[r].contacts;
             std::vector<uint32_t>& out = candRuns_[r];
             out.clear();
             const size_t last = std::min(askers_.size(), (r + 1) * kRunLength);
@@ -695,7 +697,7 @@ bool PhysicsWorld::MendPairs() {
         c.destroyed = h.destroyed;
         c.listens = h.listens;
         place_[slot] = place;
-        const Vec3 grow(MarginOf(true, e.trigger));
+        const Vec3 grow(kMargin);
         fat_[slot] = {e.shape.aabbMin - grow, e.shape.aabbMax + grow};
         askerOf_[slot] = static_cast<uint32_t>(askers_.size());
         askers_.push_back({fat_[slot], e.body, e.serial, slot, 0, e.gen, place, masks_[slot].layerBit, masks_[slot].exclude,
@@ -711,7 +713,7 @@ bool PhysicsWorld::MendPairs() {
         const Entry& e = entries_[slot];
         if (!e.live || place_[slot] == kNoPlace) continue;
         // Filed anew around where it is: its own candidates are found with the same box.
-        const Vec3 grow(kSolidMargin);
+        const Vec3 grow(kMargin);
         fat_[slot] = {e.shape.aabbMin - grow, e.shape.aabbMax + grow};
         newcomers_.push_back({fat_[slot], {e.serial, e.body, slot, e.gen, masks_[slot].layerBit, masks_[slot].exclude}, place_[slot]});
     }
@@ -731,11 +733,13 @@ bool PhysicsWorld::MendPairs() {
     const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
     if (candRuns_.size() < nrun) candRuns_.resize(nrun);
     std::atomic<size_t> mended{0};
+    if (scratch_.size() < nrun) scratch_.resize(nrun);
     pool_.ParallelFor(nrun, 1, [this, &mended](size_t begin, size_t end) {
-        std::vector<Contact> scratch;
-        std::vector<uint32_t> merged, nearby;
         size_t written = 0;
         for (size_t r = begin; r < end; ++r) {
+            std::vector<Contact>& scratch = scratch_[r].contacts;
+            std::vector<uint32_t>& merged = scratch_[r].merged;
+            std::vector<uint32_t>& nearby = scratch_[r].nearby;
             std::vector<uint32_t>& out = candRuns_[r];
             const size_t last = std::min(askers_.size(), (r + 1) * kRunLength);
             // A run's queries lie close together: only the newcomers near all of them are asked about.
@@ -755,7 +759,7 @@ bool PhysicsWorld::MendPairs() {
                 uint8_t& flags = refresh_[q.slot];
                 if (flags & kRefindOwn) {
                     const Entry& e = entries_[q.slot];
-                    const Vec3 grow(MarginOf(q.moving, q.trigger));
+                    const Vec3 grow(q.moving ? kMargin : 0.0f);
                     if (q.moving) {
                         q.box = {e.shape.aabbMin - grow, e.shape.aabbMax + grow};
                         fat_[q.slot] = q.box;

@@ -171,10 +171,8 @@ private:
     //     is added to the candidates of every query whose box meets its own;
     //   - one that leaves leaves a record that the tests skip, until the pairs are found anew;
     //   - a moving solid that left its box is filed anew and added to others' as a newcomer is.
-    // Solids are grown further than triggers, so that few leave their boxes in a step.
+    // A crowd of solids leaving their boxes in one step has them all found anew.
     static constexpr float kMargin = 0.5f;
-    static constexpr float kSolidMargin = 1.0f;
-    static float MarginOf(bool moving, bool trigger) { return !moving ? 0.0f : trigger ? kMargin : kSolidMargin; }
     static constexpr uint32_t kNoPlace = ~0u;
     // Mends the standing pairs for this step; false when finding them all again is due.
     bool MendPairs();
@@ -353,6 +351,13 @@ private:
         uint32_t place;
     };
     std::vector<Newcomer> newcomers_;
+    // Each run's working lists, kept from step to step so that a step allocates nothing.
+    struct RunScratch {
+        std::vector<Touch> touches;
+        std::vector<Contact> contacts;
+        std::vector<uint32_t> merged, nearby;
+    };
+    std::vector<RunScratch> scratch_;
     uint64_t pairSearches_ = 0;
     std::vector<Found> found_;  // by index in queries_
     std::vector<Contact> dispatching_;
