@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/GameProcess.h"
+#include "runtime/engine/CommandLine.h"
 #include "runtime/engine/FrameTimes.h"
 
 namespace {
@@ -59,6 +60,36 @@ TEST(FrameTimes, LineFormat) {
     s.overBudget = 2;
     EXPECT_EQ(FrameTimes::Format(s),
               "frame stats: 3600 frames, median 4.21 ms, p90 5.10 ms, p99 7.81 ms, worst 19.00 ms, over 16.7 ms: 2");
+}
+
+// The measuring flags: a thread count from 1 up, one-line errors otherwise.
+TEST(FrameTimes, MeasuringFlagsParse) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        int threads;
+        bool stats;
+    };
+    const Case cases[] = {
+        {{"--frame-stats"}, true, 0, true},
+        {{"--threads", "4", "--frame-stats"}, true, 4, true},
+        {{"--threads", "1"}, true, 1, false},
+        {{"--threads", "0"}, false, 0, false},
+        {{"--threads", "-2"}, false, 0, false},
+        {{"--threads", "four"}, false, 0, false},
+        {{"--threads"}, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        ls::CommandLine o;
+        std::string error;
+        EXPECT_EQ(ls::CommandLine::Parse(c.args, o, error), c.ok) << c.args[0] << " " << error;
+        if (!c.ok) {
+            EXPECT_NE(error.find("--threads"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(o.threads, c.threads);
+        EXPECT_EQ(o.frameStats, c.stats);
+    }
 }
 
 // The shipped first level, headless: the line comes once at the end of the run, for every frame.
