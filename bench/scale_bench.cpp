@@ -7,7 +7,8 @@
 //   BM_ScaleFrame/agents/threaded: the frame-time distribution (median, 90th and 99th
 //     percentile, worst), the cost per agent, and the heap allocations per frame.
 //   BM_ScaleMinute: the same for a whole minute of play, for the worst frame against the median.
-//   BM_MemoryPerAgent: resident memory after two seconds of play, 1,000 agents against 20,000.
+//   BM_MemoryPerAgent: resident memory after two seconds of play, 1,000 agents against 20,000,
+//     and what the physics world's own tables hold.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -129,19 +130,22 @@ void BM_ScaleMinute(benchmark::State& state) { Frames(state, 20000, state.range(
 BENCHMARK(BM_ScaleMinute)->Arg(1)->ArgName("threaded")->Iterations(3600)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Resident memory grows with the agents; the slope between two sizes is what one agent costs.
-size_t ResidentAfterPlay(int agents) {
+size_t ResidentAfterPlay(int agents, size_t* physics = nullptr) {
     BenchOutbreak match(Scale(agents, 1));
     match.Start();
     for (int i = 0; i < 120; ++i) match.Frame();
+    if (physics) *physics = PhysicsWorld::Of(match.scene).memoryBytes();
     return ResidentBytes();
 }
 void BM_MemoryPerAgent(benchmark::State& state) {
     for (auto _ : state) {
         const size_t small = ResidentAfterPlay(1000);
-        const size_t large = ResidentAfterPlay(20000);
+        size_t physicsLarge = 0;
+        const size_t large = ResidentAfterPlay(20000, &physicsLarge);
         state.counters["resident_1000_mb"] = static_cast<double>(small) / 1048576.0;
         state.counters["resident_20000_mb"] = static_cast<double>(large) / 1048576.0;
         state.counters["bytes_per_agent"] = (static_cast<double>(large) - static_cast<double>(small)) / 19000.0;
+        state.counters["physics_bytes_per_agent"] = static_cast<double>(physicsLarge) / 20300.0;
     }
 }
 BENCHMARK(BM_MemoryPerAgent)->Iterations(1)->Unit(benchmark::kSecond);

@@ -1141,6 +1141,38 @@ void PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mas
     for (const Contact& c : found) out.push_back(entries_[c.slot].collider);
 }
 
+namespace {
+template <class T>
+size_t Bytes(const std::vector<T>& v) {
+    return v.capacity() * sizeof(T);
+}
+template <class T>
+size_t Bytes(const std::vector<std::vector<T>>& v) {
+    size_t n = v.capacity() * sizeof(std::vector<T>);
+    for (const auto& inner : v) n += Bytes(inner);
+    return n;
+}
+}  // namespace
+
+size_t PhysicsWorld::memoryBytes() const {
+    size_t n = Bytes(entries_) + Bytes(handles_) + Bytes(masks_) + Bytes(freeSlots_) + Bytes(order_);
+    for (const Entry& e : entries_) n += Bytes(e.receivers);
+    for (const auto* grids : {&solidGrids_, &staticGrids_}) {
+        n += Bytes(*grids);
+        for (const LayerGrid& g : *grids) n += g.grid.memoryBytes();
+    }
+    n += triggerGrid_.memoryBytes();
+    n += Bytes(solidProbes_) + Bytes(staticProbes_) + Bytes(layerBits_) + Bytes(probeLayer_) + Bytes(probeStart_) +
+         Bytes(probeSorted_) + Bytes(probeBoxes_) + Bytes(boxSorted_) + Bytes(near_) + Bytes(place_) + Bytes(placeStart_) +
+         Bytes(placeKeys_) + Bytes(fat_) + Bytes(candRuns_) + Bytes(candidates_) + Bytes(probeSlots_) + Bytes(probeKeys_) +
+         Bytes(stepFlags_) + Bytes(rebuild_) + Bytes(rebuildSorted_) + Bytes(bucketKeys_) + Bytes(bucketStart_) +
+         Bytes(queries_) + Bytes(queryKeys_) + Bytes(queryStart_) + Bytes(askers_) + Bytes(runs_) + Bytes(prevRuns_) +
+         Bytes(runEvents_) + Bytes(memory_) + Bytes(askerOf_) + Bytes(refresh_) + Bytes(joined_) + Bytes(remasked_) +
+         Bytes(newcomers_) + Bytes(scratch_) + Bytes(found_) + Bytes(dispatching_) + Bytes(items_);
+    for (const RunScratch& r : scratch_) n += Bytes(r.touches) + Bytes(r.contacts) + Bytes(r.merged) + Bytes(r.nearby);
+    return n;
+}
+
 void PhysicsWorld::CollectDebugShapes(std::vector<DebugShape>& out) const {
     out.clear();
     for (const Contact& o : order_) {

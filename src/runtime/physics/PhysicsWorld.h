@@ -77,6 +77,8 @@ public:
     void SyncTransforms();
 
     size_t colliderCount() const { return order_.size(); }
+    // Heap memory the world's own tables hold, in bytes (Bullet's static world left out).
+    size_t memoryBytes() const;
     // How many steps found every candidate pair anew, instead of mending the standing ones.
     uint64_t pairSearches() const { return pairSearches_; }
 
