@@ -60,7 +60,11 @@ std::string CommandLine::Usage() {
            "                    seconds count real run time (frames x dt), so they go on while the game is paused\n"
            "  --dump FILE       write the final state as JSON\n"
            "  --screenshot FILE write a PNG of the last frame (needs a display, e.g. under xvfb-run)\n"
-           "  --audio-wav FILE  write what the mixer played as a WAV file\n";
+           "  --audio-wav FILE  write what the mixer played as a WAV file\n"
+           "  --frame-stats     print the frame times of the run at its end: median, 90th and 99th\n"
+           "                    percentile, worst, and the frames over 16.7 ms\n"
+           "  --threads N       threads for the physics step and the paths (default: every core);\n"
+           "                    a seeded run gives the same result with any number\n";
 }
 
 bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& o, std::string& error) {
@@ -145,6 +149,13 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& o, st
             if (!path(o.screenshotPath)) return false;
         } else if (a == "--audio-wav") {
             if (!path(o.audioWavPath)) return false;
+        } else if (a == "--frame-stats") {
+            o.frameStats = true;
+        } else if (a == "--threads") {
+            int64_t n;
+            if (!value(v)) return false;
+            if (!ToInt(v, 1, 256, n)) return error = "--threads takes a number of threads from 1 to 256, not \"" + v + "\"", false;
+            o.threads = static_cast<int>(n);
         } else if (a == "--ads") {
             if (!value(o.ads)) return false;
             if (o.ads != "house" && o.ads != "none") return error = "--ads takes \"house\" or \"none\", not \"" + o.ads + "\"", false;
