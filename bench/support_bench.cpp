@@ -14,111 +14,25 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
-#include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include <nlohmann/json.hpp>
-
-#include "command/UnitController.h"
-#include "match/GameController.h"
-#include "population/UnitHuman.h"
-#include "population/UnitZombie.h"
-#include "runtime/data/DataLoader.h"
-#include "runtime/engine/CommandLine.h"
-#include "runtime/engine/Engine.h"
-#include "runtime/navigation/NavigationSystem.h"
+#include "BenchOutbreak.h"
 #include "runtime/physics/BoxCollider.h"
-#include "runtime/physics/PhysicsWorld.h"
-#include "runtime/scene/Scene.h"
-#include "runtime/store/SettingsStore.h"
 #include "support/AirSupportUnit.h"
 #include "support/Explosion.h"
-#include "world/GameMapGenerator.h"
 
 namespace {
 
 using namespace ls;
-
-constexpr const char* kWorldObjects = "levels/world-objects.json";
-
-// This thread's own processor time in milliseconds: the machine is shared, and a frame that lost
-// the processor to another program for a while is not a slower frame.
-double ThreadMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
-
-std::string ReadText(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
-// A scene with the runtime's systems, the level list loaded and a match and unit controller.
-class Level {
-public:
-    explicit Level(const char* name) {
-        folder_ = std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-        store_ = std::make_unique<SettingsStore>((folder_ / "settings.db").string());
-        scene.SetStore(store_.get());
-        scene.random().Seed(20261222);
-        std::string error;
-        if (!InstallSystems(scene, CommandLine{}, error)) throw std::runtime_error(error);
-        PhysicsWorld::Of(scene).SetQueryThreads(1);
-        NavigationSystem::Of(scene).settings().pathThreads = 1;
-        scene.log().SetSink([this](LogLevel level, const std::string& line) {
-            if (level == LogLevel::Error && errors++ < 5) std::fprintf(stderr, "%s\n", line.c_str());
-        });
-        loader = std::make_unique<DataLoader>(scene, DataFolder(LS_SOURCE_DATA_DIR));
-        loader->LoadLevelList();
-        Scene::Construction scope(scene);
-        GameObject* root = scene.CreateObject("GameController");
-        game = root->AddComponent<GameController>();
-        units = root->AddComponent<UnitController>();
-    }
-    ~Level() {
-        store_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-    TemplateRef Load(const char* path) { return TemplateRef{loader->LoadTemplate(path)}; }
-    void Frame() {
-        scene.RunFrame(1.0f / 60.0f);
-        scene.EndFrame();
-    }
-
-    Scene scene;
-    std::unique_ptr<DataLoader> loader;
-    GameController* game = nullptr;
-    UnitController* units = nullptr;
-    int errors = 0;
-
-private:
-    std::filesystem::path folder_;
-    std::unique_ptr<SettingsStore> store_;
-};
+using namespace ls::bench;
 
 void BM_ExplosionAmongUnits(benchmark::State& state) {
     const int total = static_cast<int>(state.range(0));
     constexpr float kHalf = 30.0f;  // the crowd's square
-    Level level("ls-support-bench-blast");
+    BenchOutbreak::Options options;
+    options.name = "ls-support-bench-blast";
+    options.city = false;
+    BenchOutbreak level(options);
     Scene& scene = level.scene;
     const TemplateRef civilian = level.Load("templates/population/Civilian.json");
     const TemplateRef zombie = level.Load("templates/population/Zombie.json");
@@ -168,54 +82,6 @@ void BM_ExplosionAmongUnits(benchmark::State& state) {
 }
 BENCHMARK(BM_ExplosionAmongUnits)->Arg(2000)->Iterations(400)->Unit(benchmark::kMicrosecond);
 
-// The outbreak of the population benchmark: a 40 x 40 city and `total` civilians and zombies, half
-// of each, on random road cells.
-class Outbreak : public Level {
-public:
-    explicit Outbreak(int total) : Level("ls-support-bench-outbreak") {
-        store().SetInt("gen_MapSizeWidth", 40);
-        store().SetInt("gen_MapSizeHeight", 40);
-        store().SetInt("gen_MapRoadIterations", 24);
-        store().SetInt("gen_CurentChunkSet", 0);
-        store().SetInt("gen_HumansValue", 0);
-        store().SetInt("gen_ZombiesSpawnerCount", 0);
-        nlohmann::json data = nlohmann::json::parse(ReadText(std::filesystem::path(LS_SOURCE_DATA_DIR) / kWorldObjects));
-        for (auto& o : data["objects"])
-            for (auto& c : o["components"])
-                if (c.value("class", "") == "GameMapGenerator") {
-                    c["humanPrefab"] = "templates/population/Civilian.json";
-                    c["zombieSpawnerPrefab"] = "templates/population/ZombieSpawner.json";
-                }
-        loader->LoadLevelText(kWorldObjects, data.dump());
-        gen = scene.FindFirst<GameMapGenerator>();
-        const TemplateRef civilian = Load("templates/population/Civilian.json");
-        const TemplateRef zombie = Load("templates/population/Zombie.json");
-        std::vector<Vec3> roads;
-        for (int32_t x = 1; x < gen->map.width - 1; ++x)
-            for (int32_t y = 1; y < gen->map.height - 1; ++y)
-                if (gen->map.chunkType[x][y] == 1) roads.push_back(gen->CellCentre(x, y));
-        // The barrage's target: the road cell nearest the middle of the city.
-        target = *std::min_element(roads.begin(), roads.end(),
-                                   [](const Vec3& a, const Vec3& b) { return glm::dot(a, a) < glm::dot(b, b); });
-        Random& r = scene.random();
-        const float spread = gen->chunkSize / 4.0f;
-        int humans = 0, zombies = 0;
-        Scene::Construction scope(scene);
-        while (humans + zombies < total) {
-            const bool human = humans <= zombies;
-            const Vec3 c = roads[static_cast<size_t>(r.Range(0, static_cast<int32_t>(roads.size())))];
-            const Vec3 p(c.x + r.Range(-spread, spread), 0.0f, c.z + r.Range(-spread, spread));
-            scene.Instantiate(human ? civilian : zombie, p, math::Euler(0.0f, r.Range(0.0f, 360.0f), 0.0f));
-            (human ? humans : zombies)++;
-        }
-    }
-    SettingsStore& store() { return *scene.store(); }
-    NavigationSystem& nav() { return NavigationSystem::Of(scene); }
-
-    GameMapGenerator* gen = nullptr;
-    Vec3 target{0.0f};
-};
-
 // Frame times of `frames` frames of the outbreak after its first two seconds; with `shells` > 0
 // an artillery barrage of that many shells is called at the start of the timed frames, and
 // `shellFrames` gets the frames in which a shell did its work.
@@ -225,13 +91,16 @@ constexpr float kStep = 0.02f;
 
 std::vector<double> OutbreakFrames(int total, int frames, int shells, std::vector<int>* shellFrames, int* errors,
                                    int* kills, int* pathBurst, bool harmless = false) {
-    Outbreak o(total);
+    BenchOutbreak::Options options;
+    options.name = "ls-support-bench-outbreak";
+    options.total = total;
+    BenchOutbreak o(options);
     o.game->StartGame();
     for (int i = 0; i < 100; ++i) o.scene.RunFrame(kStep), o.scene.EndFrame();
     AirSupportUnit* barrage = nullptr;
     if (shells > 0) {
         const TemplateRef artillery = o.Load("templates/support/Artillery.json");
-        GameObject* placed = o.scene.Instantiate(artillery, o.target, math::Identity());
+        GameObject* placed = o.scene.Instantiate(artillery, o.NearestRoadToOrigin(), math::Identity());
         barrage = placed->GetComponent<AirSupportUnit>();
         barrage->maxAmount = shells;
         if (harmless) {
@@ -285,12 +154,6 @@ Excess ShellExcess(const std::vector<double>& base, const std::vector<double>& w
     return out;
 }
 
-double Worst(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); }
-double Quantile(std::vector<double> v, double q) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
-}
 
 // Arguments: the outbreak's size, and whether the shells kill (1) or are blasts of radius 0 (0),
 // which leaves only the barrage's own work: the rays, the explosion objects and their effects.

@@ -107,8 +107,12 @@ bool PrepareBench(ls::CommandLine& options, std::filesystem::path& folder, std::
         {"position", {0, 80, -56}},
         {"rotation", {55, 0, 0}},
         {"components", {{{"class", "Camera"}, {"fieldOfView", 50}, {"farClipPlane", 500}, {"backgroundColor", "#6f8fb0"}}}}};
+    // The generator puts a civilian on every street and hands the match its saving goal: both
+    // want the match's controllers, as every level of the game has them.
+    const nlohmann::json controllers = {
+        {"name", "GameController"}, {"components", {{{"class", "GameController"}}, {{"class", "UnitController"}}}}};
     const nlohmann::json level = {
-        {"name", "Frame benchmark"}, {"parts", {"levels/world-objects.json"}}, {"objects", {camera}}};
+        {"name", "Frame benchmark"}, {"parts", {"levels/world-objects.json"}}, {"objects", {camera, controllers}}};
     std::ofstream(folder / "levels" / "index.json") << index.dump(1);
     std::ofstream(folder / "levels" / "bench.json") << level.dump(1);
     // Copies, not links: the loader keeps every read inside its data folder.
@@ -193,7 +197,15 @@ int main(int argc, char** argv) {
     }
 
 #if LS_HAVE_WINDOW
-    std::filesystem::path benchFolder;
+    // The benchmark's folder goes however the run ends, after the engine that reads from it.
+    struct RemoveAtExit {
+        std::filesystem::path folder;
+        ~RemoveAtExit() {
+            std::error_code ec;
+            if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+        }
+    } benchCleanup;
+    std::filesystem::path& benchFolder = benchCleanup.folder;
     if (benchFigures >= 0) {
         if (options.headless) {
             std::fprintf(stderr, "laststreets: --bench-figures measures the window; leave out --headless\n");
@@ -239,10 +251,7 @@ int main(int argc, char** argv) {
         const float side = std::sqrt(static_cast<float>(std::max(benchFigures, 1)) * 6.0f);
         BenchWalker::Populate(engine.scene(), benchFigures, CameraFocus(engine.scene()), side);
         ls::FrameBench bench(platform, benchFigures, 30);
-        const int status = engine.Run(bench);
-        std::error_code ec;
-        std::filesystem::remove_all(benchFolder, ec);
-        return status;
+        return engine.Run(bench);
     }
     return engine.Run(platform);
 #else

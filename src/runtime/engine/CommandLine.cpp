@@ -61,6 +61,10 @@ std::string CommandLine::Usage() {
            "  --dump FILE       write the final state as JSON\n"
            "  --screenshot FILE write a PNG of the last frame (needs a display, e.g. under xvfb-run)\n"
            "  --audio-wav FILE  write what the mixer played as a WAV file\n"
+           "  --frame-stats     print the frame times of the run at its end: median, 90th and 99th\n"
+           "                    percentile, worst, and the frames over 16.7 ms\n"
+           "  --threads N       threads for the physics step and the paths (default: every core);\n"
+           "                    a seeded run gives the same result with any number\n"
            "  --progress        print each level build's progress (\"laststreets: building level 1 ... 40%\");\n"
            "                    without it only a build slower than 10 s prints it\n";
 }
@@ -147,6 +151,13 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& o, st
             if (!path(o.screenshotPath)) return false;
         } else if (a == "--audio-wav") {
             if (!path(o.audioWavPath)) return false;
+        } else if (a == "--frame-stats") {
+            o.frameStats = true;
+        } else if (a == "--threads") {
+            int64_t n;
+            if (!value(v)) return false;
+            if (!ToInt(v, 1, 256, n)) return error = "--threads takes a number of threads from 1 to 256, not \"" + v + "\"", false;
+            o.threads = static_cast<int>(n);
         } else if (a == "--progress") {
             o.progress = true;
         } else if (a == "--ads") {

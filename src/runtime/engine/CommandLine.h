@@ -28,6 +28,10 @@ struct CommandLine {
     std::string ads;           // advertising provider: "" (none), "house"
     int width = 1280;
     int height = 720;
+    // Frame timing: print the run's frame-time distribution at its end.
+    bool frameStats = false;
+    // Threads for the physics step and the paths; 0: every core. A seeded run repeats the same.
+    int threads = 0;
     bool progress = false;     // print every level build's progress, not only a slow one's
 
     // False with one line in `error` for a bad flag or value.

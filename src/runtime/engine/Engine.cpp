@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -118,6 +119,7 @@ bool Engine::Tick(Platform& platform) {
     float dt = 0.0f;
     if (!platform.BeginFrame(*scene_, dt)) return false;
     if (script_ && !script_->Apply(*scene_, runTime_, error_)) return false;
+    const auto frameBegin = std::chrono::steady_clock::now();
     try {
         scene_->RunFrame(dt);
         platform.Render(*scene_);
@@ -126,14 +128,18 @@ bool Engine::Tick(Platform& platform) {
         error_ = e.what();
         return false;
     }
+    if (options_.frameStats)
+        frameTimes_.Add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameBegin).count());
     ++frame_;
     runTime_ += dt;
     return !scene_->quitRequested();
 }
 
 int Engine::Run(Platform& platform) {
+    if (options_.frameStats) frameTimes_.Reserve(options_.frames);
     while (Tick(platform)) {
     }
+    if (options_.frameStats) std::printf("%s\n", FrameTimes::Format(frameTimes_.Summarise()).c_str());
     int status = 0;
     if (!error_.empty()) {
         std::fprintf(stderr, "laststreets: %s\n", error_.c_str());

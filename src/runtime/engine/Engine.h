@@ -4,6 +4,7 @@
 
 #include "runtime/core/MathUtil.h"
 #include "runtime/engine/CommandLine.h"
+#include "runtime/engine/FrameTimes.h"
 
 namespace ls {
 
@@ -45,6 +46,7 @@ private:
     int64_t frame_ = 0;
     double runTime_ = 0.0;
     std::string error_;
+    FrameTimes frameTimes_;  // filled with --frame-stats
 };
 
 // Adds the runtime's systems (interface, physics, navigation, animation, sound, rendering

@@ -1,3 +1,5 @@
+#include <thread>
+
 #include "runtime/anim/AnimationSystem.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/engine/Engine.h"
@@ -16,8 +18,12 @@ namespace ls {
 // (agents move, then animation reads their motion, then sound, which animation events may start).
 bool InstallSystems(Scene& scene, const CommandLine& options, std::string& error) {
     UiSystem::Of(scene);
-    PhysicsWorld::Of(scene);
-    NavigationSystem::Of(scene);
+    // The step's queries on every core unless told otherwise, as the paths are: the reports come
+    // out the same for any number.
+    const unsigned cores = std::thread::hardware_concurrency();
+    PhysicsWorld::Of(scene).SetQueryThreads(options.threads > 0 ? options.threads : cores > 0 ? static_cast<int>(cores) : 1);
+    NavigationSystem& navigation = NavigationSystem::Of(scene);
+    if (options.threads > 0) navigation.settings().pathThreads = options.threads;
     AnimationSystem::Of(scene);
     AudioSystem* audio = scene.AddSystem(std::make_unique<AudioSystem>(scene));
     if (!options.audioWavPath.empty() && !audio->RecordTo(options.audioWavPath, error)) return false;

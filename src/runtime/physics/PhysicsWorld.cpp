@@ -49,8 +49,10 @@ void PhysicsWorld::Add(Collider& c) {
         handles_.emplace_back();
         masks_.emplace_back();
         memory_.emplace_back();
-        place_.emplace_back(0);
+        place_.emplace_back(kNoPlace);
         fat_.emplace_back();
+        askerOf_.emplace_back(kNoPlace);
+        refresh_.emplace_back(0);
     }
     Entry& e = entries_[slot];
     e.collider = &c;
@@ -66,7 +68,15 @@ void PhysicsWorld::Add(Collider& c) {
     e.version = e.object->transformVersion();
     handles_[slot] = {e.object, &c, e.gen, true, false, false, e.trigger || e.moving, e.moving, e.trigger};
     masks_[slot] = MasksOf(e);
-    pairsStale_ = true;
+    place_[slot] = askerOf_[slot] = kNoPlace;
+    refresh_[slot] = 0;
+    if (e.moving && !pairsStale_) {
+        joined_.push_back({e.serial, slot, e.gen});
+        membersChanged_ = true;
+        if (!e.trigger) solidsChanged_ = true;
+    } else {
+        pairsStale_ = true;
+    }
     handlesTaken_ = false;
     c.slot_ = static_cast<int32_t>(slot);
     c.world_ = this;
@@ -99,7 +109,18 @@ void PhysicsWorld::Remove(Collider& c) {
     e.receivers.clear();
     freeSlots_.push_back(slot);
     orderHasDead_ = true;
-    pairsStale_ = true;
+    if (e.moving && !pairsStale_) {
+        // Its record stays, marked, in the candidates of others until the pairs are found anew.
+        if (place_[slot] != kNoPlace) near_[place_[slot]].destroyed = true;
+        if (askerOf_[slot] != kNoPlace) askers_[askerOf_[slot]].dead = true;
+        membersChanged_ = true;
+        if (!e.trigger) solidsChanged_ = true;
+        ++leftSince_;
+    } else {
+        pairsStale_ = true;
+    }
+    place_[slot] = askerOf_[slot] = kNoPlace;
+    refresh_[slot] = 0;
     c.slot_ = -1;
     c.world_ = nullptr;
 }
@@ -149,31 +170,43 @@ void PhysicsWorld::SyncShapes(bool parallel) {
     for (const Contact& o : order_) {
         Entry& e = entries_[o.slot];
         if (e.object->transformVersion() == e.version) continue;
-        // The step's candidate pairs do not know where this moved to.
-        pairsStale_ = true;
         if (e.moving) {
             e.object->position();  // brings the cached world transform up to date on this thread
             rebuild_.push_back(o.slot);
         } else {
+            // The step's candidate pairs do not know where this moved to.
+            pairsStale_ = true;
             e.collider->BuildWorldShape(e.shape);
             e.version = e.object->transformVersion();
             statics_.Set(o.slot, e.shape);
             if (!e.trigger) staticGridDirty_ = true;
         }
     }
-    // The transforms are clean now, so building the shapes only reads them.
-    auto build = [this](size_t begin, size_t end) {
+    // The transforms are clean now, so building the shapes only reads them. A moving collider
+    // is mended as in the step: the step will not see it move again.
+    std::atomic<bool> escaped{false};
+    const bool placed = !pairsStale_;
+    auto build = [this, &escaped, placed](size_t begin, size_t end) {
+        bool out = false;
         for (size_t i = begin; i < end; ++i) {
-            Entry& e = entries_[rebuild_[i]];
+            const uint32_t slot = rebuild_[i];
+            Entry& e = entries_[slot];
             e.collider->BuildWorldShape(e.shape);
             e.version = e.object->transformVersion();
+            if (!placed || place_[slot] == kNoPlace) continue;
+            SetShape(near_[place_[slot]], e);
+            if (!LeftBox(slot)) continue;
+            if (e.trigger) refresh_[slot] |= kRefindOwn;
+            else out = true;
         }
+        if (out) escaped.store(true, std::memory_order_relaxed);
     };
     if (parallel) pool_.ParallelFor(rebuild_.size(), 512, build);
     else build(0, rebuild_.size());
+    if (escaped.load()) pairsStale_ = true;
 }
 
-void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, UniformGrid& grid) {
+void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, std::vector<LayerGrid>& grids, bool refit) {
     probeSlots_.clear();
     for (const Contact& o : order_) {
         const Handle& h = handles_[o.slot];
@@ -188,6 +221,10 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, Unifo
             const Entry& e = entries_[slot];
             probes[k] = {e.serial, e.body, slot, e.gen, masks_[slot].layerBit, masks_[slot].exclude};
             // Moving ones are filed by their grown boxes: the grid holds them while they stay inside.
+            if (moving && !refit && place_[slot] != kNoPlace) {
+                probeBoxes_[k] = fat_[slot];
+                continue;
+            }
             const Vec3 grow(moving ? kMargin : 0.0f);
             probeBoxes_[k] = {e.shape.aabbMin - grow, e.shape.aabbMax + grow};
             if (moving) fat_[slot] = probeBoxes_[k];
@@ -198,20 +235,44 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, Unifo
         lo = glm::min(lo, b.min);
         hi = glm::max(hi, b.max);
     }
-    // Counting sort by the cell of each shape's low corner (cells as the grid will lay them
-    // out, capped in number), so that colliders near each other sit near each other.
-    items_.clear();
+    // The layers present, lowest bit first; a handful at most in a match.
+    layerBits_.clear();
+    probeLayer_.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+        const uint32_t bit = probes[k].layerBit;
+        auto at = std::find(layerBits_.begin(), layerBits_.end(), bit);
+        if (at == layerBits_.end()) {
+            layerBits_.push_back(bit);
+            at = layerBits_.end() - 1;
+        }
+        probeLayer_[k] = static_cast<uint8_t>(at - layerBits_.begin());
+    }
+    if (layerBits_.size() > 1) {
+        std::vector<uint32_t>& unsorted = probeStart_;  // only a scratch here
+        unsorted.assign(layerBits_.begin(), layerBits_.end());
+        std::sort(layerBits_.begin(), layerBits_.end());
+        uint8_t rank[33];
+        for (size_t l = 0; l < unsorted.size(); ++l)
+            rank[l] = static_cast<uint8_t>(std::lower_bound(layerBits_.begin(), layerBits_.end(), unsorted[l]) - layerBits_.begin());
+        for (uint8_t& l : probeLayer_) l = rank[l];
+    }
+    const size_t layers = layerBits_.size();
+    // Counting sort by layer, then by the cell of each shape's low corner (cells as the grid will
+    // lay them out, capped in number), so that colliders near each other sit near each other.
+    grids.resize(layers);
     if (n > 0) {
-        const float cell = std::max(cellSize_, 1e-3f);
+        const double area = std::max(double(hi.x) - lo.x, 1e-3) * std::max(double(hi.z) - lo.z, 1e-3);
+        const float cell = std::max({cellSize_, 1e-3f, static_cast<float>(std::sqrt(area * static_cast<double>(layers) / double(1 << 20)) * 1.01)});
         const int w = std::clamp(static_cast<int>((hi.x - lo.x) / cell) + 1, 1, 4096);
         const int h = std::clamp(static_cast<int>((hi.z - lo.z) / cell) + 1, 1, 4096);
+        const size_t cells = static_cast<size_t>(w) * static_cast<size_t>(h);
         probeKeys_.resize(n);
-        probeStart_.assign(static_cast<size_t>(w) * static_cast<size_t>(h) + 1, 0);
+        probeStart_.assign(cells * layers + 1, 0);
         for (size_t k = 0; k < n; ++k) {
             const Box& b = probeBoxes_[k];
             const int x = std::clamp(static_cast<int>((b.min.x - lo.x) / cell), 0, w - 1);
             const int z = std::clamp(static_cast<int>((b.min.z - lo.z) / cell), 0, h - 1);
-            probeKeys_[k] = static_cast<uint32_t>(z * w + x);
+            probeKeys_[k] = static_cast<uint32_t>(probeLayer_[k] * cells + static_cast<size_t>(z * w + x));
             ++probeStart_[probeKeys_[k] + 1];
         }
         for (size_t c = 1; c < probeStart_.size(); ++c) probeStart_[c] += probeStart_[c - 1];
@@ -223,14 +284,32 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, Unifo
             boxSorted_[to] = probeBoxes_[k];
         }
         probes.swap(probeSorted_);
-        items_.resize(n);
-        for (uint32_t i = 0; i < n; ++i) items_[i] = {i, boxSorted_[i].min, boxSorted_[i].max};
+        // probeStart_[c] is now where key c ends: layer l's probes end where its last cell does.
+        for (size_t l = 0; l < layers; ++l) {
+            const uint32_t first = l == 0 ? 0u : probeStart_[l * cells - 1];
+            const uint32_t last = probeStart_[(l + 1) * cells - 1];
+            items_.clear();
+            for (uint32_t i = first; i < last; ++i) items_.push_back({i, boxSorted_[i].min, boxSorted_[i].max});
+            grids[l].layerBit = layerBits_[l];
+            grids[l].grid.Build(items_, cellSize_);
+        }
     }
-    grid.Build(items_, cellSize_);
+    if (moving && refit) {
+        layout_ = {};
+        if (n > 0) {
+            const double ex = std::max(double(hi.x) - lo.x, 1e-3), ez = std::max(double(hi.z) - lo.z, 1e-3);
+            const float cell = std::max({cellSize_, 1e-3f, static_cast<float>(std::sqrt(ex * ez / double(1 << 20)) * 1.01)});
+            layout_.minX = lo.x;
+            layout_.minZ = lo.z;
+            layout_.inv = 1.0f / cell;
+            layout_.w = static_cast<uint32_t>(std::clamp(std::ceil(ex / cell), 1.0, 4096.0));
+            layout_.h = static_cast<uint32_t>(std::clamp(std::ceil(ez / cell), 1.0, 4096.0));
+        }
+    }
 }
 
 void PhysicsWorld::BuildSolidGrid() {
-    BuildProbeGrid(true, solidProbes_, solidGrid_);
+    BuildProbeGrid(true, solidProbes_, solidGrids_);
     // The grown boxes are new: pairs found with the old ones no longer stand (the step finds
     // them again right after building the grid itself).
     pairsStale_ = true;
@@ -239,14 +318,21 @@ void PhysicsWorld::BuildSolidGrid() {
 }
 
 void PhysicsWorld::BuildStaticGrid() {
-    BuildProbeGrid(false, staticProbes_, staticGrid_);
+    BuildProbeGrid(false, staticProbes_, staticGrids_);
     staticGridDirty_ = false;
 }
 
 void PhysicsWorld::EnsureQueryGrids() {
     if (movingAdded_) {
         SyncShapes(false);
-        BuildSolidGrid();
+        if (pairsStale_) {
+            BuildSolidGrid();
+        } else {
+            // The standing pairs keep the boxes they were found with; the next step mends them.
+            BuildProbeGrid(true, solidProbes_, solidGrids_, false);
+            triggerGridStale_ = true;
+            movingAdded_ = false;
+        }
     }
     if (triggerGridStale_) {
         items_.clear();
@@ -290,7 +376,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                 const Masks now = MasksOf(e);
                 const bool remasked = now != masks_[slot];
                 masks_[slot] = now;
-                if (placed) {
+                if (placed && place_[slot] != kNoPlace) {
                     Core& c = near_[place_[slot]];
                     c.layerBit = masks_[slot].layerBit;
                     c.exclude = masks_[slot].exclude;
@@ -318,8 +404,17 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
         const uint32_t slot = order_[i].slot;
         const Handle& h = handles_[slot];
         if (stepFlags_[i] & 4) {
-            pairsStale_ = true;
-            if (!h.moving && !h.trigger) staticGridDirty_ = true;  // its probe carries the masks
+            if (!h.moving) {
+                pairsStale_ = true;
+                if (!h.trigger) staticGridDirty_ = true;  // its probe carries the masks
+            } else if (place_[slot] != kNoPlace) {
+                // Its own candidates, and for a solid its place in others' and in the grids.
+                refresh_[slot] |= kRefindOwn;
+                if (!h.trigger) {
+                    remasked_.push_back(slot);
+                    solidsChanged_ = true;
+                }
+            }
         }
         if (!(stepFlags_[i] & 2)) continue;
         if (h.moving) {
@@ -357,20 +452,24 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
         // bucketStart_[b] is now where bucket b ends.
         rebuild_.swap(rebuildSorted_);
     }
-    std::atomic<bool> escaped{false};
+    // A trigger that left its grown box finds its own candidates again; a solid is also added
+    // anew to others', and a crowd of them has all the pairs found again.
+    std::atomic<size_t> escaped{0};
     const bool placed = !pairsStale_;
     auto build = [this, &escaped, placed](size_t begin, size_t end) {
-        bool out = false;
+        size_t out = 0;
         for (size_t i = begin; i < end; ++i) {
             const uint32_t slot = rebuild_[i];
             Entry& e = entries_[slot];
             e.collider->BuildWorldShape(e.shape);
             e.version = e.object->transformVersion();
-            if (placed) SetShape(near_[place_[slot]], e);
-            const Box& f = fat_[slot];
-            out |= glm::any(glm::lessThan(e.shape.aabbMin, f.min)) || glm::any(glm::greaterThan(e.shape.aabbMax, f.max));
+            if (!placed || place_[slot] == kNoPlace) continue;
+            SetShape(near_[place_[slot]], e);
+            if (!LeftBox(slot)) continue;
+            refresh_[slot] |= e.trigger ? kRefindOwn : kRefindOwn | kAddToOthers;
+            out += e.trigger ? 0 : 1;
         }
-        if (out) escaped.store(true, std::memory_order_relaxed);
+        if (out) escaped.fetch_add(out, std::memory_order_relaxed);
     };
     if (split) {
         pool_.ParallelFor(bucketStart_.size() - 1, 1, [this, &build](size_t begin, size_t end) {
@@ -379,7 +478,14 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     } else {
         build(0, nbuild);
     }
-    if (escaped.load() || staticGridDirty_) pairsStale_ = true;
+    const size_t escapedSolids = escaped.load();
+    if (escapedSolids > MostNewcomers() || staticGridDirty_) pairsStale_ = true;
+    if (!pairsStale_ && escapedSolids > 0) {
+        for (const uint32_t slot : rebuild_)
+            if (refresh_[slot] & kAddToOthers) remasked_.push_back(slot);
+        solidsChanged_ = true;
+    }
+    if (!pairsStale_ && !MendPairs()) pairsStale_ = true;
     if (pairsStale_) FindPairs();
     else triggerGridStale_ = true;  // the queries' grid of moving triggers, rebuilt when asked
 
@@ -391,9 +497,10 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     if (runs_.size() < nrun) runs_.resize(nrun);
     if (runEvents_.size() < nrun) runEvents_.resize(nrun);
     found_.resize(queries_.size());
+    if (scratch_.size() < nrun) scratch_.resize(nrun);
     pool_.ParallelFor(nrun, 1, [this](size_t begin, size_t end) {
-        std::vector<Touch> touches;
         for (size_t r = begin; r < end; ++r) {
+            std::vector<Touch>& touches = scratch_[r].touches;
             std::vector<Contact>& out = runs_[r];
             std::vector<Pending>& events = runEvents_[r];
             out.clear();
@@ -403,6 +510,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                 // Everything read here by the query's place in the cell order, next to its
                 // neighbours', but the results, which are read in creation order.
                 const Asker& q = askers_[i];
+                if (q.dead) continue;
                 const Core& self = near_[q.place];
                 // The tests against static shapes read the query's full shape, far away by slot.
                 if (i + 2 < last) {
@@ -467,20 +575,21 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
 }
 
 void PhysicsWorld::FindPairs() {
+    ++pairSearches_;
     BuildSolidGrid();
     if (staticGridDirty_) BuildStaticGrid();
     queries_.clear();
     for (const Contact& o : order_)
         if (handles_[o.slot].query) queries_.push_back(o);
     // The queries run in the order of the grid cells they start in (a counting sort).
-    const size_t ncell = std::max<size_t>(1, solidGrid_.cellCount());
+    const size_t ncell = layout_.count();
     queryStart_.assign(ncell + 1, 0);
     queryKeys_.resize(queries_.size());
     // Waking the workers costs more than these short loops below several thousand queries.
-    pool_.ParallelFor(queries_.size(), kSerialBelow, [this, ncell](size_t begin, size_t end) {
+    pool_.ParallelFor(queries_.size(), kSerialBelow, [this](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const WorldShape& sh = entries_[queries_[i].slot].shape;
-            queryKeys_[i] = std::min<uint32_t>(solidGrid_.CellIndex((sh.aabbMin + sh.aabbMax) * 0.5f), static_cast<uint32_t>(ncell - 1));
+            queryKeys_[i] = layout_.Cell((sh.aabbMin + sh.aabbMax) * 0.5f);
         }
     });
     for (const uint32_t k : queryKeys_) ++queryStart_[k + 1];
@@ -503,7 +612,7 @@ void PhysicsWorld::FindPairs() {
     placeKeys_.resize(order_.size());
     for (size_t i = 0; i < order_.size(); ++i) {
         const WorldShape& sh = entries_[order_[i].slot].shape;
-        placeKeys_[i] = std::min<uint32_t>(solidGrid_.CellIndex((sh.aabbMin + sh.aabbMax) * 0.5f), static_cast<uint32_t>(ncell - 1));
+        placeKeys_[i] = layout_.Cell((sh.aabbMin + sh.aabbMax) * 0.5f);
         ++placeStart_[placeKeys_[i] + 1];
     }
     for (size_t c = 0; c < ncell; ++c) placeStart_[c + 1] += placeStart_[c];
@@ -526,13 +635,19 @@ void PhysicsWorld::FindPairs() {
             c.listens = handles_[slot].listens;
         }
     });
-    for (Asker& a : askers_) a.place = place_[a.slot];
+    std::fill(askerOf_.begin(), askerOf_.end(), kNoPlace);
+    std::fill(refresh_.begin(), refresh_.end(), uint8_t{0});
+    for (uint32_t i = 0; i < askers_.size(); ++i) {
+        askers_[i].place = place_[askers_[i].slot];
+        askerOf_[askers_[i].slot] = i;
+    }
     const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
     if (candRuns_.size() < nrun) candRuns_.resize(nrun);
     candidates_.resize(queries_.size());
+    if (scratch_.size() < nrun) scratch_.resize(nrun);
     pool_.ParallelFor(nrun, 1, [this](size_t begin, size_t end) {
-        std::vector<Contact> scratch;
         for (size_t r = begin; r < end; ++r) {
+            std::vector<Contact>& scratch = scratch_[r].contacts;
             std::vector<uint32_t>& out = candRuns_[r];
             out.clear();
             const size_t last = std::min(askers_.size(), (r + 1) * kRunLength);
@@ -543,7 +658,158 @@ void PhysicsWorld::FindPairs() {
             }
         }
     });
+    candidatesFound_ = 0;
+    for (size_t r = 0; r < nrun; ++r) candidatesFound_ += candRuns_[r].size();
+    candidatesMended_ = leftSince_ = 0;
+    joined_.clear();
+    remasked_.clear();
+    membersChanged_ = solidsChanged_ = false;
     pairsStale_ = false;
+}
+
+bool PhysicsWorld::MendPairs() {
+    // Past a point, mended candidates and records of the departed cost more than a fresh start.
+    size_t solids = remasked_.size();
+    for (const Contact& j : joined_) {
+        const Handle& h = handles_[j.slot];
+        if (h.live && h.gen == j.gen && !h.trigger) ++solids;
+    }
+    if (solids > MostNewcomers() || candidatesMended_ > candidatesFound_ / 2 + 4096 ||
+        leftSince_ + joined_.size() > askers_.size() / 8 + 64)
+        return false;
+    // The moving colliders that joined: a record, a query, and for a solid a place in others'.
+    for (const Contact& j : joined_) {
+        const Handle& h = handles_[j.slot];
+        if (!h.live || h.gen != j.gen) continue;  // gone again
+        const uint32_t slot = j.slot;
+        const Entry& e = entries_[slot];
+        const uint32_t place = static_cast<uint32_t>(near_.size());
+        near_.emplace_back();
+        Core& c = near_.back();
+        SetShape(c, e);
+        c.layerBit = masks_[slot].layerBit;
+        c.exclude = masks_[slot].exclude;
+        c.serial = e.serial;
+        c.slot = slot;
+        c.gen = e.gen;
+        c.moving = true;
+        c.collider = e.collider;
+        c.destroyed = h.destroyed;
+        c.listens = h.listens;
+        place_[slot] = place;
+        const Vec3 grow(kMargin);
+        fat_[slot] = {e.shape.aabbMin - grow, e.shape.aabbMax + grow};
+        askerOf_[slot] = static_cast<uint32_t>(askers_.size());
+        askers_.push_back({fat_[slot], e.body, e.serial, slot, 0, e.gen, place, masks_[slot].layerBit, masks_[slot].exclude,
+                           e.trigger, true});
+        candidates_.push_back({0, 0, 0});
+        refresh_[slot] = kRefindOwn;
+        if (!e.trigger) remasked_.push_back(slot);
+        ++leftSince_;  // it grows the records and the queries as much as one leaving leaves behind
+    }
+    joined_.clear();
+    newcomers_.clear();
+    for (const uint32_t slot : remasked_) {
+        const Entry& e = entries_[slot];
+        if (!e.live || place_[slot] == kNoPlace) continue;
+        // Filed anew around where it is: its own candidates are found with the same box.
+        const Vec3 grow(kMargin);
+        fat_[slot] = {e.shape.aabbMin - grow, e.shape.aabbMax + grow};
+        newcomers_.push_back({fat_[slot], {e.serial, e.body, slot, e.gen, masks_[slot].layerBit, masks_[slot].exclude}, place_[slot]});
+    }
+    remasked_.clear();
+    if (solidsChanged_) {
+        BuildProbeGrid(true, solidProbes_, solidGrids_, false);
+        triggerGridStale_ = true;
+        solidsChanged_ = false;
+    }
+    if (membersChanged_) {
+        queries_.clear();
+        for (const Contact& o : order_)
+            if (handles_[o.slot].query) queries_.push_back(o);
+        for (uint32_t k = 0; k < queries_.size(); ++k) askers_[askerOf_[queries_[k].slot]].index = k;
+        membersChanged_ = false;
+    }
+    const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
+    if (candRuns_.size() < nrun) candRuns_.resize(nrun);
+    std::atomic<size_t> mended{0};
+    if (scratch_.size() < nrun) scratch_.resize(nrun);
+    pool_.ParallelFor(nrun, 1, [this, &mended](size_t begin, size_t end) {
+        size_t written = 0;
+        for (size_t r = begin; r < end; ++r) {
+            std::vector<Contact>& scratch = scratch_[r].contacts;
+            std::vector<uint32_t>& merged = scratch_[r].merged;
+            std::vector<uint32_t>& nearby = scratch_[r].nearby;
+            std::vector<uint32_t>& out = candRuns_[r];
+            const size_t last = std::min(askers_.size(), (r + 1) * kRunLength);
+            // A run's queries lie close together: only the newcomers near all of them are asked about.
+            nearby.clear();
+            if (!newcomers_.empty()) {
+                Box all{Vec3(std::numeric_limits<float>::infinity()), Vec3(-std::numeric_limits<float>::infinity())};
+                for (size_t i = r * kRunLength; i < last; ++i) {
+                    all.min = glm::min(all.min, askers_[i].box.min);
+                    all.max = glm::max(all.max, askers_[i].box.max);
+                }
+                for (uint32_t k = 0; k < newcomers_.size(); ++k)
+                    if (ShapeTests::AabbOverlap(all.min, all.max, newcomers_[k].box.min, newcomers_[k].box.max)) nearby.push_back(k);
+            }
+            for (size_t i = r * kRunLength; i < last; ++i) {
+                Asker& q = askers_[i];
+                if (q.dead) continue;
+                uint8_t& flags = refresh_[q.slot];
+                if (flags & kRefindOwn) {
+                    const Entry& e = entries_[q.slot];
+                    const Vec3 grow(q.moving ? kMargin : 0.0f);
+                    if (q.moving) {
+                        q.box = {e.shape.aabbMin - grow, e.shape.aabbMax + grow};
+                        fat_[q.slot] = q.box;
+                    }
+                    q.layerBit = masks_[q.slot].layerBit;
+                    q.exclude = masks_[q.slot].exclude;
+                    const uint32_t first = static_cast<uint32_t>(out.size());
+                    FindCandidates(q, scratch, out);
+                    candidates_[i] = {static_cast<uint32_t>(r), first, static_cast<uint32_t>(out.size()) - first};
+                    written += candidates_[i].count;
+                    flags = 0;
+                    continue;
+                }
+                flags = 0;
+                if (nearby.empty()) continue;
+                // The newcomers this query would have found: as FindCandidates would take them.
+                merged.clear();
+                for (const uint32_t k : nearby) {
+                    const Newcomer& n = newcomers_[k];
+                    const Probe& o = n.probe;
+                    if (o.slot == q.slot || (q.body && o.body == q.body) || Excluded(q, o)) continue;
+                    if (!q.trigger && o.serial < q.serial) continue;
+                    if (!ShapeTests::AabbOverlap(q.box.min, q.box.max, n.box.min, n.box.max)) continue;
+                    merged.push_back(n.place);
+                }
+                if (merged.empty()) continue;
+                const Span old = candidates_[i];
+                const uint32_t* had = candRuns_[old.run].data() + old.begin;
+                scratch.clear();
+                for (uint32_t k = 0; k < old.count; ++k) scratch.push_back({near_[had[k]].serial, had[k], 0});
+                for (const uint32_t place : merged) {
+                    const uint64_t serial = near_[place].serial;
+                    auto at = std::lower_bound(scratch.begin(), scratch.end(), serial,
+                                               [](const Contact& c, uint64_t s) { return c.serial < s; });
+                    bool present = false;
+                    for (auto it = at; it != scratch.end() && it->serial == serial; ++it) present |= it->slot == place;
+                    if (!present) scratch.insert(at, {serial, place, 0});
+                }
+                // A collider that left and came back has both records, the old one marked.
+                if (scratch.size() == old.count) continue;
+                const uint32_t first = static_cast<uint32_t>(out.size());
+                for (const Contact& c : scratch) out.push_back(c.slot);
+                candidates_[i] = {static_cast<uint32_t>(r), first, static_cast<uint32_t>(scratch.size())};
+                written += scratch.size();
+            }
+        }
+        mended.fetch_add(written, std::memory_order_relaxed);
+    });
+    candidatesMended_ += mended.load();
+    return true;
 }
 
 // Every collider that may touch the query until the pairs are found again, by serial; pairs that
@@ -554,21 +820,27 @@ void PhysicsWorld::FindCandidates(const Asker& q, std::vector<Contact>& scratch,
     std::vector<Contact>& out = scratch;
     out.clear();
     const size_t first = 0;
-    solidGrid_.Query(q.box.min, q.box.max, [&](const UniformGrid::Item& it) {
-        const Probe& o = solidProbes_[it.slot];
-        if (o.slot == q.slot) return;
-        if (q.body && o.body == q.body) return;
-        if (Excluded(q, o)) return;
-        // Two moving solids are tested once, by the older of the two.
-        if (!q.trigger && o.serial < q.serial) return;
-        out.push_back({o.serial, o.slot, o.gen});
-    });
-    if (q.moving)
-        staticGrid_.Query(q.box.min, q.box.max, [&](const UniformGrid::Item& it) {
-            const Probe& o = staticProbes_[it.slot];
+    for (const LayerGrid& g : solidGrids_) {
+        if (q.exclude & g.layerBit) continue;
+        g.grid.Query(q.box.min, q.box.max, [&](const UniformGrid::Item& it) {
+            const Probe& o = solidProbes_[it.slot];
+            if (o.slot == q.slot) return;
+            if (q.body && o.body == q.body) return;
             if (Excluded(q, o)) return;
+            // Two moving solids are tested once, by the older of the two.
+            if (!q.trigger && o.serial < q.serial) return;
             out.push_back({o.serial, o.slot, o.gen});
         });
+    }
+    if (q.moving)
+        for (const LayerGrid& g : staticGrids_) {
+            if (q.exclude & g.layerBit) continue;
+            g.grid.Query(q.box.min, q.box.max, [&](const UniformGrid::Item& it) {
+                const Probe& o = staticProbes_[it.slot];
+                if (Excluded(q, o)) return;
+                out.push_back({o.serial, o.slot, o.gen});
+            });
+        }
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), BySerial<Contact, Contact>);
     for (const Contact& c : out) places.push_back(place_[c.slot]);
 }
@@ -804,8 +1076,10 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask mask, Ra
     const std::function<bool(uint32_t)> accept = [&](uint32_t slot) { return Accept(slot, mask); };
     const bool staticHit = statics_.Raycast(r.origin, r.direction, best, accept, sh);
     if (staticHit) best = sh.distance;
-    for (const UniformGrid* grid : {&solidGrid_, &triggerGrid_}) {
-        const bool probed = grid == &solidGrid_;
+    const size_t ngrid = solidGrids_.size() + 1;
+    for (size_t g = 0; g < ngrid; ++g) {
+        const bool probed = g + 1 < ngrid;
+        const UniformGrid* grid = probed ? &solidGrids_[g].grid : &triggerGrid_;
         grid->Raycast(
             r.origin, r.direction, best,
             [&](const UniformGrid::Item& it) {
@@ -857,13 +1131,46 @@ void PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mas
         const Entry& e = entries_[slot];
         if (ShapeTests::Overlap(q, e.shape)) found.push_back({e.serial, slot, e.gen});
     };
-    solidGrid_.Query(q.aabbMin, q.aabbMax, [&](const UniformGrid::Item& it) { consider(solidProbes_[it.slot].slot); });
+    for (const LayerGrid& g : solidGrids_)
+        g.grid.Query(q.aabbMin, q.aabbMax, [&](const UniformGrid::Item& it) { consider(solidProbes_[it.slot].slot); });
     triggerGrid_.Query(q.aabbMin, q.aabbMax, [&](const UniformGrid::Item& it) { consider(it.slot); });
     statics_.QueryAabb(q.aabbMin, q.aabbMax, consider);
     std::sort(found.begin(), found.end(), BySerial<Contact, Contact>);
     found.erase(std::unique(found.begin(), found.end(), [](const Contact& a, const Contact& b) { return a.slot == b.slot; }),
                 found.end());
     for (const Contact& c : found) out.push_back(entries_[c.slot].collider);
+}
+
+namespace {
+template <class T>
+size_t Bytes(const std::vector<T>& v) {
+    return v.capacity() * sizeof(T);
+}
+template <class T>
+size_t Bytes(const std::vector<std::vector<T>>& v) {
+    size_t n = v.capacity() * sizeof(std::vector<T>);
+    for (const auto& inner : v) n += Bytes(inner);
+    return n;
+}
+}  // namespace
+
+size_t PhysicsWorld::memoryBytes() const {
+    size_t n = Bytes(entries_) + Bytes(handles_) + Bytes(masks_) + Bytes(freeSlots_) + Bytes(order_);
+    for (const Entry& e : entries_) n += Bytes(e.receivers);
+    for (const auto* grids : {&solidGrids_, &staticGrids_}) {
+        n += Bytes(*grids);
+        for (const LayerGrid& g : *grids) n += g.grid.memoryBytes();
+    }
+    n += triggerGrid_.memoryBytes();
+    n += Bytes(solidProbes_) + Bytes(staticProbes_) + Bytes(layerBits_) + Bytes(probeLayer_) + Bytes(probeStart_) +
+         Bytes(probeSorted_) + Bytes(probeBoxes_) + Bytes(boxSorted_) + Bytes(near_) + Bytes(place_) + Bytes(placeStart_) +
+         Bytes(placeKeys_) + Bytes(fat_) + Bytes(candRuns_) + Bytes(candidates_) + Bytes(probeSlots_) + Bytes(probeKeys_) +
+         Bytes(stepFlags_) + Bytes(rebuild_) + Bytes(rebuildSorted_) + Bytes(bucketKeys_) + Bytes(bucketStart_) +
+         Bytes(queries_) + Bytes(queryKeys_) + Bytes(queryStart_) + Bytes(askers_) + Bytes(runs_) + Bytes(prevRuns_) +
+         Bytes(runEvents_) + Bytes(memory_) + Bytes(askerOf_) + Bytes(refresh_) + Bytes(joined_) + Bytes(remasked_) +
+         Bytes(newcomers_) + Bytes(scratch_) + Bytes(found_) + Bytes(dispatching_) + Bytes(items_);
+    for (const RunScratch& r : scratch_) n += Bytes(r.touches) + Bytes(r.contacts) + Bytes(r.merged) + Bytes(r.nearby);
+    return n;
 }
 
 void PhysicsWorld::CollectDebugShapes(std::vector<DebugShape>& out) const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -22,9 +23,9 @@ class GameObject;
 class Rigidbody;
 
 // The one physics facade of a scene. Static colliders live in Bullet's collision world; moving
-// ones (under a Rigidbody) in a uniform grid of their boxes grown by half a unit, rebuilt when
-// one of them leaves its grown box or colliders join or leave. The pairs whose grown boxes meet
-// are kept as candidates until then, and each step finds among them, with exact shape tests:
+// ones (under a Rigidbody) in uniform grids, one a layer, of their boxes grown a little. The
+// pairs whose grown boxes meet are kept as candidates, mended as colliders move on, join, leave
+// or change layers (see below), and each step finds among them, with exact shape tests:
 //   - for every trigger, the solid colliders touching it (a moving trigger sees moving and static
 //     ones, a static trigger the moving ones; triggers never sense each other) and reports
 //     enter / stay / exit;
@@ -76,6 +77,10 @@ public:
     void SyncTransforms();
 
     size_t colliderCount() const { return order_.size(); }
+    // Heap memory the world's own tables hold, in bytes (Bullet's static world left out).
+    size_t memoryBytes() const;
+    // How many steps found every candidate pair anew, instead of mending the standing ones.
+    uint64_t pairSearches() const { return pairSearches_; }
 
     // ---- debug view ----
     struct DebugShape {
@@ -121,7 +126,27 @@ private:
         uint32_t slot, gen;
         uint32_t layerBit, exclude;
     };
-    void BuildProbeGrid(bool moving, std::vector<Probe>& probes, UniformGrid& grid);
+    // The solid colliders of one layer in a grid of their own: a query skips every layer it
+    // excludes without reading a box of it (a zombie's senses never walk through the horde's bodies).
+    struct LayerGrid {
+        uint32_t layerBit = 0;
+        UniformGrid grid;
+    };
+    // Probes sorted by layer, then by cell, each layer in its grid (the grids' items index probes).
+    // refit: moving ones get boxes grown around where they are now (else they keep theirs, fat_).
+    void BuildProbeGrid(bool moving, std::vector<Probe>& probes, std::vector<LayerGrid>& grids, bool refit = true);
+    // The cells that queries and records are laid out by, so that neighbours follow one another.
+    struct Layout {
+        float minX = 0.0f, minZ = 0.0f, inv = 1.0f;
+        uint32_t w = 1, h = 1;
+        size_t count() const { return static_cast<size_t>(w) * h; }
+        uint32_t Cell(const Vec3& p) const {
+            const auto clampTo = [](float v, uint32_t n) {
+                return v < 0.0f ? 0u : std::min(static_cast<uint32_t>(v), n - 1);
+            };
+            return clampTo((p.z - minZ) * inv, h) * w + clampTo((p.x - minX) * inv, w);
+        }
+    };
 
     // A query's own side when the candidates are gathered, kept in the order of the grid cells
     // it starts in, so that neighbours, which read the same cells, follow one another.
@@ -138,11 +163,26 @@ private:
         uint32_t place;  // in near_, once the places are given
         uint32_t layerBit, exclude;
         bool trigger, moving;
+        bool dead = false;  // its collider left while the pairs stood
     };
-    // Candidate pairs: every collider whose box, grown by kMargin for moving ones, met the
-    // query's. They stand while every moving collider stays inside its grown box and nobody
-    // joins or leaves; each step then only tests its candidates exactly.
+    // Candidate pairs: every collider whose box, grown for moving ones, met the query's. They
+    // stand while no static collider changes; each step then only tests its candidates exactly.
+    // What changes in the meantime is mended:
+    //   - a moving trigger that left its box finds its own candidates again (nobody else has it);
+    //   - a moving collider that joins gets a record and, as a query, its candidates; a solid one
+    //     is added to the candidates of every query whose box meets its own;
+    //   - one that leaves leaves a record that the tests skip, until the pairs are found anew;
+    //   - a moving solid that left its box is filed anew and added to others' as a newcomer is.
+    // A crowd of solids leaving their boxes in one step has them all found anew.
     static constexpr float kMargin = 0.5f;
+    static constexpr uint32_t kNoPlace = ~0u;
+    // Mends the standing pairs for this step; false when finding them all again is due.
+    bool MendPairs();
+    // Bits of refresh_: find the query's own candidates again; add the solid to others'.
+    static constexpr uint8_t kRefindOwn = 1, kAddToOthers = 2;
+    // Solids mended in one step at most (newcomers, moved on, changed layers); more, and the
+    // pairs are found anew.
+    size_t MostNewcomers() const { return askers_.size() / 8 + 32; }
     struct Span {
         uint32_t run, begin, count;
     };
@@ -214,6 +254,11 @@ private:
     };
 
     bool Valid(const Contact& c) const;
+    bool LeftBox(uint32_t slot) const {
+        const Box& f = fat_[slot];
+        const WorldShape& s = entries_[slot].shape;
+        return glm::any(glm::lessThan(s.aabbMin, f.min)) || glm::any(glm::greaterThan(s.aabbMax, f.max));
+    }
     void CompactOrder();
     void SyncShapes(bool parallel);
     void BuildSolidGrid();
@@ -256,10 +301,13 @@ private:
     bool orderHasDead_ = false;
 
     StaticWorld statics_;
-    UniformGrid solidGrid_;    // moving solid colliders
-    UniformGrid triggerGrid_;  // moving triggers, for queries only
-    UniformGrid staticGrid_;   // static solid colliders, for the step's exact tests
+    std::vector<LayerGrid> solidGrids_;   // moving solid colliders
+    UniformGrid triggerGrid_;             // moving triggers, for queries only
+    std::vector<LayerGrid> staticGrids_;  // static solid colliders, for the step's exact tests
     std::vector<Probe> solidProbes_, staticProbes_;
+    Layout layout_;  // of the moving solids, when their grids were built
+    std::vector<uint32_t> layerBits_;
+    std::vector<uint8_t> probeLayer_;
     std::vector<uint32_t> probeStart_;
     std::vector<Probe> probeSorted_;  // kept between steps so the sort allocates nothing
     std::vector<Box> probeBoxes_, boxSorted_;
@@ -288,6 +336,31 @@ private:
     std::vector<std::vector<Contact>> runs_, prevRuns_;
     std::vector<std::vector<Pending>> runEvents_;
     std::vector<Memory> memory_;  // by slot
+    // While the pairs stand: by slot, the query's index in askers_ (kNoPlace for none) and what
+    // the next step must mend for it; the moving colliders that joined since; whether moving
+    // solids joined or left (their grids are rebuilt); candidates written since the pairs were
+    // found against those found then, and the records and queries of colliders that left.
+    std::vector<uint32_t> askerOf_;
+    std::vector<uint8_t> refresh_;
+    std::vector<Contact> joined_;
+    std::vector<uint32_t> remasked_;  // moving solids that changed layers or left their boxes
+    bool membersChanged_ = false, solidsChanged_ = false;
+    size_t candidatesFound_ = 0, candidatesMended_ = 0, leftSince_ = 0;
+    // The solids to add to others' candidates this step, with what the test needs of them.
+    struct Newcomer {
+        Box box;
+        Probe probe;
+        uint32_t place;
+    };
+    std::vector<Newcomer> newcomers_;
+    // Each run's working lists, kept from step to step so that a step allocates nothing.
+    struct RunScratch {
+        std::vector<Touch> touches;
+        std::vector<Contact> contacts;
+        std::vector<uint32_t> merged, nearby;
+    };
+    std::vector<RunScratch> scratch_;
+    uint64_t pairSearches_ = 0;
     std::vector<Found> found_;  // by index in queries_
     std::vector<Contact> dispatching_;
     std::vector<UniformGrid::Item> items_;

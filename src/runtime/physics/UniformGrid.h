@@ -24,6 +24,11 @@ public:
     bool empty() const { return items_.empty(); }
     size_t size() const { return items_.size(); }
     float cellSize() const { return cell_; }
+    // Heap memory it holds, in bytes.
+    size_t memoryBytes() const {
+        return items_.capacity() * sizeof(Item) + start_.capacity() * sizeof(uint32_t) + cells_.capacity() * sizeof(Stored) +
+               fill_.capacity() * sizeof(uint32_t);
+    }
 
     // fn(const Item&) once for every item whose box touches [qmin, qmax] (all three axes).
     template <class F>

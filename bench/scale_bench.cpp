@@ -1,0 +1,155 @@
+// The outbreak at the scale the game aims for: 20,000 civilians and zombies (half of each) on a
+// 40 x 40 city with 300 units placed against them (250 soldiers and 15 vehicles on the streets,
+// 20 snipers on roofs, 15 hazard squads), one whole headless frame at a time: every behaviour,
+// physics with the sensing volumes, the crowd. The zombies start in the southern third of the
+// streets and everyone else in the north, so the timed frames are a front line and the outbreak
+// spreading, not a city of zombies. Run on one thread and on every core.
+//   BM_ScaleFrame/agents/threaded: the frame-time distribution (median, 90th and 99th
+//     percentile, worst), the cost per agent, and the heap allocations per frame.
+//   BM_ScaleMinute: the same for a whole minute of play, for the worst frame against the median.
+//   BM_MemoryPerAgent: resident memory after two seconds of play, 1,000 agents against 20,000,
+//     and what the physics world's own tables hold.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+
+#include "BenchOutbreak.h"
+
+// The replaced operator new below takes its memory from malloc, so the matching free is right; the
+// compiler sees the library's own new inlined at a call site and cannot tell.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+
+// Every heap allocation of the process, to tell whether a frame allocates at all.
+std::atomic<uint64_t> gAllocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, std::align_val_t a) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    const size_t align = static_cast<size_t>(a);
+    if (void* p = std::aligned_alloc(align, (std::max<size_t>(n, 1) + align - 1) / align * align)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace ls;
+using namespace ls::bench;
+
+const Force kUnits{250, 20, 15, 15};
+
+BenchOutbreak::Options Scale(int agents, int threads) {
+    BenchOutbreak::Options o;
+    o.name = "ls-scale-bench";
+    o.total = agents;
+    o.apart = true;
+    o.force = kUnits;
+    o.threads = threads;
+    o.audioSource = true;
+    return o;
+}
+
+void Frames(benchmark::State& state, int agents, int threads) {
+    BenchOutbreak match(Scale(agents, threads));
+    match.Start();
+    // Past the first frames, in which every agent asks for its first path at once.
+    for (int i = 0; i < 120; ++i) match.Frame();
+    match.nav().ResetPathWait();
+    std::vector<double> wall, cpu;
+    wall.reserve(static_cast<size_t>(state.max_iterations));
+    cpu.reserve(static_cast<size_t>(state.max_iterations));
+    const uint64_t allocBefore = gAllocations.load();
+    PhysicsWorld& physics = PhysicsWorld::Of(match.scene);
+    const uint64_t searchesBefore = physics.pairSearches();
+    const int64_t framesBefore = match.scene.time().frameCount;
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        const double cpuBegin = ThreadMs();
+        match.Frame();
+        cpu.push_back(ThreadMs() - cpuBegin);
+        wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+    }
+    const double frames = static_cast<double>(wall.size());
+    const double median = Median(wall);
+    state.counters["median_ms"] = median;
+    state.counters["p90_ms"] = Quantile(wall, 0.9);
+    state.counters["p99_ms"] = Quantile(wall, 0.99);
+    state.counters["worst_ms"] = Worst(wall);
+    state.counters["worst_over_median"] = median > 0.0 ? Worst(wall) / median : 0.0;
+    state.counters["over_16ms"] = static_cast<double>(std::count_if(wall.begin(), wall.end(), [](double t) { return t > 1000.0 / 60.0; }));
+    // Processor time of the main thread: on one thread the figure a loaded machine disturbs least.
+    state.counters["median_cpu_ms"] = Median(cpu);
+    state.counters["us_per_agent"] = median * 1000.0 / static_cast<double>(agents + kUnits.total());
+    state.counters["allocs_per_frame"] = static_cast<double>(gAllocations.load() - allocBefore) / frames;
+    state.counters["threads"] = threads;
+    // Physics steps that found every candidate pair anew rather than mending the standing ones.
+    state.counters["pair_searches_per_s"] =
+        static_cast<double>(physics.pairSearches() - searchesBefore) * 60.0 / std::max(1.0, static_cast<double>(match.scene.time().frameCount - framesBefore));
+    state.counters["humans_end"] = static_cast<double>(match.humans());
+    state.counters["zombies_end"] = static_cast<double>(match.zombies());
+    state.counters["soldiers_end"] = static_cast<double>(match.soldiers());
+    state.counters["killed"] = match.game->ZombiesKilled;
+    state.counters["path_wait_max_s"] = match.nav().maxPathWait();
+    state.counters["errors"] = match.errors;
+}
+
+void BM_ScaleFrame(benchmark::State& state) {
+    Frames(state, static_cast<int>(state.range(0)), state.range(1) ? AllCores() : 1);
+}
+BENCHMARK(BM_ScaleFrame)->Args({1000, 0})->ArgNames({"agents", "threaded"})->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScaleFrame)
+    ->Args({5000, 0})
+    ->Args({20000, 0})
+    ->Args({20000, 1})
+    ->ArgNames({"agents", "threaded"})
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_ScaleMinute(benchmark::State& state) { Frames(state, 20000, state.range(0) ? AllCores() : 1); }
+BENCHMARK(BM_ScaleMinute)->Arg(1)->ArgName("threaded")->Iterations(3600)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Resident memory grows with the agents; the slope between two sizes is what one agent costs.
+size_t ResidentAfterPlay(int agents, size_t* physics = nullptr) {
+    BenchOutbreak match(Scale(agents, 1));
+    match.Start();
+    for (int i = 0; i < 120; ++i) match.Frame();
+    if (physics) *physics = PhysicsWorld::Of(match.scene).memoryBytes();
+    return ResidentBytes();
+}
+void BM_MemoryPerAgent(benchmark::State& state) {
+    for (auto _ : state) {
+        const size_t small = ResidentAfterPlay(1000);
+        size_t physicsLarge = 0;
+        const size_t large = ResidentAfterPlay(20000, &physicsLarge);
+        state.counters["resident_1000_mb"] = static_cast<double>(small) / 1048576.0;
+        state.counters["resident_20000_mb"] = static_cast<double>(large) / 1048576.0;
+        state.counters["bytes_per_agent"] = (static_cast<double>(large) - static_cast<double>(small)) / 19000.0;
+        state.counters["physics_bytes_per_agent"] = static_cast<double>(physicsLarge) / 20300.0;
+    }
+}
+BENCHMARK(BM_MemoryPerAgent)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

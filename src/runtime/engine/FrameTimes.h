@@ -1,0 +1,35 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ls {
+
+// The frame-time distribution of a run (`--frame-stats`): the engine adds each frame's wall time
+// and prints the summary at the end, so anyone can measure a seeded match without a debugger.
+class FrameTimes {
+public:
+    struct Summary {
+        size_t frames = 0;
+        double median = 0.0, p90 = 0.0, p99 = 0.0, worst = 0.0;  // milliseconds
+        size_t overBudget = 0;  // frames slower than kBudgetMs
+    };
+    // A frame at sixty frames a second.
+    static constexpr double kBudgetMs = 1000.0 / 60.0;
+
+    // Room for `frames` frames, so that recording a run allocates nothing per frame.
+    void Reserve(int64_t frames);
+    void Add(double milliseconds) { times_.push_back(milliseconds); }
+    size_t size() const { return times_.size(); }
+
+    // Nearest-rank percentiles of the frames added so far.
+    Summary Summarise() const;
+    // One line: "frame stats: N frames, median M ms, p90 A ms, p99 B ms, worst W ms, over 16.7 ms: K".
+    static std::string Format(const Summary& s);
+
+private:
+    std::vector<double> times_;
+};
+
+}  // namespace ls

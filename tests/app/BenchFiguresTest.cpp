@@ -1,0 +1,42 @@
+// The windowed frame benchmark out of the box: it runs on the shipped data, the level it builds
+// has what the city's civilians and generator ask for (no error lines), and its temporary data
+// folder is gone afterwards, however the run ends. Skipped without a window or xvfb-run.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "common/GameProcess.h"
+
+namespace {
+
+using ls::test::RunGameCommand;
+
+size_t BenchFolders() {
+    size_t n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), ec))
+        if (e.path().filename().string().rfind("last-streets-bench-", 0) == 0) ++n;
+    return n;
+}
+
+TEST(BenchFigures, RunsCleanlyAndLeavesNoFolderBehind) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+    if (RunGameCommand(std::string(LS_BINARY) + " --help").output.find("Window only:") == std::string::npos)
+        GTEST_SKIP() << "this build has no window";
+    const size_t before = BenchFolders();
+    const ls::test::GameRun run = RunGameCommand("xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(LS_BINARY) +
+                                                 " --bench-figures 40 --frames 36 --size 480x270");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("bench: figures 40"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("error:"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("has no receiver"), std::string::npos) << run.output;
+    // A run that cannot start removes its folder as well.
+    const ls::test::GameRun bad = RunGameCommand(std::string(LS_BINARY) + " --bench-figures 5 --dump /nonexistent-folder/d.json");
+    EXPECT_NE(bad.status, 0);
+    // Other runs on the machine may come and go meanwhile; ours must not stay.
+    EXPECT_LE(BenchFolders(), before) << run.output << bad.output;
+}
+
+}  // namespace
