@@ -8,6 +8,7 @@
 #include "runtime/data/DataLoader.h"
 #include "runtime/engine/InputAgent.h"
 #include "runtime/engine/Platform.h"
+#include "runtime/engine/ReplaySession.h"
 #include "runtime/engine/ScriptPlayer.h"
 #include "runtime/engine/StateDump.h"
 #include "runtime/scene/Scene.h"
@@ -18,6 +19,8 @@ namespace ls {
 Engine::Engine(CommandLine options) : options_(std::move(options)) {}
 
 void Engine::SetAgent(std::unique_ptr<InputAgent> agent) { agent_ = std::move(agent); }
+
+std::string Engine::lastReplayFile() const { return replays_ ? replays_->lastFile() : std::string(); }
 
 Engine::~Engine() {
     // Objects go before the systems and the store they may use while going.
@@ -55,6 +58,10 @@ bool Engine::Start(std::string& error) {
     if (!CanWriteLater("--dump", options_.dumpPath, error) || !CanWriteLater("--screenshot", options_.screenshotPath, error) ||
         !CanWriteLater("--audio-wav", options_.audioWavPath, error))
         return false;
+    // Replays: a file to play brings its level, length and settings; otherwise matches are recorded.
+    replays_ = std::make_unique<ReplaySession>();
+    if (!replays_->Prepare(options_, options_.dataDir.empty() ? DataFolder::Default(nullptr) : std::filesystem::path(options_.dataDir), error))
+        return false;
     scene_ = std::make_unique<Scene>();
     if (options_.seed) scene_->random().Seed(*options_.seed);
 
@@ -71,6 +78,7 @@ bool Engine::Start(std::string& error) {
     }
     if (!warning.empty()) scene_->log().Warning(warning);
     scene_->SetStore(store_.get());
+    replays_->SceneReady(*scene_, *store_);
 
     const std::filesystem::path data = options_.dataDir.empty() ? DataFolder::Default(nullptr) : std::filesystem::path(options_.dataDir);
     if (!std::filesystem::is_directory(data)) {
@@ -97,7 +105,12 @@ bool Engine::Start(std::string& error) {
         if (script_) {
             script_->SetWidgetLocator([](Scene& s, const std::string& name, Vec2& at) { return LocateWidget(s, name, at); });
         }
-        scene_->SetLevelLoader([this](Scene&, int index) { loader_->LoadLevel(index); }, count);
+        scene_->SetLevelLoader(
+            [this](Scene& s, int index) {
+                replays_->LevelLoading(s, index, ticking_ ? frame_ + 1 : frame_);
+                loader_->LoadLevel(index);
+            },
+            count);
         scene_->LoadLevelNow(options_.level);
     } catch (const DataError& e) {
         error = e.what();
@@ -119,24 +132,36 @@ bool Engine::Tick(Platform& platform) {
             script_->Append(e);
         }
     }
+    const size_t applied = script_ ? script_->applied() : 0;
     if (script_ && !script_->Apply(*scene_, runTime_, error_)) return false;
+    bool called = false;
+    for (size_t i = applied; script_ && i < script_->applied(); ++i)
+        called = called || script_->script().events()[i].verb == ScriptEvent::Verb::Call;
+    replays_->Frame(*scene_, frame_, dt, called);
+    bool more = true;
     try {
+        ticking_ = true;
         scene_->RunFrame(dt);
         platform.Render(*scene_);
         scene_->EndFrame();
+        more = replays_->AfterFrame(*scene_, *store_, frame_);
+        ticking_ = false;
     } catch (const DataError& e) {
+        ticking_ = false;
         error_ = e.what();
         return false;
     }
     ++frame_;
     runTime_ += dt;
-    return !scene_->quitRequested();
+    return more && !scene_->quitRequested();
 }
 
 int Engine::Run(Platform& platform) {
     while (Tick(platform)) {
     }
     int status = 0;
+    const std::string unrecorded = replays_ ? replays_->Finish() : std::string();
+    if (!unrecorded.empty()) std::fprintf(stderr, "laststreets: %s\n", unrecorded.c_str());
     if (!error_.empty()) {
         std::fprintf(stderr, "laststreets: %s\n", error_.c_str());
         status = 2;

@@ -9,6 +9,7 @@ namespace ls {
 
 class DataLoader;
 class InputAgent;
+class ReplaySession;
 class Platform;
 class Scene;
 class ScriptPlayer;
@@ -39,6 +40,8 @@ public:
     DataLoader& loader() { return *loader_; }
     const std::string& error() const { return error_; }
     int64_t frames() const { return frame_; }
+    // The replay file of the last match recorded in this run (empty: none yet).
+    std::string lastReplayFile() const;
 
 private:
     CommandLine options_;
@@ -47,6 +50,8 @@ private:
     std::unique_ptr<DataLoader> loader_;
     std::unique_ptr<ScriptPlayer> script_;
     std::unique_ptr<InputAgent> agent_;
+    std::unique_ptr<ReplaySession> replays_;
+    bool ticking_ = false;
     int64_t frame_ = 0;
     double runTime_ = 0.0;
     std::string error_;

@@ -141,12 +141,12 @@ bool Replay::Parse(const std::string& fileName, const std::string& text, Replay&
     out = Replay{};
     Reader r(fileName, text, error);
     const std::string magic = kMagic;
-    if (text.compare(0, magic.size(), magic) != 0 || !r.Next() || r.words().size() != 4) {
+    if (text.compare(0, magic.size(), magic) != 0 || !r.Next() || r.words().size() != 3) {
         error = fileName + ": is not a replay of this game";
         return false;
     }
-    if (r.word(3) != std::to_string(kFormat)) {
-        error = fileName + ": is a replay in another format (" + r.word(3).substr(0, 12) + ") than this build of the game plays (" +
+    if (r.word(2) != std::to_string(kFormat)) {
+        error = fileName + ": is a replay in another format (" + r.word(2).substr(0, 12) + ") than this build of the game plays (" +
                 std::to_string(kFormat) + ")";
         return false;
     }

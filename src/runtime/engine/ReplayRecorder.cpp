@@ -105,8 +105,8 @@ void ReplayRecorder::Frame(const Scene& scene, int64_t frame, float dt) {
 bool ReplayRecorder::Finish(std::string& error) {
     if (!recording_) return true;
     recording_ = false;
-    replay_.frames = lastFrame_ - firstFrame_ + 1;
-    if (spoiled_ || replay_.frames <= 0) return true;
+    replay_.frames = spoiled_ ? 0 : lastFrame_ - firstFrame_ + 1;
+    if (replay_.frames <= 0) return true;
     return Write(error);
 }
 

@@ -29,7 +29,10 @@ public:
     bool Finish(std::string& error);
     // The file of the last match written (empty: none yet).
     const std::string& lastFile() const { return lastFile_; }
-    // A match that no input replay can repeat (a script called the game's methods directly).
+    // The last match ended (written or not: a spoiled one has no frames).
+    const Replay& last() const { return replay_; }
+    // A match that no input replay can repeat (a script called the game's methods directly): it
+    // is not written, and cannot be watched.
     void Spoil() { spoiled_ = true; }
     bool recording() const { return recording_; }
 

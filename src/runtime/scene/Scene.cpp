@@ -662,6 +662,9 @@ void Scene::LoadLevelNow(int index) {
     invokes_.clear();
     for (auto& s : systems_) s->LevelUnloaded(*this);
     levelIndex_ = index;
+    // A level's physics steps fall on the same frames however long the run went before it, so a
+    // restarted or replayed level plays exactly as when it was loaded first.
+    physicsAccumulator_ = 0.0;
     if (levelLoader_) levelLoader_(*this, index);
     for (auto& s : systems_) s->LevelLoaded(*this);
 }
