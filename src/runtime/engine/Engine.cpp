@@ -124,7 +124,7 @@ bool Engine::Tick(Platform& platform) {
     if (scene_->quitRequested()) return false;
     float dt = 0.0f;
     if (!platform.BeginFrame(*scene_, dt)) return false;
-    if (agent_ && script_->finished()) {
+    if (agent_ && script_->finished() && !replays_->watching()) {
         std::vector<ScriptEvent> events;
         if (!agent_->Think(*scene_, runTime_, events, error_)) return false;
         for (ScriptEvent& e : events) {

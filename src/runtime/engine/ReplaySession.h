@@ -40,6 +40,8 @@ public:
     bool AfterFrame(Scene& scene, SettingsStore& playerStore, int64_t frame);
     // The run is over: the match in progress is written. A reason when it could not be.
     std::string Finish();
+    // The end panel's replay is playing: the autoplay player waits (it would only be ignored).
+    bool watching() const { return watching_; }
     // The file the last match went to (empty: none yet).
     std::string lastFile() const;
 
