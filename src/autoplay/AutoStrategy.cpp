@@ -12,6 +12,8 @@ using Surface = PlayerView::Surface;
 
 // The survey's grid on the canvas, and the band at the bottom and top that the interface covers.
 constexpr float kGrid = 24.0f;
+// Taps stay this far from the screen's edges: a pointer left in the edge band pans the view.
+constexpr float kEdge = 24.0f;
 // How far the helicopter calls civilians; a player learns it from the ring it draws.
 constexpr float kZoneReach = 30.0f;
 // A waiting helicopter that nobody has come to for this long has all it will get.
@@ -53,8 +55,8 @@ std::string AutoStrategy::Names() { return "none, sensible, evacuate, defend"; }
 
 void AutoStrategy::Survey(const PlayerView& view) {
     spots_.clear();
-    for (float y = kGrid / 2; y < 1080.0f; y += kGrid) {
-        for (float x = kGrid / 2; x < 1920.0f; x += kGrid) {
+    for (float y = kEdge; y < 1080.0f - kEdge; y += kGrid) {
+        for (float x = kEdge; x < 1920.0f - kEdge; x += kGrid) {
             Spot s;
             s.canvas = Vec2(x, y);
             s.surface = view.SurfaceAt(s.canvas, s.point);

@@ -118,7 +118,9 @@ bool PlayerView::CanvasPoint(const Vec3& world, Vec2& canvas) const {
     if (!camera) return false;
     const Vec3 screen = camera->WorldToScreenPoint(world);
     const float w = static_cast<float>(scene_->screenWidth()), h = static_cast<float>(scene_->screenHeight());
-    if (!(screen.z > 0.0f) || screen.x < 1.0f || screen.x >= w - 1.0f || screen.y < 1.0f || screen.y >= h - 1.0f)
+    // Clear of the screen's edges, where a pointer left standing would pan the view.
+    const float margin = 20.0f * h / 1080.0f;
+    if (!(screen.z > 0.0f) || screen.x < margin || screen.x >= w - margin || screen.y < margin || screen.y >= h - margin)
         return false;
     canvas = Vec2(std::round(screen.x * 1920.0f / w), std::round((h - screen.y) * 1080.0f / h));
     return true;

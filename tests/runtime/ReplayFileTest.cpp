@@ -100,6 +100,7 @@ TEST(ReplayFile, DamagedOrForeignFilesAreOneLineNamingTheFile) {
         {replace("down 100.25", "down inf"), "down X Y"},
         {replace("touches 1", "touches 2"), "six values per touch"},
         {replace("key F11", "key F13"), "key NAME"},
+        {replace("key F11", "keyup"), "keyup NAME"},
         {replace("end\n", ""), "\"end\" after the events"},
         {good + "more\n", "nothing after \"end\""},
         {replace("build 0123abcd", "build /tmp/x"), "the build's fingerprint"},
@@ -148,7 +149,7 @@ TEST(ReplayRecorder, RecordedInputComesBackFrameByFrame) {
         seen.push_back(scene.input());
         scene.input().BeginFrame();
     };
-    frame(0, [](ls::Input& in) { in.SetMousePosition({10, 20}); });
+    frame(0, [](ls::Input& in) { in.SetMousePosition({10, 20}); in.SetMouseInside(true); });
     frame(1, [](ls::Input& in) { in.SetMousePosition({11, 20}); in.PressMouse(); });
     frame(2, [](ls::Input& in) { in.SetMousePosition({30, 20}); });  // held, dragged
     frame(3, [](ls::Input& in) { in.ReleaseMouse(); in.PressMouse(); });  // up and down again
@@ -160,14 +161,19 @@ TEST(ReplayRecorder, RecordedInputComesBackFrameByFrame) {
         t.position = {5, 5};
         in.SetTouchSupported(true);
         in.UpdateTouch(t);
+        in.PressKey(ls::Key::W);
     });
-    frame(7, [](ls::Input&) {});  // the touch stands still
+    frame(7, [](ls::Input&) {});  // the touch stands still, W stays held
     frame(8, [](ls::Input& in) {
         ls::Touch t;
         t.fingerId = 1;
         t.phase = ls::TouchPhase::Ended;
         t.position = {9, 5};
         in.UpdateTouch(t);
+        in.ReleaseKey(ls::Key::W);
+        in.PressKey(ls::Key::Q);  // tapped within the frame
+        in.ReleaseKey(ls::Key::Q);
+        in.SetMouseInside(false);
     });
     std::string error;
     ASSERT_TRUE(recorder.Finish(error)) << error;
@@ -190,7 +196,11 @@ TEST(ReplayRecorder, RecordedInputComesBackFrameByFrame) {
         EXPECT_EQ(a.GetMouseButton(), b.GetMouseButton()) << "frame " << f;
         EXPECT_EQ(a.GetMouseButtonUp(), b.GetMouseButtonUp()) << "frame " << f;
         EXPECT_EQ(a.scrollWheel(), b.scrollWheel()) << "frame " << f;
-        EXPECT_EQ(a.GetKeyDown(ls::Key::Escape), b.GetKeyDown(ls::Key::Escape)) << "frame " << f;
+        for (int k = 0; k < static_cast<int>(ls::Key::Count); ++k) {
+            EXPECT_EQ(a.GetKeyDown(static_cast<ls::Key>(k)), b.GetKeyDown(static_cast<ls::Key>(k))) << "frame " << f << " key " << k;
+            EXPECT_EQ(a.GetKey(static_cast<ls::Key>(k)), b.GetKey(static_cast<ls::Key>(k))) << "frame " << f << " key " << k;
+        }
+        EXPECT_EQ(a.mouseInside(), b.mouseInside()) << "frame " << f;
         EXPECT_EQ(a.touchSupported(), b.touchSupported()) << "frame " << f;
         ASSERT_EQ(a.touchCount(), b.touchCount()) << "frame " << f;
         for (int t = 0; t < a.touchCount(); ++t) {

@@ -14,7 +14,9 @@ namespace ls {
 
 namespace {
 
-const char* const kKeys[] = {"Escape", "F3", "F4", "F11", "F12"};
+const char* const kKeys[] = {"Escape", "F3", "F4", "F11", "F12", "Left", "Right", "Up", "Down",
+                             "W",      "A",  "S",  "D",   "Q",   "E"};
+static_assert(sizeof kKeys / sizeof kKeys[0] == static_cast<size_t>(Key::Count), "a name for every key");
 const char* const kPhases[] = {"began", "moved", "stationary", "ended", "canceled"};
 
 // Nine significant digits bring every float back exactly.
@@ -123,6 +125,8 @@ std::string Replay::Write() const {
             case Event::Kind::Up: out += "up " + F(e.point.x) + " " + F(e.point.y); break;
             case Event::Kind::Scroll: out += "scroll " + F(e.amount); break;
             case Event::Kind::Key: out += std::string("key ") + kKeys[static_cast<int>(e.key)]; break;
+            case Event::Kind::KeyUp: out += std::string("keyup ") + kKeys[static_cast<int>(e.key)]; break;
+            case Event::Kind::Inside: out += std::string("inside ") + (e.flag ? "1" : "0"); break;
             case Event::Kind::TouchSupport: out += std::string("touchsupport ") + (e.flag ? "1" : "0"); break;
             case Event::Kind::Touches:
                 out += "touches " + std::to_string(e.touches.size());
@@ -215,16 +219,16 @@ bool Replay::Parse(const std::string& fileName, const std::string& text, Replay&
         } else if (verb == "scroll") {
             e.kind = Event::Kind::Scroll;
             if (!args(1) || !Reader::Real(w[2], -1e4f, 1e4f, e.amount)) return r.Fail("scroll AMOUNT");
-        } else if (verb == "key") {
-            e.kind = Event::Kind::Key;
+        } else if (verb == "key" || verb == "keyup") {
+            e.kind = verb == "key" ? Event::Kind::Key : Event::Kind::KeyUp;
             int k = -1;
             for (int j = 0; j < static_cast<int>(Key::Count); ++j)
                 if (args(1) && w[2] == kKeys[j]) k = j;
-            if (k < 0) return r.Fail("key NAME with NAME one of Escape, F3, F4, F11, F12");
+            if (k < 0) return r.Fail(verb + " NAME with NAME a key the game knows (Escape, F3, Left, W, ...)");
             e.key = static_cast<Key>(k);
-        } else if (verb == "touchsupport") {
-            e.kind = Event::Kind::TouchSupport;
-            if (!args(1) || (w[2] != "0" && w[2] != "1")) return r.Fail("touchsupport 0 or 1");
+        } else if (verb == "touchsupport" || verb == "inside") {
+            e.kind = verb == "inside" ? Event::Kind::Inside : Event::Kind::TouchSupport;
+            if (!args(1) || (w[2] != "0" && w[2] != "1")) return r.Fail(verb + " 0 or 1");
             e.flag = w[2] == "1";
         } else if (verb == "touches") {
             e.kind = Event::Kind::Touches;
@@ -250,7 +254,7 @@ bool Replay::Parse(const std::string& fileName, const std::string& text, Replay&
                 e.touches.push_back(touch);
             }
         } else {
-            return r.Fail("an event verb (dt, screen, move, down, up, scroll, key, touchsupport, touches)");
+            return r.Fail("an event verb (dt, screen, move, down, up, inside, scroll, key, keyup, touchsupport, touches)");
         }
         out.events.push_back(std::move(e));
     }

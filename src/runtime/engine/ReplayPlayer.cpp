@@ -27,6 +27,8 @@ void ReplayPlayer::Apply(Scene& scene, int64_t frame, float& dt) {
                 break;
             case Kind::Scroll: input_.AddScroll(e.amount); break;
             case Kind::Key: input_.PressKey(e.key); break;
+            case Kind::KeyUp: input_.ReleaseKey(e.key); break;
+            case Kind::Inside: input_.SetMouseInside(e.flag); break;
             case Kind::TouchSupport: input_.SetTouchSupported(e.flag); break;
             case Kind::Touches: input_.SetTouches(e.touches); break;
         }

@@ -93,8 +93,13 @@ void ReplayRecorder::Frame(const Scene& scene, int64_t frame, float dt) {
     if (down) add(Kind::Down).point = at;
     if (up && !(down && in.GetMouseButton())) add(Kind::Up).point = at;
     if (in.scrollWheel() != 0.0f) add(Kind::Scroll).amount = in.scrollWheel();
-    for (int k = 0; k < static_cast<int>(Key::Count); ++k)
-        if (in.GetKeyDown(static_cast<Key>(k))) add(Kind::Key).key = static_cast<Key>(k);
+    if (in.mouseInside() != last_.mouseInside()) add(Kind::Inside).flag = in.mouseInside();
+    // A key pressed and let go within one frame is down but no longer held: press, then release.
+    for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
+        const Key key = static_cast<Key>(k);
+        if (in.GetKeyDown(key)) add(Kind::Key).key = key;
+        if (!in.GetKey(key) && (in.GetKeyDown(key) || last_.GetKey(key))) add(Kind::KeyUp).key = key;
+    }
     // What the next frame starts from, untouched by anyone: the carried state.
     Input carried = in;
     carried.BeginFrame();
