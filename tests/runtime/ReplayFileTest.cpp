@@ -101,6 +101,7 @@ TEST(ReplayFile, DamagedOrForeignFilesAreOneLineNamingTheFile) {
         {replace("touches 1", "touches 2"), "six values per touch"},
         {replace("key F11", "key F13"), "key NAME"},
         {replace("key F11", "keyup"), "keyup NAME"},
+        {replace("key F11", "held F11"), "held only in frame 0"},
         {replace("end\n", ""), "\"end\" after the events"},
         {good + "more\n", "nothing after \"end\""},
         {replace("build 0123abcd", "build /tmp/x"), "the build's fingerprint"},
@@ -141,6 +142,10 @@ TEST(ReplayRecorder, RecordedInputComesBackFrameByFrame) {
     fs::remove_all(folder);
     ls::Scene scene;
     ls::ReplayRecorder recorder(folder.string(), "ab", "cd", -1, "");
+    // Held from the menu when the level loads: the left arrow (pans the view) and the button.
+    scene.input().PressKey(ls::Key::Left);
+    scene.input().PressMouse();
+    scene.input().BeginFrame();
     recorder.LevelLoading(scene, 1, 0);
     std::vector<ls::Input> seen;
     auto frame = [&](int64_t f, auto fill) {
@@ -150,7 +155,12 @@ TEST(ReplayRecorder, RecordedInputComesBackFrameByFrame) {
         scene.input().BeginFrame();
     };
     frame(0, [](ls::Input& in) { in.SetMousePosition({10, 20}); in.SetMouseInside(true); });
-    frame(1, [](ls::Input& in) { in.SetMousePosition({11, 20}); in.PressMouse(); });
+    frame(1, [](ls::Input& in) {
+        in.SetMousePosition({11, 20});
+        in.ReleaseMouse();
+        in.ReleaseKey(ls::Key::Left);
+        in.PressMouse();
+    });
     frame(2, [](ls::Input& in) { in.SetMousePosition({30, 20}); });  // held, dragged
     frame(3, [](ls::Input& in) { in.ReleaseMouse(); in.PressMouse(); });  // up and down again
     frame(4, [](ls::Input& in) { in.ReleaseMouse(); in.AddScroll(0.2f); in.PressKey(ls::Key::Escape); });

@@ -127,6 +127,8 @@ std::string Replay::Write() const {
             case Event::Kind::Key: out += std::string("key ") + kKeys[static_cast<int>(e.key)]; break;
             case Event::Kind::KeyUp: out += std::string("keyup ") + kKeys[static_cast<int>(e.key)]; break;
             case Event::Kind::Inside: out += std::string("inside ") + (e.flag ? "1" : "0"); break;
+            case Event::Kind::Held: out += std::string("held ") + kKeys[static_cast<int>(e.key)]; break;
+            case Event::Kind::HeldMouse: out += "held Mouse"; break;
             case Event::Kind::TouchSupport: out += std::string("touchsupport ") + (e.flag ? "1" : "0"); break;
             case Event::Kind::Touches:
                 out += "touches " + std::to_string(e.touches.size());
@@ -226,6 +228,15 @@ bool Replay::Parse(const std::string& fileName, const std::string& text, Replay&
                 if (args(1) && w[2] == kKeys[j]) k = j;
             if (k < 0) return r.Fail(verb + " NAME with NAME a key the game knows (Escape, F3, Left, W, ...)");
             e.key = static_cast<Key>(k);
+        } else if (verb == "held") {
+            e.kind = Event::Kind::Held;
+            int k = -1;
+            for (int j = 0; j < static_cast<int>(Key::Count); ++j)
+                if (args(1) && w[2] == kKeys[j]) k = j;
+            if (args(1) && w[2] == "Mouse") e.kind = Event::Kind::HeldMouse;
+            else if (k < 0) return r.Fail("held NAME with NAME a key the game knows or Mouse");
+            else e.key = static_cast<Key>(k);
+            if (e.frame != 0) return r.Fail("held only in frame 0");
         } else if (verb == "touchsupport" || verb == "inside") {
             e.kind = verb == "inside" ? Event::Kind::Inside : Event::Kind::TouchSupport;
             if (!args(1) || (w[2] != "0" && w[2] != "1")) return r.Fail(verb + " 0 or 1");
@@ -254,7 +265,7 @@ bool Replay::Parse(const std::string& fileName, const std::string& text, Replay&
                 e.touches.push_back(touch);
             }
         } else {
-            return r.Fail("an event verb (dt, screen, move, down, up, inside, scroll, key, keyup, touchsupport, touches)");
+            return r.Fail("an event verb (dt, screen, move, down, up, inside, scroll, key, keyup, touchsupport, touches, held)");
         }
         out.events.push_back(std::move(e));
     }

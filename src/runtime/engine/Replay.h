@@ -21,13 +21,14 @@ namespace ls {
 //   store COUNT, then COUNT lines "KEY VALUE"
 //   events COUNT, then COUNT lines "FRAME VERB ARGS" with FRAME never going back:
 //     dt SECONDS | screen W H | move X Y | down X Y | up X Y | inside 0|1 | scroll AMOUNT |
-//     key NAME | keyup NAME | touchsupport 0|1 | touches N then N times "ID PHASE X Y DX DY"
+//     key NAME | keyup NAME | touchsupport 0|1 | touches N then N times "ID PHASE X Y DX DY" |
+//     held NAME (frame 0 only: a key, or Mouse, already held when the level was loaded)
 //   end
 // Positions are screen pixels as the game reads them (origin bottom left). A file is outside
 // input: every number is range-checked, sizes are capped, and nothing in it names a path.
 struct Replay {
     struct Event {
-        enum class Kind { Dt, Screen, Move, Down, Up, Inside, Scroll, Key, KeyUp, TouchSupport, Touches };
+        enum class Kind { Dt, Screen, Move, Down, Up, Inside, Scroll, Key, KeyUp, TouchSupport, Touches, Held, HeldMouse };
         int64_t frame = 0;
         Kind kind = Kind::Move;
         Vec2 point{0.0f};          // move, down, up; screen W H

@@ -5,9 +5,20 @@
 namespace ls {
 
 void ReplayPlayer::Apply(Scene& scene, int64_t frame, float& dt) {
-    if (frame > 0) input_.BeginFrame();
     using Kind = Replay::Event::Kind;
     const auto& events = replay_.events;
+    if (frame == 0) {
+        // Held from before the match: pressed, then the edges cleared as a frame's end would.
+        bool held = false;
+        for (const Replay::Event& e : events) {
+            if (e.frame != 0) break;
+            if (e.kind == Kind::Held) input_.PressKey(e.key), held = true;
+            if (e.kind == Kind::HeldMouse) input_.PressMouse(), held = true;
+        }
+        if (held) input_.BeginFrame();
+    } else {
+        input_.BeginFrame();
+    }
     while (next_ < events.size() && events[next_].frame <= frame) {
         const Replay::Event& e = events[next_++];
         switch (e.kind) {
@@ -29,6 +40,8 @@ void ReplayPlayer::Apply(Scene& scene, int64_t frame, float& dt) {
             case Kind::Key: input_.PressKey(e.key); break;
             case Kind::KeyUp: input_.ReleaseKey(e.key); break;
             case Kind::Inside: input_.SetMouseInside(e.flag); break;
+            case Kind::Held:
+            case Kind::HeldMouse: break;
             case Kind::TouchSupport: input_.SetTouchSupported(e.flag); break;
             case Kind::Touches: input_.SetTouches(e.touches); break;
         }

@@ -84,6 +84,12 @@ void ReplayRecorder::Frame(const Scene& scene, int64_t frame, float dt) {
         add(Kind::Screen).point = Vec2(static_cast<float>(lastW_), static_cast<float>(lastH_));
     }
     const Input& in = scene.input();
+    if (f == 0) {
+        // What is still held from the level before (a key, the button) has no edge in this match.
+        for (int k = 0; k < static_cast<int>(Key::Count); ++k)
+            if (in.GetKey(static_cast<Key>(k)) && !in.GetKeyDown(static_cast<Key>(k))) add(Kind::Held).key = static_cast<Key>(k);
+        if (in.GetMouseButton() && !in.GetMouseButtonDown()) add(Kind::HeldMouse);
+    }
     if (in.touchSupported() != last_.touchSupported()) add(Kind::TouchSupport).flag = in.touchSupported();
     const Vec2 at = in.mousePosition();
     const bool down = in.GetMouseButtonDown(), up = in.GetMouseButtonUp();
