@@ -41,7 +41,7 @@ bool ReplaySession::Prepare(CommandLine& options, const fs::path& dataFolder, st
                        "), which this build cannot reproduce exactly",
                false;
     playback_ = true;
-    if (!OpenOwnStore(replay, error)) return false;
+    if (!MakeOwnFolder(error)) return false;
     options.settingsPath = (ownFolder_ / "settings.db").string();
     options.level = replay.level;
     options.quality = replay.quality;
@@ -52,13 +52,12 @@ bool ReplaySession::Prepare(CommandLine& options, const fs::path& dataFolder, st
     return true;
 }
 
-bool ReplaySession::OpenOwnStore(const Replay& replay, std::string& error) {
+bool ReplaySession::MakeOwnFolder(std::string& error) {
     if (ownFolder_.empty()) {
         std::string pattern = (fs::temp_directory_path() / "last-streets-replay-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) return error = "replays: cannot make a temporary folder in " + fs::temp_directory_path().string(), false;
         ownFolder_ = pattern;
     }
-    (void)replay;
     return true;
 }
 
@@ -109,7 +108,11 @@ void ReplaySession::StartWatching(Scene& scene) {
     recorder_->Finish(error);
     if (!error.empty()) scene.log().Warning(error);
     const Replay& replay = recorder_->last();
-    if (replay.frames <= 0 || !OpenOwnStore(replay, error)) return;
+    if (replay.frames <= 0) return;
+    if (!MakeOwnFolder(error)) {
+        scene.log().Warning(error);
+        return;
+    }
     std::string warning;
     ownStore_ = std::make_unique<SettingsStore>((ownFolder_ / "settings.db").string(), &warning);
     ownStore_->DeleteAll();

@@ -46,7 +46,8 @@ public:
     std::string lastFile() const;
 
 private:
-    bool OpenOwnStore(const Replay& replay, std::string& error);
+    // A fresh temporary folder of this run's own for the replay's settings store.
+    bool MakeOwnFolder(std::string& error);
     void StartWatching(Scene& scene);
     void StopWatching(Scene& scene, SettingsStore& playerStore);
 
