@@ -187,6 +187,39 @@ json Seen(const json& dump) {
     return {{"objects", objects}, {"game", game}, {"level", dump["level"]}};
 }
 
+// The way a player gets to a match: the menu's start button loads level 1 in the middle of the
+// run. The match is recorded from that load and plays back from a fresh start to the same state
+// (object ids and the run's frame count differ: the menu came first).
+TEST(Replay, AMatchStartedFromTheMenuPlaysBackTheSame) {
+    const fs::path folder = Folder("menu");
+    std::ostringstream script;
+    script << "0.5 click ButtonStart\n";
+    // The player's level 1 script a second later, up to the start and a pause: the roster the
+    // menu leaves may differ from a fresh store's, and its later buttons with it.
+    std::istringstream lines(Slurp(kLevel1Script));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#' || line.find("world") != std::string::npos) continue;
+        const size_t space = line.find(' ');
+        const double at = std::stod(line.substr(0, space));
+        if (at <= 16.0) script << at + 1.0 << line.substr(space) << "\n";
+    }
+    const std::string scriptPath = (folder / "menu.script").string();
+    std::ofstream(scriptPath) << script.str();
+    const std::string a = (folder / "a.json").string(), b = (folder / "b.json").string();
+    const GameRun original = Game("--headless --level 0 --seed 4 --seconds 100 --script " + scriptPath + " --settings " +
+                                  (folder / "settings.db").string() + " --dump " + a);
+    ASSERT_EQ(original.status, 0) << original.output;
+    const auto replays = Replays(folder);
+    ASSERT_EQ(replays.size(), 1u);
+    const GameRun playback = Game("--headless --replay " + replays[0].string() + " --dump " + b);
+    ASSERT_EQ(playback.status, 0) << playback.output;
+    const json da = json::parse(Slurp(a)), db = json::parse(Slurp(b));
+    EXPECT_EQ(da["level"], 1);
+    EXPECT_EQ(Seen(db), Seen(da));
+    EXPECT_EQ(db["store"], da["store"]);
+    EXPECT_GT(Seen(da)["game"]["ZombiesKilled"].get<int>(), 0);
+}
+
 TEST(Replay, WatchReplayOnTheEndPanelPlaysTheMatchAgainThenGoesToTheMenu) {
     const fs::path folder = Folder("watch");
     const std::string script = (folder / "watch.script").string();
