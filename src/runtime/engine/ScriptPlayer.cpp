@@ -143,7 +143,8 @@ bool ScriptPlayer::Apply(Scene& scene, double runTime, std::string& error) {
                     {"Escape", Key::Escape}, {"F3", Key::F3}, {"F4", Key::F4}, {"F11", Key::F11}, {"F12", Key::F12},
                     {"Left", Key::Left},     {"Right", Key::Right}, {"Up", Key::Up}, {"Down", Key::Down},
                     {"W", Key::W},           {"A", Key::A},   {"S", Key::S},   {"D", Key::D},
-                    {"Q", Key::Q},           {"E", Key::E}};
+                    {"Q", Key::Q},           {"E", Key::E},   {"1", Key::Digit1}, {"2", Key::Digit2},
+                    {"3", Key::Digit3}};
                 Key key = Key::F12;
                 for (const auto& [name, k] : kNames)
                     if (e.text == name) key = k;

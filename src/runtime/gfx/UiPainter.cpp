@@ -9,6 +9,8 @@
 #include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include "runtime/gfx/SpritePictures.h"
+#include "runtime/gfx/TextLayout.h"
 #include "runtime/scene/Scene.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Dropdown.h"
@@ -25,10 +27,10 @@
 namespace ls {
 namespace {
 
-constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-constexpr float kSmallBake = 20.0f;
-constexpr float kLargeBake = 44.0f;
+constexpr const char* kRegularFont = TextLayout::kRegularFont;
+constexpr const char* kBoldFont = TextLayout::kBoldFont;
+constexpr float kSmallBake = TextLayout::kSmallBake;
+constexpr float kLargeBake = TextLayout::kLargeBake;
 
 ImU32 Color(const Vec4& c) {
     return ImGui::ColorConvertFloat4ToU32(ImVec4(std::clamp(c.x, 0.0f, 1.0f), std::clamp(c.y, 0.0f, 1.0f),
@@ -92,8 +94,7 @@ bool UiPainter::Init(std::string& why, std::string& warning) {
 
 ImFont* UiPainter::FontFor(float pixels, bool bold) const {
     ImFont* const* set = bold ? bold_ : regular_;
-    // The small bake is sharp up to its size; larger text scales the large bake down.
-    return pixels <= kSmallBake * 1.05f ? set[0] : set[1];
+    return TextLayout::UsesLargeBake(pixels) ? set[1] : set[0];
 }
 
 void UiPainter::Begin(int width, int height, float deltaTime) {
@@ -208,6 +209,8 @@ void UiPainter::DrawImage(ImDrawList* dl, const Image& image, const UiRect& r, c
             points.emplace_back(mid.x + std::cos(ang) * rad, mid.y + std::sin(ang) * rad);
         }
         for (int i = 0; i < 10; ++i) dl->AddTriangleFilled(mid, points[static_cast<size_t>(i)], points[static_cast<size_t>((i + 1) % 10)], col);
+    } else if (const std::vector<IconPiece>* icon = InterfaceIcon(s)) {
+        DrawIcon(dl, *icon, mid, half, color);
     } else {
         // A named icon we do not draw yet: a rounded tile, so the widget still shows.
         dl->AddRectFilled(a, b, col, std::min(half, 8.0f * scale));
@@ -215,33 +218,42 @@ void UiPainter::DrawImage(ImDrawList* dl, const Image& image, const UiRect& r, c
     if (image.fillMethod == FillMethod::horizontal || image.fillMethod == FillMethod::vertical) dl->PopClipRect();
 }
 
+void UiPainter::DrawIcon(ImDrawList* dl, const std::vector<IconPiece>& pieces, const ImVec2& mid, float half,
+                         const Vec4& color) {
+    auto at = [&](const Vec2& p) { return ImVec2(mid.x + p.x * half, mid.y - p.y * half); };
+    for (const IconPiece& piece : pieces) {
+        const ImU32 col = Color(Vec4(Vec3(color) * piece.shade, color.w));
+        switch (piece.kind) {
+            case IconPiece::Kind::Polygon: {
+                std::vector<ImVec2> corners;
+                for (const Vec2& p : piece.points) corners.push_back(at(p));
+                dl->AddConvexPolyFilled(corners.data(), static_cast<int>(corners.size()), col);
+                break;
+            }
+            case IconPiece::Kind::Circle:
+                dl->AddCircleFilled(at(piece.points[0]), piece.radius * half, col, 32);
+                break;
+            case IconPiece::Kind::Ring:
+                dl->AddCircle(at(piece.points[0]), piece.radius * half, col, 40, std::max(1.0f, piece.width * half));
+                break;
+            case IconPiece::Kind::Line:
+                dl->AddLine(at(piece.points[0]), at(piece.points[1]), col, std::max(1.0f, piece.width * half));
+                break;
+        }
+    }
+}
+
 void UiPainter::DrawLabel(ImDrawList* dl, const std::string& text, const UiRect& r, float pixels, bool bold,
                           const Vec4& color, int alignment) {
+    DrawLabelLines(dl, text, r, pixels, bold, color, alignment, 0);
+}
+
+void UiPainter::DrawLabelLines(ImDrawList* dl, const std::string& text, const UiRect& r, float pixels, bool bold,
+                               const Vec4& color, int alignment, int maxLines) {
     if (text.empty() || pixels <= 0.5f || color.w <= 0.0f) return;
     ImFont* font = FontFor(pixels, bold);
-    const float fontScale = pixels / font->FontSize;
-    const float wrap = std::max(r.size.x, pixels);
-    // Break into lines: explicit newlines, then word wrap at the rectangle's width.
-    std::vector<std::pair<const char*, const char*>> lines;
-    const char* p = text.data();
-    const char* end = text.data() + text.size();
-    while (p <= end) {
-        const char* nl = std::find(p, end, '\n');
-        const char* s = p;
-        if (s == nl) lines.emplace_back(s, s);
-        while (s < nl) {
-            const char* brk = font->CalcWordWrapPositionA(fontScale, s, nl, wrap);
-            if (brk <= s) brk = s + 1;
-            const char* e = brk;
-            while (e > s && (e[-1] == ' ')) --e;
-            lines.emplace_back(s, e);
-            s = brk;
-            while (s < nl && *s == ' ') ++s;
-        }
-        if (nl == end) break;
-        p = nl + 1;
-    }
-    const float lineHeight = pixels * 1.15f;
+    const std::vector<TextLayout::Line> lines = TextLayout::Lines(font, pixels, text, r.size.x, maxLines);
+    const float lineHeight = pixels * TextLayout::kLineSpacing;
     const float total = lineHeight * static_cast<float>(lines.size());
     const Vec2 tl = TopLeft(r), br = BottomRight(r);
     const int column = alignment % 3, row = alignment / 3;  // upperLeft .. lowerRight
@@ -257,7 +269,8 @@ void UiPainter::DrawLabel(ImDrawList* dl, const std::string& text, const UiRect&
 }
 
 void UiPainter::DrawText(ImDrawList* dl, const Text& text, const UiRect& r, const Vec4& color, float scale) {
-    DrawLabel(dl, text.text, r, static_cast<float>(text.fontSize) * scale, text.bold, color, static_cast<int>(text.alignment));
+    DrawLabelLines(dl, text.text, r, static_cast<float>(text.fontSize) * scale, text.bold, color,
+                   static_cast<int>(text.alignment), text.maxLines);
 }
 
 void UiPainter::DrawSlider(ImDrawList* dl, const Slider& slider, const UiRect& r, float scale) {

@@ -7,10 +7,12 @@
 
 struct ImFont;
 struct ImDrawList;
+struct ImVec2;
 
 namespace ls {
 
 class Dropdown;
+struct IconPiece;
 class Image;
 class Panel;
 class ShapeList;
@@ -51,6 +53,11 @@ private:
     void DrawImage(ImDrawList* dl, const Image& image, const UiRect& r, const Vec4& color, float scale, bool control,
                    bool hovered = false);
     void DrawText(ImDrawList* dl, const Text& text, const UiRect& r, const Vec4& color, float scale);
+    // A label that shows only its last `maxLines` lines when maxLines > 0 (TextLayout's rules).
+    void DrawLabelLines(ImDrawList* dl, const std::string& text, const UiRect& r, float pixels, bool bold, const Vec4& color,
+                        int alignment, int maxLines);
+    // A roster icon (InterfaceIcon): its pieces round `mid`, `half` pixels to a side.
+    void DrawIcon(ImDrawList* dl, const std::vector<IconPiece>& pieces, const ImVec2& mid, float half, const Vec4& color);
     void DrawSlider(ImDrawList* dl, const Slider& slider, const UiRect& r, float scale);
     void DrawToggle(ImDrawList* dl, const Toggle& toggle, const UiRect& r, float scale);
     // `background`: the colour of the header's own panel or image, or null when it has none.

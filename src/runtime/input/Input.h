@@ -16,7 +16,8 @@ struct Touch {
 };
 
 // The camera's keys (arrows, WASD, Q/E) are read while held; the others by their press.
-enum class Key { Escape, F3, F4, F11, F12, Left, Right, Up, Down, W, A, S, D, Q, E, Count };
+// Digit1..Digit3: the number row's 1, 2 and 3 (the match's speed keys).
+enum class Key { Escape, F3, F4, F11, F12, Left, Right, Up, Down, W, A, S, D, Q, E, Digit1, Digit2, Digit3, Count };
 
 // This frame's pointer, touches and keys, filled by the platform (the window or the script).
 // Positions are screen pixels with the origin at the bottom left, y up.

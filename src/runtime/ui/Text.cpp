@@ -16,6 +16,7 @@ LS_CLASS(Text) {
     c.Field("fontSize", &Text::fontSize);
     c.Field("alignment", &Text::alignment);
     c.Field("bold", &Text::bold);
+    c.Field("maxLines", &Text::maxLines);
 }
 
 }  // namespace ls

@@ -227,6 +227,19 @@ void SdlPlatform::HandleEvent(Scene& scene, const SDL_Event& e) {
                 case SDLK_F12:
                     in.PressKey(Key::F12);
                     break;
+                // The match's speed keys, on the number row and the keypad alike.
+                case SDLK_1:
+                case SDLK_KP_1:
+                    in.PressKey(Key::Digit1);
+                    break;
+                case SDLK_2:
+                case SDLK_KP_2:
+                    in.PressKey(Key::Digit2);
+                    break;
+                case SDLK_3:
+                case SDLK_KP_3:
+                    in.PressKey(Key::Digit3);
+                    break;
                 default:
                     break;
             }
