@@ -14,8 +14,9 @@ namespace ls {
 
 namespace {
 
+// The script's names for the keys.
 const char* const kKeys[] = {"Escape", "F3", "F4", "F11", "F12", "Left", "Right", "Up", "Down",
-                             "W",      "A",  "S",  "D",   "Q",   "E"};
+                             "W",      "A",  "S",  "D",   "Q",   "E",    "1",    "2",     "3"};
 static_assert(sizeof kKeys / sizeof kKeys[0] == static_cast<size_t>(Key::Count), "a name for every key");
 const char* const kPhases[] = {"began", "moved", "stationary", "ended", "canceled"};
 
