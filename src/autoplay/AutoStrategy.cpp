@@ -299,6 +299,11 @@ void AutoStrategy::Decide(const PlayerView& view, double time, std::vector<Playe
         return;
     }
     ReadOutcome(view);
+    // The first match's card covers part of the city: read, and put away, as a person would.
+    if (const PlayerView::Button guide = view.button("GuideDismissButton"); guide.shown && guide.ready) {
+        moves.push_back(PlayerAction::Click("GuideDismissButton", "put the guide away"));
+        return;
+    }
     if (!zoomed_) {
         // The widest view shows the most of the city: fewer civilians out of sight.
         for (int i = 0; i < 4; ++i) moves.push_back(PlayerAction::Scroll(-10.0f, i == 0 ? "zoomed out" : ""));

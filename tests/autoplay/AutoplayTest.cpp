@@ -92,7 +92,7 @@ TEST(Autoplay, SensiblePlaysTheWholeRosterAndSavesCivilians) {
     ASSERT_EQ(m.run.status, 0) << m.run.output;
     ASSERT_TRUE(m.dump.is_object());
     const std::string& out = m.run.output;
-    for (const char* step : {"zoomed out", "placed Soldier", "placed Snipers", "placed Hummer", "pressed Start",
+    for (const char* step : {"put the guide away", "zoomed out", "placed Soldier", "placed Snipers", "placed Hummer", "pressed Start",
                              "called in the Helicopter", "sent the helicopter away"})
         EXPECT_NE(out.find(step), std::string::npos) << step << "\n" << out;
     EXPECT_TRUE(out.find("called AirStrike") != std::string::npos || out.find("called Artillery") != std::string::npos) << out;
