@@ -299,12 +299,14 @@ void AutoStrategy::Decide(const PlayerView& view, double time, std::vector<Playe
         return;
     }
     ReadOutcome(view);
-    // The first match's card covers part of the city: read, and put away, as a person would.
-    if (const PlayerView::Button guide = view.button("GuideDismissButton"); guide.shown && guide.ready) {
+    // The first match's card covers part of the city: read, and put away, as a person would
+    // (one who only presses Start leaves it be).
+    const bool idle = !habits_.troops && !habits_.explosives && !habits_.helicopter && !habits_.support && !habits_.orders;
+    if (const PlayerView::Button guide = view.button("GuideDismissButton"); !idle && guide.shown && guide.ready) {
         moves.push_back(PlayerAction::Click("GuideDismissButton", "put the guide away"));
         return;
     }
-    if (!zoomed_) {
+    if (!zoomed_ && !idle) {
         // The widest view shows the most of the city: fewer civilians out of sight.
         for (int i = 0; i < 4; ++i) moves.push_back(PlayerAction::Scroll(-10.0f, i == 0 ? "zoomed out" : ""));
         zoomed_ = true;
