@@ -126,16 +126,13 @@ bool UnitController::HandlePointer() {
         return true;
     }
     GameObject* target = HitObject(hit);
-    // Only a placed instance itself counts: a hit on one of its children removes nothing.
-    for (Unit& u : GameUnits) {
-        for (size_t j = 0; j < u.Unit_object_list.size(); ++j) {
-            if (target && u.Unit_object_list[j] == target) {
-                u.Unit_object_list.erase(u.Unit_object_list.begin() + static_cast<std::ptrdiff_t>(j));
-                Console("remove unit " + u.Unit_name);
-                scene().Destroy(target);
-                return false;
-            }
-        }
+    size_t unit = 0, index = 0;
+    if (FindPlaced(target, unit, index)) {
+        Unit& u = GameUnits[unit];
+        u.Unit_object_list.erase(u.Unit_object_list.begin() + static_cast<std::ptrdiff_t>(index));
+        Console("remove unit " + u.Unit_name);
+        scene().Destroy(target);
+        return false;
     }
     if (target && IsRestrictedSurface(*target)) {
         Console("error - restricted tag " + target->tag());
@@ -145,20 +142,26 @@ bool UnitController::HandlePointer() {
     return true;
 }
 
-void UnitController::PlaceUnit(int32_t unit, const RaycastHit& hit) {
-    if (unit < 0 || static_cast<size_t>(unit) >= GameUnits.size()) {
-        Console("error - no such unit id");
-        return;
+bool UnitController::FindPlaced(const GameObject* target, size_t& unit, size_t& index) const {
+    if (!target) return false;
+    // Only a placed instance itself counts: a hit on one of its children removes nothing.
+    for (size_t i = 0; i < GameUnits.size(); ++i) {
+        const std::vector<ObjectRef>& list = GameUnits[i].Unit_object_list;
+        for (size_t j = 0; j < list.size(); ++j) {
+            if (list[j] == target) {
+                unit = i, index = j;
+                return true;
+            }
+        }
     }
-    Unit& u = GameUnits[static_cast<size_t>(unit)];
-    if (u.Unit_is_used) {
-        Console("error - unit is used");
-        return;
-    }
-    if (!u.Unit_ready) {
-        Console("error - unit is not ready");
-        return;
-    }
+    return false;
+}
+
+UnitController::TapResult UnitController::CheckPlacement(int32_t unit, const RaycastHit& hit) const {
+    if (unit < 0 || static_cast<size_t>(unit) >= GameUnits.size()) return TapResult::NoSuchUnit;
+    const Unit& u = GameUnits[static_cast<size_t>(unit)];
+    if (u.Unit_is_used) return TapResult::Used;
+    if (!u.Unit_ready) return TapResult::NotReady;
     std::vector<Collider*> nearby;
     PhysicsWorld::Of(scene()).OverlapSphere(hit.point, u.Unit_need_space_radius, LayerMask::Everything(), nearby);
     const GameObject* target = HitObject(hit);
@@ -168,26 +171,77 @@ void UnitController::PlaceUnit(int32_t unit, const RaycastHit& hit) {
             const bool crowded = std::any_of(nearby.begin(), nearby.end(), [&](const Collider* c) {
                 return c && c->gameObject().CompareTag(tag);
             });
-            if (crowded) {
-                ShowCross();
-                Console("error - no space for unit");
-                return;
-            }
+            if (crowded) return TapResult::NoSpace;
         }
-        if (target && target->CompareTag(tag)) {
-            Console("error - unit restricted place");
-            return;
-        }
+        if (target && target->CompareTag(tag)) return TapResult::RestrictedPlace;
     }
+    return TapResult::Place;
+}
 
+UnitController::TapResult UnitController::CheckTap(RaycastHit& hit) const {
+    if (!enablePlacementUI) return TapResult::Blocked;
+    if (!CastPointerRay(layermaskSelect, hit)) return TapResult::NoRay;
+    const GameObject* target = HitObject(hit);
+    size_t unit = 0, index = 0;
+    if (FindPlaced(target, unit, index)) return TapResult::Remove;
+    if (target && IsRestrictedSurface(*target)) return TapResult::RestrictedSurface;
+    return CheckPlacement(UnitID, hit);
+}
+
+bool UnitController::CursorPoint(Vec3& point) const {
+    RaycastHit hit;
+    if (!CastPointerRay(LayerMask::DefaultRaycast(), hit)) return false;
+    point = hit.point;
+    return true;
+}
+
+size_t UnitController::TemplateIndex(const Unit& u) const {
     const bool started = gameController && gameController->GameStarted;
-    const size_t which = (u.Unit_prefab.size() >= 2 && started) ? 1 : 0;
-    if (which >= u.Unit_prefab.size() || !u.Unit_prefab[which]) {
+    return (u.Unit_prefab.size() >= 2 && started) ? 1 : 0;
+}
+
+const TemplateRef* UnitController::PrefabFor(const Unit& u) const {
+    const size_t which = TemplateIndex(u);
+    return which < u.Unit_prefab.size() && u.Unit_prefab[which] ? &u.Unit_prefab[which] : nullptr;
+}
+
+const char* UnitController::TapResultName(TapResult result) {
+    switch (result) {
+        case TapResult::Place: return "Place";
+        case TapResult::Remove: return "Remove";
+        case TapResult::Blocked: return "Blocked";
+        case TapResult::NoRay: return "NoRay";
+        case TapResult::RestrictedSurface: return "RestrictedSurface";
+        case TapResult::NoSuchUnit: return "NoSuchUnit";
+        case TapResult::Used: return "Used";
+        case TapResult::NotReady: return "NotReady";
+        case TapResult::NoSpace: return "NoSpace";
+        case TapResult::RestrictedPlace: return "RestrictedPlace";
+    }
+    return "";
+}
+
+void UnitController::PlaceUnit(int32_t unit, const RaycastHit& hit) {
+    switch (CheckPlacement(unit, hit)) {
+        case TapResult::NoSuchUnit: Console("error - no such unit id"); return;
+        case TapResult::Used: Console("error - unit is used"); return;
+        case TapResult::NotReady: Console("error - unit is not ready"); return;
+        case TapResult::NoSpace:
+            ShowCross();
+            Console("error - no space for unit");
+            return;
+        case TapResult::RestrictedPlace: Console("error - unit restricted place"); return;
+        default: break;
+    }
+    Unit& u = GameUnits[static_cast<size_t>(unit)];
+    const TemplateRef* chosen = PrefabFor(u);
+    const size_t which = TemplateIndex(u);
+    if (!chosen) {
         scene().log().Error("UnitController: roster entry \"" + u.Unit_name + "\" has no template " +
                             std::to_string(which) + " in Unit_prefab");
         return;
     }
-    const TemplateRef& prefab = u.Unit_prefab[which];
+    const TemplateRef& prefab = *chosen;
     const GameObject* c = cursor.get();
     const Vec3 at = c ? c->position() : hit.point;
     GameObject* instance = scene().Instantiate(prefab, at, prefab.ptr->root()->rotation());

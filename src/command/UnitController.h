@@ -59,6 +59,33 @@ public:
     void UnitSelect(int32_t ID);
     Routine ExplodeAllC4();
 
+    // What a tap would do, judged by the same tests a release and PlaceUnit make, without doing
+    // it: the placement preview colours itself by this, so it can never promise what a tap refuses.
+    enum class TapResult {
+        Place,              // an instance would be placed
+        Remove,             // the placed instance under the pointer would be removed
+        Blocked,            // the interface blocks placing
+        NoRay,              // the placement ray hits nothing
+        RestrictedSurface,  // "LevelBorder", "UI" or "Water" under the pointer
+        NoSuchUnit,
+        Used,
+        NotReady,
+        NoSpace,
+        RestrictedPlace,
+    };
+    static const char* TapResultName(TapResult result);
+    // PlaceUnit's tests, in its order, for a placement ray's hit.
+    TapResult CheckPlacement(int32_t unit, const RaycastHit& hit) const;
+    // A release at the pointer's current position with the selected kind; `hit` is the placement
+    // ray's result (valid unless NoRay or Blocked).
+    TapResult CheckTap(RaycastHit& hit) const;
+    // Where a placed instance would stand: the cursor ray's hit at the pointer now. False when
+    // that ray hits nothing (the cursor then stays where it was).
+    bool CursorPoint(Vec3& point) const;
+    // The template a placement of `u` would create now: the second once the match runs (a
+    // waypoint or look-at marker), else the first. Null when the roster entry lacks it.
+    const TemplateRef* PrefabFor(const Unit& u) const;
+
 private:
     // False when the frame step ends here (a refusal before placing, or a removal).
     bool HandlePointer();
@@ -66,6 +93,9 @@ private:
     void RechargeStep(int32_t unit);
     void ShowCross();
     bool CastPointerRay(LayerMask mask, RaycastHit& hit) const;
+    // The roster entry and list position of a placed instance that is exactly `target`.
+    bool FindPlaced(const GameObject* target, size_t& unit, size_t& index) const;
+    size_t TemplateIndex(const Unit& u) const;
     // The helicopter of roster entry 0 while it waits in its zone; null otherwise.
     UnitHelicopter* WaitingHelicopter(const ObjectRef& helicopter) const;
     void Console(const std::string& line);

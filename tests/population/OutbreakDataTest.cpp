@@ -90,10 +90,11 @@ TEST_F(OutbreakData, TemplatesCarryWhatTheirBehavioursNeed) {
     EXPECT_TRUE(h->meshRenderer && h->animator && h->rotateTransform);
     EXPECT_FALSE(h->mat_random_a.empty());
     EXPECT_FALSE(h->mat_random_b.empty());
-    // Running on needs to outlast the sensing: a zombie still inside the volume is never out of mind.
+    // A zombie that entered while another was being fled is only known again if the volume keeps
+    // reporting it: with entries alone, a civilian whose zombie was shot stood still beside the next.
     std::vector<UnitTrigger*> relays;
     civilian.ptr->root()->GetComponentsInChildren(relays, true);
-    EXPECT_FALSE(relays[0]->update);
+    EXPECT_TRUE(relays[0]->update);
 
     const auto* s = spawner.ptr->root()->GetComponent<Spawner>();
     ASSERT_NE(s, nullptr);

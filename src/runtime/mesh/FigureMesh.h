@@ -14,9 +14,11 @@ public:
     static constexpr float kShoulderY = 1.42f;
 
     enum class Kind {
-        Person,    // civilians and zombies
+        Person,    // civilians
         Soldier,   // a helmet and a rifle
         Hazard,    // a hooded suit with a tank on the back
+        Zombie,    // arms reaching forward and the head thrust ahead: told from a civilian at a glance
+        Sniper,    // a wide-brimmed hat, a broad disc from above, where a helmet is a small dome
     };
     static Mesh Build(Kind kind);
 };

@@ -42,6 +42,9 @@ MeshLibrary::MeshLibrary() {
     Add("figure_soldier_upper", FigureParts::Upper(FigureMesh::Build(FigureMesh::Kind::Soldier)));
     Add("vehicle_hull", VehicleMesh::Hull());
     Add("vehicle_wheel", VehicleMesh::Wheel());
+    // Figures told apart by their outline at the far view.
+    Add("figure_zombie", FigureMesh::Build(FigureMesh::Kind::Zombie));
+    Add("figure_sniper", FigureMesh::Build(FigureMesh::Kind::Sniper));
 }
 
 void MeshLibrary::Add(const std::string& name, Mesh mesh) { meshes_[name] = std::make_unique<Mesh>(std::move(mesh)); }
