@@ -9,7 +9,9 @@
 #include "runtime/data/DataLoader.h"
 #include "runtime/engine/BuildProgress.h"
 #include "runtime/engine/BuildProgressPrinter.h"
+#include "runtime/engine/InputAgent.h"
 #include "runtime/engine/Platform.h"
+#include "runtime/engine/ReplaySession.h"
 #include "runtime/engine/ScriptPlayer.h"
 #include "runtime/engine/StateDump.h"
 #include "runtime/scene/Scene.h"
@@ -18,6 +20,10 @@
 namespace ls {
 
 Engine::Engine(CommandLine options) : options_(std::move(options)) {}
+
+void Engine::SetAgent(std::unique_ptr<InputAgent> agent) { agent_ = std::move(agent); }
+
+std::string Engine::lastReplayFile() const { return replays_ ? replays_->lastFile() : std::string(); }
 
 Engine::~Engine() {
     // Objects go before the systems and the store they may use while going.
@@ -55,6 +61,10 @@ bool Engine::Start(std::string& error) {
     if (!CanWriteLater("--dump", options_.dumpPath, error) || !CanWriteLater("--screenshot", options_.screenshotPath, error) ||
         !CanWriteLater("--audio-wav", options_.audioWavPath, error))
         return false;
+    // Replays: a file to play brings its level, length and settings; otherwise matches are recorded.
+    replays_ = std::make_unique<ReplaySession>();
+    if (!replays_->Prepare(options_, options_.dataDir.empty() ? DataFolder::Default(nullptr) : std::filesystem::path(options_.dataDir), error))
+        return false;
     scene_ = std::make_unique<Scene>();
     if (options_.seed) scene_->random().Seed(*options_.seed);
 
@@ -71,6 +81,7 @@ bool Engine::Start(std::string& error) {
     }
     if (!warning.empty()) scene_->log().Warning(warning);
     scene_->SetStore(store_.get());
+    replays_->SceneReady(*scene_, *store_);
 
     const std::filesystem::path data = options_.dataDir.empty() ? DataFolder::Default(nullptr) : std::filesystem::path(options_.dataDir);
     if (!std::filesystem::is_directory(data)) {
@@ -84,6 +95,7 @@ bool Engine::Start(std::string& error) {
         if (!Script::Load(options_.scriptPath, script, error)) return false;
         script_ = std::make_unique<ScriptPlayer>(std::move(script));
     }
+    if (agent_ && !script_) script_ = std::make_unique<ScriptPlayer>(Script{});
 
     try {
         loader_->LoadLevelList();
@@ -101,6 +113,7 @@ bool Engine::Start(std::string& error) {
         BuildProgress::Of(*scene_).SetListener(BuildProgressPrinter(options_.progress ? 0.0 : 10.0));
         scene_->SetLevelLoader(
             [this](Scene& s, int index) {
+                replays_->LevelLoading(s, index, ticking_ ? frame_ + 1 : frame_);
                 BuildProgress::Scope building(BuildProgress::Of(s), "level " + std::to_string(index));
                 loader_->LoadLevel(index);
             },
@@ -118,13 +131,31 @@ bool Engine::Tick(Platform& platform) {
     if (scene_->quitRequested()) return false;
     float dt = 0.0f;
     if (!platform.BeginFrame(*scene_, dt)) return false;
+    if (agent_ && script_->finished() && !replays_->watching()) {
+        std::vector<ScriptEvent> events;
+        if (!agent_->Think(*scene_, runTime_, events, error_)) return false;
+        for (ScriptEvent& e : events) {
+            e.time = runTime_;
+            script_->Append(e);
+        }
+    }
+    const size_t applied = script_ ? script_->applied() : 0;
     if (script_ && !script_->Apply(*scene_, runTime_, error_)) return false;
+    bool called = false;
+    for (size_t i = applied; script_ && i < script_->applied(); ++i)
+        called = called || script_->script().events()[i].verb == ScriptEvent::Verb::Call;
+    replays_->Frame(*scene_, frame_, dt, called);
+    bool more = true;
     const auto frameBegin = std::chrono::steady_clock::now();
     try {
+        ticking_ = true;
         scene_->RunFrame(dt);
         platform.Render(*scene_);
         scene_->EndFrame();
+        more = replays_->AfterFrame(*scene_, *store_, frame_);
+        ticking_ = false;
     } catch (const DataError& e) {
+        ticking_ = false;
         error_ = e.what();
         return false;
     }
@@ -132,7 +163,7 @@ bool Engine::Tick(Platform& platform) {
         frameTimes_.Add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameBegin).count());
     ++frame_;
     runTime_ += dt;
-    return !scene_->quitRequested();
+    return more && !scene_->quitRequested();
 }
 
 int Engine::Run(Platform& platform) {
@@ -141,6 +172,8 @@ int Engine::Run(Platform& platform) {
     }
     if (options_.frameStats) std::printf("%s\n", FrameTimes::Format(frameTimes_.Summarise()).c_str());
     int status = 0;
+    const std::string unrecorded = replays_ ? replays_->Finish() : std::string();
+    if (!unrecorded.empty()) std::fprintf(stderr, "laststreets: %s\n", unrecorded.c_str());
     if (!error_.empty()) {
         std::fprintf(stderr, "laststreets: %s\n", error_.c_str());
         status = 2;

@@ -9,6 +9,8 @@
 namespace ls {
 
 class DataLoader;
+class InputAgent;
+class ReplaySession;
 class Platform;
 class Scene;
 class ScriptPlayer;
@@ -32,10 +34,15 @@ public:
     // Frames until the run is over, then the screenshot and the dump. Returns the exit status.
     int Run(Platform& platform);
 
+    // A player made of code (the autoplay player), set before Start: its events go the script's way.
+    void SetAgent(std::unique_ptr<InputAgent> agent);
+
     Scene& scene() { return *scene_; }
     DataLoader& loader() { return *loader_; }
     const std::string& error() const { return error_; }
     int64_t frames() const { return frame_; }
+    // The replay file of the last match recorded in this run (empty: none yet).
+    std::string lastReplayFile() const;
 
 private:
     CommandLine options_;
@@ -43,6 +50,9 @@ private:
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<DataLoader> loader_;
     std::unique_ptr<ScriptPlayer> script_;
+    std::unique_ptr<InputAgent> agent_;
+    std::unique_ptr<ReplaySession> replays_;
+    bool ticking_ = false;
     int64_t frame_ = 0;
     double runTime_ = 0.0;
     std::string error_;

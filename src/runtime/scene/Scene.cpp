@@ -668,6 +668,9 @@ void Scene::LoadLevelNow(int index) {
     // and a long session's resident size crept up with each restart though nothing leaked.
     malloc_trim(0);
     levelIndex_ = index;
+    // A level's physics steps fall on the same frames however long the run went before it, so a
+    // restarted or replayed level plays exactly as when it was loaded first.
+    physicsAccumulator_ = 0.0;
     if (levelLoader_) levelLoader_(*this, index);
     for (auto& s : systems_) s->LevelLoaded(*this);
 }
