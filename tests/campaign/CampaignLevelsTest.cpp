@@ -75,8 +75,8 @@ std::vector<Level> CampaignLevels() {
         }
         for (const json& o : objects)
             if (o["name"] == "LevelIntroCard")
-                for (const json& child : o["children"])
-                    if (child["name"] == "Goal") l.intro = child["components"][2]["_Text"];
+                for (const json& line : o["children"][0]["children"])
+                    if (line["name"] == "Goal") l.intro = line["components"][2]["_Text"];
         out.push_back(l);
     }
     return out;
@@ -143,31 +143,6 @@ TEST(CampaignLevels, TheyFollowLevelOneAndEachIntroNamesItsOwnGoalAndTime) {
     }
 }
 
-TEST(CampaignLevels, EachBuildsItsOwnCityAndLightWhateverTheMenuStoredAndLeavesThoseChoicesAlone) {
-    for (const Level& l : CampaignLevels()) {
-        const Played run = Play(l.index, "0.5", "", kMenuChoices);
-        ASSERT_TRUE(run.dump.is_object()) << l.file << "\n" << run.output;
-        EXPECT_EQ(run.output.find("has no receiver"), std::string::npos) << l.file << "\n" << run.output;
-        EXPECT_EQ(run.output.find("rror"), std::string::npos) << l.file << "\n" << run.output;
-        const json& objects = run.dump["objects"];
-        const json& gen = *Component(objects, "GameMapGenerator");
-        EXPECT_EQ(gen["map"]["width"], l.generator["map"]["width"]) << l.file;
-        EXPECT_EQ(gen["map"]["height"], l.generator["map"]["height"]) << l.file;
-        EXPECT_EQ(gen["currentChunkSet"], l.generator["currentChunkSet"]) << l.file;
-        EXPECT_EQ(gen["zombieSpawnersMax"], l.generator["zombieSpawnersMax"]) << l.file;
-        EXPECT_GT(gen["zombieSpawnersCurrent"].get<int>(), 0) << l.file;
-        const json& light = *Component(objects, "GameMapOther");
-        EXPECT_EQ(light["currentSceneLightType"], l.lighting["currentSceneLightType"]) << l.file;
-        EXPECT_EQ(light["currentWeather"], l.lighting["currentWeather"]) << l.file;
-        EXPECT_EQ(light["fogDensity"], l.lighting["fogDensity"]) << l.file;
-        EXPECT_EQ((*Component(objects, "GameController"))["HumanSaveGoal"], l.controller["HumanSaveGoal"]) << l.file;
-        for (const auto& [key, value] : kMenuChoices) EXPECT_EQ(run.dump["store"][key], value) << l.file << " " << key;
-        const json* card = Object(run.dump, "LevelIntroCard");
-        ASSERT_NE(card, nullptr) << l.file;
-        EXPECT_TRUE((*card)["active"].get<bool>()) << l.file;
-    }
-}
-
 TEST(CampaignLevels, TheIntroSpeaksThePlayersLanguageAndGoesAtTheStart) {
     const Level l = CampaignLevels().front();
     auto goalText = [](const json& dump) {
@@ -188,23 +163,63 @@ TEST(CampaignLevels, TheIntroSpeaksThePlayersLanguageAndGoesAtTheStart) {
     EXPECT_TRUE((*Component(started.dump["objects"], "GameController"))["GameStarted"].get<bool>());
 }
 
-// Nothing placed, the match started: every level is lost, by the time or by the last civilian
-// turning, and the campaign's progress is not raised.
-TEST(CampaignLevels, EachIsLostWhenNothingIsPlaced) {
-    const std::string script = StartScript();
-    for (const Level& l : CampaignLevels()) {
-        const std::string seconds = std::to_string(static_cast<int>(l.controller["RoundTime"].get<double>()) + 3);
-        const Played run = Play(l.index, seconds, script, {});
-        ASSERT_TRUE(run.dump.is_object()) << l.file << "\n" << run.output;
-        EXPECT_EQ(run.output.find("has no receiver"), std::string::npos) << l.file << "\n" << run.output;
-        const json& game = *Component(run.dump["objects"], "GameController");
-        EXPECT_TRUE(game["GameOver"].get<bool>()) << l.file;
-        EXPECT_EQ(game["HumanSaved"], 0) << l.file;
-        EXPECT_TRUE((*Object(run.dump, "LoosePanel"))["active"].get<bool>()) << l.file;
-        EXPECT_FALSE(run.dump["store"].contains("ls_CampaignLevel")) << l.file;
-        EXPECT_EQ(run.dump["store"]["TotalGamePlayed"], 1) << l.file;
+// One test per campaign level, so that CTest plays them side by side.
+class CampaignLevel : public ::testing::TestWithParam<int> {
+protected:
+    Level l;
+    void SetUp() override {
+        for (const Level& each : CampaignLevels())
+            if (each.index == GetParam()) l = each;
+        ASSERT_FALSE(l.file.empty());
     }
+};
+
+TEST_P(CampaignLevel, BuildsItsOwnCityAndLightWhateverTheMenuStoredAndLeavesThoseChoicesAlone) {
+    const Played run = Play(l.index, "0.5", "", kMenuChoices);
+    ASSERT_TRUE(run.dump.is_object()) << l.file << "\n" << run.output;
+    EXPECT_EQ(run.output.find("has no receiver"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("rror"), std::string::npos) << run.output;
+    const json& objects = run.dump["objects"];
+    const json& gen = *Component(objects, "GameMapGenerator");
+    EXPECT_EQ(gen["map"]["width"], l.generator["map"]["width"]);
+    EXPECT_EQ(gen["map"]["height"], l.generator["map"]["height"]);
+    EXPECT_EQ(gen["currentChunkSet"], l.generator["currentChunkSet"]);
+    EXPECT_EQ(gen["zombieSpawnersMax"], l.generator["zombieSpawnersMax"]);
+    EXPECT_GT(gen["zombieSpawnersCurrent"].get<int>(), 0);
+    const json& light = *Component(objects, "GameMapOther");
+    EXPECT_EQ(light["currentSceneLightType"], l.lighting["currentSceneLightType"]);
+    EXPECT_EQ(light["currentWeather"], l.lighting["currentWeather"]);
+    EXPECT_EQ(light["fogDensity"], l.lighting["fogDensity"]);
+    EXPECT_EQ((*Component(objects, "GameController"))["HumanSaveGoal"], l.controller["HumanSaveGoal"]);
+    for (const auto& [key, value] : kMenuChoices) EXPECT_EQ(run.dump["store"][key], value) << key;
+    const json* card = Object(run.dump, "LevelIntroCard");
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE((*card)["active"].get<bool>());
 }
+
+// Nothing placed, the match started: the level is lost, by the time or by the last civilian
+// turning, and the campaign's progress is not raised.
+TEST_P(CampaignLevel, IsLostWhenNothingIsPlaced) {
+    const std::string seconds = std::to_string(static_cast<int>(l.controller["RoundTime"].get<double>()) + 3);
+    const Played run = Play(l.index, seconds, StartScript(), {});
+    ASSERT_TRUE(run.dump.is_object()) << run.output;
+    EXPECT_EQ(run.output.find("has no receiver"), std::string::npos) << run.output;
+    const json& game = *Component(run.dump["objects"], "GameController");
+    EXPECT_TRUE(game["GameOver"].get<bool>());
+    EXPECT_EQ(game["HumanSaved"], 0);
+    EXPECT_TRUE((*Object(run.dump, "LoosePanel"))["active"].get<bool>());
+    EXPECT_FALSE(run.dump["store"].contains("ls_CampaignLevel"));
+    EXPECT_EQ(run.dump["store"]["TotalGamePlayed"], 1);
+}
+
+std::vector<int> CampaignIndices() {
+    std::vector<int> out;
+    for (const Level& l : CampaignLevels()) out.push_back(l.index);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, CampaignLevel, ::testing::ValuesIn(CampaignIndices()),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 // Level 1 left to the outbreak: the match is over as soon as the last civilian has turned, long
 // before its three minutes are up.

@@ -112,8 +112,8 @@ def write(name, doc):
 def minutes(seconds, lang):
     m, s = divmod(int(seconds), 60)
     if lang == 0:
-        return f"{m}:{s:02d} мин" if s else f"{m} мин"
-    return f"{m}:{s:02d} minutes" if s else f"{m} minutes"
+        return f"{m} мин {s} с" if s else f"{m} мин"
+    return f"{m} min {s} s" if s else f"{m} minutes"
 
 
 def component(obj, cls):
@@ -153,14 +153,21 @@ def intro_card(title, goal):
         "name": "LevelIntroCard",
         "components": [
             {"class": "Canvas", "sortingOrder": -1},
-            {"class": "Widget", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
-             "anchoredPosition": [0, -16], "sizeDelta": [980, 132]},
-            {"class": "Panel", "color": [0.05, 0.08, 0.12, 0.72], "raycastTarget": False},
+            {"class": "Widget", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+             "anchoredPosition": [0, 0], "sizeDelta": [0, 0]},
         ],
-        "children": [
-            text_widget("Title", (0, -10), (-40, 56), 38, "#ffe066", True, title),
-            text_widget("Goal", (0, -72), (-40, 44), 26, "#ffffff", False, goal),
-        ],
+        "children": [{
+            "name": "Card",
+            "components": [
+                {"class": "Widget", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+                 "anchoredPosition": [0, -16], "sizeDelta": [1000, 132]},
+                {"class": "Panel", "color": [0.05, 0.08, 0.12, 0.72], "raycastTarget": False},
+            ],
+            "children": [
+                text_widget("Title", (0, -10), (-40, 56), 38, "#ffe066", True, title),
+                text_widget("Goal", (0, -72), (-40, 44), 26, "#ffffff", False, goal),
+            ],
+        }],
     }
 
 
