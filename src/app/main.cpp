@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "autoplay/AutoPlayer.h"
 #include "runtime/engine/CommandLine.h"
 #include "runtime/engine/Engine.h"
 #include "runtime/engine/HeadlessPlatform.h"
@@ -174,6 +175,15 @@ int main(int argc, char** argv) {
     }
 #endif
     ls::Engine engine(options);
+    if (options.autoplay) {
+        // Headless, it tells the match as it goes; in a window the player watches it.
+        std::unique_ptr<ls::AutoPlayer> player = ls::AutoPlayer::Create(options.autoplayStrategy, options.headless, error);
+        if (!player) {
+            std::fprintf(stderr, "laststreets: %s\n", error.c_str());
+            return 2;
+        }
+        engine.SetAgent(std::move(player));
+    }
     if (!engine.Start(error)) {
         std::fprintf(stderr, "laststreets: %s\n", error.c_str());
         return 2;

@@ -17,6 +17,16 @@ public:
     float Value();                  // [0, 1]
     uint32_t NextU32();
 
+    // The whole state, so that a replay can start a match where the generator stood.
+    struct State {
+        uint64_t a = 0, b = 0;
+    };
+    State state() const { return {state_[0], state_[1]}; }
+    void SetState(const State& s) {
+        state_[0] = s.a;
+        state_[1] = s.b;
+    }
+
 private:
     uint64_t state_[2];
 };

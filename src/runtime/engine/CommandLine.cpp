@@ -60,7 +60,11 @@ std::string CommandLine::Usage() {
            "                    seconds count real run time (frames x dt), so they go on while the game is paused\n"
            "  --dump FILE       write the final state as JSON\n"
            "  --screenshot FILE write a PNG of the last frame (needs a display, e.g. under xvfb-run)\n"
-           "  --audio-wav FILE  write what the mixer played as a WAV file\n";
+           "  --audio-wav FILE  write what the mixer played as a WAV file\n"
+           "  --autoplay [STRATEGY]  a player made of code plays the match through the same input as a\n"
+           "                    person: none, sensible (the default), evacuate or defend\n"
+           "  --replay FILE     play a recorded match back (headless or in a window); it brings its level,\n"
+           "                    seed, settings and frame times, and ends in the same state as the match\n";
 }
 
 bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& o, std::string& error) {
@@ -113,6 +117,7 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& o, st
             if (!ToReal(v, d) || d < kMinDt || d > 1.0)
                 return error = "--dt takes seconds per frame, from 0.0001 to 1, not \"" + v + "\"", false;
             o.dt = static_cast<float>(d);
+            o.dtGiven = true;
         } else if (a == "--frames") {
             int64_t n;
             if (!value(v)) return false;
@@ -148,6 +153,12 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& o, st
         } else if (a == "--ads") {
             if (!value(o.ads)) return false;
             if (o.ads != "house" && o.ads != "none") return error = "--ads takes \"house\" or \"none\", not \"" + o.ads + "\"", false;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+            o.autoplayStrategy = "sensible";
+            if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-') o.autoplayStrategy = args[++i];
+        } else if (a == "--replay") {
+            if (!path(o.replayPath)) return false;
         } else {
             error = "unknown option \"" + a + "\" (see --help)";
             return false;
@@ -155,6 +166,15 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& o, st
     }
     if (o.help || o.version) return true;
     if (haveFrames && haveSeconds) return error = "give --frames or --seconds, not both", false;
+    if (o.autoplay && !o.scriptPath.empty()) return error = "give --autoplay or --script, not both: each drives the input", false;
+    if (!o.replayPath.empty()) {
+        // A replay brings its own level, seed, frame time, length and settings.
+        if (o.autoplay || !o.scriptPath.empty()) return error = "--replay plays recorded input; leave out --autoplay and --script", false;
+        if (o.seed || o.level != 0 || o.dtGiven) return error = "--replay brings its own level, seed and frame time; leave out --level, --seed and --dt", false;
+        if (!o.settingsPath.empty()) return error = "--replay plays on the settings it recorded, never on a store of yours; leave out --settings", false;
+        if (haveSeconds) o.frames = static_cast<int64_t>(std::ceil(o.seconds / o.dt - 1e-9));
+        return true;
+    }
     if (o.headless && !haveFrames && !haveSeconds) return error = "--headless needs --frames N or --seconds T", false;
     if (haveSeconds) o.frames = static_cast<int64_t>(std::ceil(o.seconds / o.dt - 1e-9));
     return true;

@@ -26,6 +26,11 @@ struct CommandLine {
     std::string screenshotPath;
     std::string audioWavPath;
     std::string ads;           // advertising provider: "" (none), "house"
+    // Replays and the autoplay player.
+    bool autoplay = false;
+    std::string autoplayStrategy;  // the strategy's name; checked by the game, which knows them
+    std::string replayPath;
+    bool dtGiven = false;          // --dt was given (a replay brings its own)
     int width = 1280;
     int height = 720;
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "runtime/data/DataLoader.h"
+#include "runtime/engine/InputAgent.h"
 #include "runtime/engine/Platform.h"
 #include "runtime/engine/ScriptPlayer.h"
 #include "runtime/engine/StateDump.h"
@@ -15,6 +16,8 @@
 namespace ls {
 
 Engine::Engine(CommandLine options) : options_(std::move(options)) {}
+
+void Engine::SetAgent(std::unique_ptr<InputAgent> agent) { agent_ = std::move(agent); }
 
 Engine::~Engine() {
     // Objects go before the systems and the store they may use while going.
@@ -81,6 +84,7 @@ bool Engine::Start(std::string& error) {
         if (!Script::Load(options_.scriptPath, script, error)) return false;
         script_ = std::make_unique<ScriptPlayer>(std::move(script));
     }
+    if (agent_ && !script_) script_ = std::make_unique<ScriptPlayer>(Script{});
 
     try {
         loader_->LoadLevelList();
@@ -107,6 +111,14 @@ bool Engine::Tick(Platform& platform) {
     if (scene_->quitRequested()) return false;
     float dt = 0.0f;
     if (!platform.BeginFrame(*scene_, dt)) return false;
+    if (agent_ && script_->finished()) {
+        std::vector<ScriptEvent> events;
+        if (!agent_->Think(*scene_, runTime_, events, error_)) return false;
+        for (ScriptEvent& e : events) {
+            e.time = runTime_;
+            script_->Append(e);
+        }
+    }
     if (script_ && !script_->Apply(*scene_, runTime_, error_)) return false;
     try {
         scene_->RunFrame(dt);

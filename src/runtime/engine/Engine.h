@@ -8,6 +8,7 @@
 namespace ls {
 
 class DataLoader;
+class InputAgent;
 class Platform;
 class Scene;
 class ScriptPlayer;
@@ -31,6 +32,9 @@ public:
     // Frames until the run is over, then the screenshot and the dump. Returns the exit status.
     int Run(Platform& platform);
 
+    // A player made of code (the autoplay player), set before Start: its events go the script's way.
+    void SetAgent(std::unique_ptr<InputAgent> agent);
+
     Scene& scene() { return *scene_; }
     DataLoader& loader() { return *loader_; }
     const std::string& error() const { return error_; }
@@ -42,6 +46,7 @@ private:
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<DataLoader> loader_;
     std::unique_ptr<ScriptPlayer> script_;
+    std::unique_ptr<InputAgent> agent_;
     int64_t frame_ = 0;
     double runTime_ = 0.0;
     std::string error_;

@@ -37,6 +37,9 @@ public:
     static bool Load(const std::string& path, Script& out, std::string& error);
     static constexpr size_t kMaxBytes = size_t{16} << 20;
     const std::vector<ScriptEvent>& events() const { return events_; }
+    // An event decided while the run goes on (the autoplay player's); it must not be due before
+    // the last one already held, so the order stays the order of time.
+    void Append(const ScriptEvent& e) { events_.push_back(e); }
 
 private:
     std::vector<ScriptEvent> events_;

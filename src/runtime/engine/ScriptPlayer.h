@@ -20,6 +20,11 @@ public:
     // out (a widget or class that is not there): the run stops, like for any other bad line.
     bool Apply(Scene& scene, double runTime, std::string& error);
     bool finished() const { return next_ >= script_.events().size() && !releasePending_; }
+    // Events queued while the run goes on (see Script::Append).
+    void Append(const ScriptEvent& e) { script_.Append(e); }
+    // How many events have been carried out so far.
+    size_t applied() const { return next_; }
+    const Script& script() const { return script_; }
 
 private:
     Vec2 ToScreen(const Scene& scene, const Vec2& canvas) const;
