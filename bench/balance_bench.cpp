@@ -5,9 +5,9 @@
 //   balance_bench [--seeds N] [--jobs J] [--levels 1,2,3] [--strategies none,sensible]
 //                 [--first-seed S] [--game PATH] [--data DIR] [--extra "ARGS"]
 //
-// Defaults: 50 seeds from 1, 6 matches at a time, every playable level, the strategies "none" and
-// "sensible", the game built beside this program. A match that does not end in its time, or whose
-// run fails, is reported and counted as lost.
+// Defaults: 50 seeds from 1, 6 matches at a time, every playable level, every strategy (none,
+// sensible, evacuate, defend), the game built beside this program. A match that does not end in
+// its time, or whose run fails, is reported and counted as lost.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,7 +37,7 @@ struct Options {
     int firstSeed = 1;
     int jobs = 6;
     std::vector<int> levels;  // empty: every playable level
-    std::vector<std::string> strategies = {"none", "sensible"};
+    std::vector<std::string> strategies = {"none", "sensible", "evacuate", "defend"};
     std::string game;
     std::string data;
     std::string extra;
@@ -214,6 +214,7 @@ int main(int argc, char** argv) {
     if (!made) Usage("cannot make a folder in /tmp");
     const fs::path work = made;
 
+    const bool tty = ::isatty(2);
     std::atomic<size_t> next{0};
     std::atomic<size_t> done{0};
     std::mutex print;
@@ -224,14 +225,14 @@ int main(int argc, char** argv) {
                 Play(o, work, seconds[matches[i].level], matches[i]);
                 const size_t n = ++done;
                 std::lock_guard<std::mutex> lock(print);
-                std::cerr << "\r" << n << "/" << matches.size() << " matches" << std::flush;
+                if (tty) std::cerr << "\r" << n << "/" << matches.size() << " matches" << std::flush;
                 if (!matches[i].problem.empty())
                     std::cerr << "\nlevel " << matches[i].level << " " << matches[i].strategy << " seed "
                               << matches[i].seed << ": " << matches[i].problem << "\n";
             }
         });
     for (std::thread& w : workers) w.join();
-    std::cerr << "\n";
+    if (tty) std::cerr << "\n";
     std::error_code ec;
     fs::remove_all(work, ec);
 

@@ -3,7 +3,8 @@
 
     data/levels/<name>.json          the match: controller, roster, intro card, start horde
     data/levels/<name>-world.json    the city: sun, rain, generator, lighting and ambience
-    data/levels/campaign/*.json      helicopter and spawner variants the levels' numbers ask for
+    data/templates/campaign/*.json   helicopter and spawner variants the levels' numbers ask for
+                                     (beside the other templates, which tools copy as one folder)
 
 and the level list in data/levels/index.json. Level 1 and the shared parts (the match interface,
 the camera rig) are read, never written: the roster's buttons and the generator's chunk sets come
@@ -21,6 +22,7 @@ import os
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 LEVELS = os.path.join(ROOT, "data", "levels")
+TEMPLATES = os.path.join(ROOT, "data", "templates")
 
 # Time of day: 0 morning, 1 day, 2 evening, 3 night (the lighting presets of world-objects.json).
 # Chunk sets: 0 city, 1 woodland, 2 farmland.
@@ -92,6 +94,18 @@ CAMPAIGN = [
     },
 ]
 
+# Level 1's numbers (its city comes from the menu, so only the roster, the start horde and the
+# generator's spawner template and count are the level's): tuned with bench/balance_bench so the
+# "sensible" autoplay strategy wins 60-80% of seeds. The spawner count matches the menu slider's
+# start value, so a fresh store plays as a first visit of the menu does.
+LEVEL1 = {
+    "helicopter": {"capacity": 40, "radius": 60},
+    "spawner": {"time": 10.0, "max": 4},
+    "spawners": 6,
+    "horde": 0,
+    "units": {"Soldier": 4},
+}
+
 HELICOPTER = "templates/support/Helicopter.json"
 SPAWNER = "templates/population/ZombieSpawner.json"
 
@@ -101,8 +115,8 @@ def read(name):
         return json.load(f)
 
 
-def write(name, doc):
-    path = os.path.join(LEVELS, name)
+def write(name, doc, folder=LEVELS):
+    path = os.path.join(folder, name)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as f:
         json.dump(doc, f, indent=1, ensure_ascii=False)
@@ -124,15 +138,15 @@ def helicopter_variant(h):
     name = f"campaign/helicopter-{h['capacity']}-{h['radius']}.json"
     write(name, {"name": "Helicopter", "template": HELICOPTER,
                  "set": [{"class": "UnitHelicopter", "HeliCargoHumansMax": h["capacity"],
-                          "HeliEvacDistanse": float(h["radius"])}]})
-    return "levels/" + name
+                          "HeliEvacDistanse": float(h["radius"])}]}, TEMPLATES)
+    return "templates/" + name
 
 
 def spawner_variant(s):
     name = f"campaign/spawner-{s['time']:g}-{s['max']}.json"
     write(name, {"name": "ZombieSpawner", "template": SPAWNER,
-                 "set": [{"class": "Spawner", "SpawnerTime": s["time"], "SpawnerMax": s["max"]}]})
-    return "levels/" + name
+                 "set": [{"class": "Spawner", "SpawnerTime": s["time"], "SpawnerMax": s["max"]}]}, TEMPLATES)
+    return "templates/" + name
 
 
 def text_widget(name, pos, size, font, colour, bold, texts):
@@ -214,9 +228,29 @@ def match_level(level, controller, cursor, horde, helicopter):
             "objects": objects}
 
 
+def tune_level1(level1, world):
+    for o in level1["objects"]:
+        if o["name"] == "HordeRoad":
+            o["children"][0]["set"] = [{"class": "GroupSpawner", "SpawnValue": LEVEL1["horde"]}]
+        if o["name"] == "GameController":
+            for u in component(o, "UnitController")["GameUnits"]:
+                if u["Unit_name"] == "Helicopter":
+                    u["Unit_prefab"] = [helicopter_variant(LEVEL1["helicopter"])]
+                if u["Unit_name"] in LEVEL1["units"]:
+                    u["Unit_max_value"] = LEVEL1["units"][u["Unit_name"]]
+    for o in world["objects"]:
+        if o["name"] == "MapGenerator":
+            g = component(o, "GameMapGenerator")
+            g["zombieSpawnerPrefab"] = spawner_variant(LEVEL1["spawner"])
+            g["zombieSpawnersMax"] = LEVEL1["spawners"]
+
+
 def main():
     level1 = read("level1.json")
     world = read("world-objects.json")
+    tune_level1(level1, world)
+    write("level1.json", level1)
+    write("world-objects.json", world)
     by_name = {o["name"]: o for o in level1["objects"]}
     world_by_name = {o["name"]: o for o in world["objects"]}
     controller = by_name["GameController"]
