@@ -3,7 +3,7 @@
 // civilians saved against the goal. The level data is tuned with this table.
 //
 //   balance_bench [--seeds N] [--jobs J] [--levels 1,2,3] [--strategies none,sensible]
-//                 [--first-seed S] [--game PATH] [--data DIR] [--extra "ARGS"]
+//                 [--first-seed S] [--game PATH] [--data DIR] [--extra "ARGS"] [--matches]
 //
 // Defaults: 50 seeds from 1, 6 matches at a time, every playable level, every strategy (none,
 // sensible, evacuate, defend), the game built beside this program. A match that does not end in
@@ -41,6 +41,7 @@ struct Options {
     std::string game;
     std::string data;
     std::string extra;
+    bool listMatches = false;  // a line per match too, to pick seeds for tests
 };
 
 struct Match {
@@ -70,7 +71,7 @@ std::vector<std::string> Split(const std::string& text, char sep) {
 [[noreturn]] void Usage(const std::string& why) {
     std::cerr << "balance_bench: " << why
               << "\nusage: balance_bench [--seeds N] [--first-seed S] [--jobs J] [--levels 1,2] "
-                 "[--strategies none,sensible] [--game PATH] [--data DIR] [--extra \"ARGS\"]\n";
+                 "[--strategies none,sensible] [--game PATH] [--data DIR] [--extra \"ARGS\"] [--matches]\n";
     std::exit(2);
 }
 
@@ -100,6 +101,7 @@ Options Parse(int argc, char** argv) {
         else if (a == "--game") o.game = value();
         else if (a == "--data") o.data = value();
         else if (a == "--extra") o.extra = value();
+        else if (a == "--matches") o.listMatches = true;
         else Usage("unknown option " + a);
     }
     if (o.strategies.empty()) Usage("--strategies names none");
@@ -236,6 +238,10 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::remove_all(work, ec);
 
+    if (o.listMatches)
+        for (const Match& m : matches)
+            std::printf("level %d %s seed %d: %s, saved %d of %d, score %d%s\n", m.level, m.strategy.c_str(), m.seed,
+                        m.won ? "won" : "lost", m.saved, m.goal, m.score, m.problem.empty() ? "" : (" (" + m.problem + ")").c_str());
     std::printf("%-5s %-10s %6s %8s %7s %13s %11s %6s %8s\n", "level", "strategy", "seeds", "win rate", "score",
                 "score p10-p90", "saved", "goal", "failed");
     for (int level : levels)

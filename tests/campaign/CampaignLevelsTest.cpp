@@ -201,14 +201,14 @@ TEST_P(CampaignLevel, BuildsItsOwnCityAndLightWhateverTheMenuStoredAndLeavesThos
 // turning, and the campaign's progress is not raised.
 TEST_P(CampaignLevel, IsLostWhenNothingIsPlaced) {
     const std::string seconds = std::to_string(static_cast<int>(l.controller["RoundTime"].get<double>()) + 3);
-    const Played run = Play(l.index, seconds, StartScript(), {});
+    const Played run = Play(l.index, seconds, StartScript(), {{"ls_CampaignLevel", 9}});
     ASSERT_TRUE(run.dump.is_object()) << run.output;
     EXPECT_EQ(run.output.find("has no receiver"), std::string::npos) << run.output;
     const json& game = *Component(run.dump["objects"], "GameController");
     EXPECT_TRUE(game["GameOver"].get<bool>());
     EXPECT_EQ(game["HumanSaved"], 0);
     EXPECT_TRUE((*Object(run.dump, "LoosePanel"))["active"].get<bool>());
-    EXPECT_FALSE(run.dump["store"].contains("ls_CampaignLevel"));
+    EXPECT_EQ(run.dump["store"]["ls_CampaignLevel"], 9) << "a loss keeps the progress";
     EXPECT_EQ(run.dump["store"]["TotalGamePlayed"], 1);
 }
 
@@ -220,6 +220,54 @@ std::vector<int> CampaignIndices() {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, CampaignLevel, ::testing::ValuesIn(CampaignIndices()),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+
+// The autoplay player's sensible strategy wins every level on some seed (these, as the levels
+// are tuned today), and the win opens the next level in the store.
+struct Winning {
+    int level;
+    const char* seed;
+};
+
+class WonLevel : public ::testing::TestWithParam<Winning> {};
+
+TEST_P(WonLevel, TheSensibleAutoplayerWinsItAndTheNextLevelOpens) {
+    const Winning w = GetParam();
+    const json index = ReadJson("levels/index.json");
+    const json level = ReadJson(index["levels"][w.level]);
+    json objects = level["objects"];
+    const json* controller = Component(objects, "GameController");
+    ASSERT_NE(controller, nullptr);
+    const std::string seconds = std::to_string(static_cast<int>((*controller)["RoundTime"].get<double>()) + 20);
+
+    const std::string dump = TempPath("won.json"), db = TempPath("won.db");
+    std::remove(dump.c_str());
+    for (const char* suffix : {"", "-wal", "-shm"}) std::remove((db + suffix).c_str());
+    {
+        ls::SettingsStore store(db);
+        store.SetInt("ls_CampaignLevel", 1);
+        store.Save();
+    }
+    const GameRun game = RunGameCommand(std::string(LS_BINARY) + " --headless --level " + std::to_string(w.level) +
+                                        " --seed " + w.seed + " --seconds " + seconds + " --autoplay sensible --dump " +
+                                        dump + " --settings " + db);
+    ASSERT_EQ(game.status, 0) << game.output;
+    EXPECT_EQ(game.output.find("has no receiver"), std::string::npos) << game.output;
+    std::ifstream in(dump);
+    const json d = json::parse(in, nullptr, false);
+    ASSERT_TRUE(d.is_object());
+    const json& gc = *Component(d["objects"], "GameController");
+    EXPECT_TRUE(gc["GameOver"].get<bool>());
+    EXPECT_GE(gc["HumanSaved"].get<int>(), gc["HumanSaveGoal"].get<int>()) << game.output;
+    EXPECT_TRUE((*Object(d, "WinPanel"))["active"].get<bool>());
+    EXPECT_EQ(d["store"]["ls_CampaignLevel"], w.level + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, WonLevel,
+                         ::testing::Values(Winning{1, "1"}, Winning{2, "3"}, Winning{3, "1"}, Winning{4, "4"},
+                                           Winning{5, "2"}, Winning{6, "1"}),
+                         [](const ::testing::TestParamInfo<Winning>& info) {
+                             return "Level" + std::to_string(info.param.level) + "Seed" + info.param.seed;
+                         });
 
 // Level 1 left to the outbreak: the match is over as soon as the last civilian has turned, long
 // before its three minutes are up.
