@@ -4,6 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include <malloc.h>
+
+#include <DetourAlloc.h>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -14,6 +21,42 @@
 #include "runtime/navigation/NavigationSystem.h"
 #include "runtime/navigation/WalkableSurface.h"
 #include "runtime/scene/Scene.h"
+
+// Every heap allocation of the program is counted, and the bytes held, so a benchmark can show
+// what its frames allocate and what its agents keep.
+namespace {
+std::atomic<uint64_t> gAllocations{0};
+std::atomic<int64_t> gHeldBytes{0};
+}  // namespace
+
+[[gnu::noinline]] void* operator new(std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) {
+        gHeldBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+        return p;
+    }
+    throw std::bad_alloc();
+}
+// Not inlined: GCC would then pair a `delete` it sees with a `new` it does not and warn.
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+    if (p) gHeldBytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+
+// Detour's allocations (the crowds' agent slots and corridors, the queries) are held bytes too.
+namespace {
+void* CountedDetourAlloc(size_t size, dtAllocHint) {
+    void* p = std::malloc(size ? size : 1);
+    if (p) gHeldBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    return p;
+}
+void CountedDetourFree(void* p) {
+    if (p) gHeldBytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    std::free(p);
+}
+const bool gDetourCounted = (dtAllocSetCustom(CountedDetourAlloc, CountedDetourFree), true);
+}  // namespace
 
 namespace ls {
 namespace {
@@ -138,6 +181,97 @@ void BM_CrowdUpdate(benchmark::State& state) {
     state.counters["new_destinations"] = static_cast<double>(retargets);
 }
 BENCHMARK(BM_CrowdUpdate)->Arg(500)->Arg(2000)->Arg(10000)->ArgName("agents")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// An outbreak's crowd without the rest of the game: half the agents walk like civilians to
+// random street points, the other half shamble like zombies ("NoObstacleAvoidance", 1.4 to 2.3
+// units a second) after one civilian each, asking again once their civilian has moved a tenth
+// of the way still to go. Every frame is one navigation step; paths and strips on one thread
+// or on every core.
+void BM_OutbreakCrowd(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const int threads = state.range(1) ? AllCores() : 1;
+    const int cells = 40;
+    const float side = static_cast<float>(cells) * kCell;
+    Scene scene;
+    scene.log().SetSink([](LogLevel, const std::string&) {});
+    BuildCity(scene, cells);
+    NavigationSystem& nav = NavigationSystem::Of(scene);
+    nav.settings().pathThreads = threads;
+    if (!nav.BuildNavMesh()) {
+        state.SkipWithError("no mesh");
+        return;
+    }
+    Lcg rng{2026};
+    auto streetPoint = [&] {
+        const float along = rng.Next() * side;
+        const float across = (static_cast<float>(static_cast<int>(rng.Next() * (cells / 3 + 1)) * 3) + 0.5f) * kCell;
+        return rng.Next() < 0.5f ? Vec3(along, 0, across) : Vec3(across, 0, along);
+    };
+    // Everything the agents keep: their objects and components, the crowds' slots (with room
+    // to grow) and corridors, the queue.
+    const int64_t heldBefore = gHeldBytes.load();
+    std::vector<NavMeshAgent*> civilians, zombies;
+    {
+        Scene::Construction scope(scene);
+        for (int i = 0; i < n; ++i) {
+            GameObject* o = scene.CreateObject(i % 2 ? "zombie" : "civilian");
+            o->SetPosition(streetPoint());
+            NavMeshAgent* a = o->AddComponent<NavMeshAgent>();
+            if (i % 2) {
+                a->obstacleAvoidanceType = ObstacleAvoidanceType::NoObstacleAvoidance;
+                a->SetSpeed(1.4f + 0.9f * rng.Next());
+                zombies.push_back(a);
+            } else {
+                civilians.push_back(a);
+            }
+        }
+    }
+    std::vector<Vec3> asked(zombies.size());
+    auto chase = [&] {
+        for (size_t i = 0; i < zombies.size(); ++i) {
+            const Vec3 goal = civilians[i % civilians.size()]->gameObject().position();
+            const float d = glm::distance(zombies[i]->gameObject().position(), goal);
+            if (glm::distance(goal, asked[i]) > std::max(0.05f, 0.1f * d)) {
+                zombies[i]->SetDestination(goal);
+                asked[i] = goal;
+            }
+        }
+        for (NavMeshAgent* a : civilians)
+            if (!a->hasPath() && !a->pathPending()) a->SetDestination(streetPoint());
+    };
+    // Past the first second, in which every agent asks for its first path at once.
+    for (int i = 0; i < 60; ++i) {
+        chase();
+        scene.RunFrame(1.0f / 60.0f);
+        scene.EndFrame();
+    }
+    nav.ResetPathWait();
+    const double heldPerAgent = static_cast<double>(gHeldBytes.load() - heldBefore) / n;
+    double worst = 0.0;
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        chase();
+        state.ResumeTiming();
+        const uint64_t before = gAllocations.load();
+        const auto t0 = std::chrono::steady_clock::now();
+        scene.RunFrame(1.0f / 60.0f);
+        scene.EndFrame();
+        worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        allocations += gAllocations.load() - before;
+    }
+    state.counters["agents"] = n;
+    state.counters["held_bytes_per_agent"] = heldPerAgent;
+    state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["threads"] = threads;
+    state.counters["worst_frame_ms"] = worst;
+    state.counters["max_path_wait_s"] = nav.maxPathWait();
+}
+BENCHMARK(BM_OutbreakCrowd)
+    ->ArgsProduct({{1000, 5000, 20000}, {0, 1}})
+    ->ArgNames({"agents", "allcores"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(120);
 
 }  // namespace
 }  // namespace ls

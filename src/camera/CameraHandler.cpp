@@ -90,19 +90,34 @@ void CameraHandler::HandleMouse() {
     ZoomCamera(in.scrollWheel(), ZoomSpeedMouse);
 }
 
+void CameraHandler::GroundAxes(const GameObject& object, Vec3& right, Vec3& forward) {
+    Vec3 r = object.right();
+    r.y = 0.0f;
+    if (glm::length(r) < 1e-4f) {
+        // Rolled on its side: the heading comes from where it looks (or, looking straight down,
+        // from its top, which is the screen's up).
+        Vec3 f = object.forward();
+        f.y = 0.0f;
+        if (glm::length(f) < 1e-4f) f = Vec3(object.up().x, 0.0f, object.up().z);
+        if (glm::length(f) < 1e-4f) f = math::kForward;
+        f = glm::normalize(f);
+        r = Vec3(f.z, 0.0f, -f.x);
+    }
+    right = glm::normalize(r);
+    forward = glm::cross(right, math::kUp);
+}
+
 Vec2 CameraHandler::PanOffset(const Vec3& delta, const Vec3& from) const {
     if (delta.x == 0.0f && delta.y == 0.0f) return Vec2(0.0f);
-    if (PanSpeed == 0.0f || !std::isfinite(PanSpeed)) return Vec2(0.0f);
+    Vec3 right, forward;
+    GroundAxes(gameObject(), right, forward);
     const Camera* camera = cam.get();
-    Vec3 worldMove(0.0f);
     Vec3 a, b;
-    // `from` is where the pointer is now; `from + delta` where it was. Moving the object by the
-    // ground distance between the two keeps the grabbed ground point under the pointer.
+    // `from` is where the pointer is now; `from + delta` where it was. The ground distance
+    // between the two is what keeps the grabbed ground point under the pointer.
     if (camera && GroundPoint(*camera, Vec2(from + delta), a) && GroundPoint(*camera, Vec2(from), b)) {
-        worldMove = a - b;
-        worldMove.y = 0.0f;
-        const Vec3 local = gameObject().InverseTransformDirection(worldMove);
-        return Vec2(local.x, local.z) / PanSpeed;
+        const Vec3 move = a - b;
+        return Vec2(glm::dot(move, right), glm::dot(move, forward)) / kGrabPanSpeed;
     }
     // No ground under one of the points (a camera looking at the horizon): the view's size at
     // the camera's height above the ground stands in for it.
@@ -113,19 +128,21 @@ Vec2 CameraHandler::PanOffset(const Vec3& delta, const Vec3& from) const {
         perPixel = camera->orthographic ? 2.0f * camera->orthographicSize / screenH
                                         : 2.0f * h * std::tan(glm::radians(camera->fieldOfView) * 0.5f) / screenH;
     }
-    return Vec2(delta.x, delta.y) * perPixel / PanSpeed;
+    return Vec2(delta.x, delta.y) * perPixel / kGrabPanSpeed;
 }
 
 void CameraHandler::PanCamera(const Vec3& newPanPosition) {
     const Vec3 delta = lastPanPosition - newPanPosition;
     const Vec2 offset = PanOffset(delta, newPanPosition);
     GameObject& o = gameObject();
-    o.TranslateLocalAxes(Vec3(offset.x * PanSpeed, 0.0f, offset.y * PanSpeed));
-    Vec3 p = o.position();
+    Vec3 right, forward;
+    GroundAxes(o, right, forward);
+    // Along the object's own axes, laid on the ground: its height never changes by a pan.
+    Vec3 p = o.position() + right * (offset.x * PanSpeed) + forward * (offset.y * PanSpeed);
     // Max before min, so an inverted pair settles on its min rather than flickering.
     p.x = std::max(std::min(p.x, BoundsX[1]), BoundsX[0]);
     p.z = std::max(std::min(p.z, BoundsZ[1]), BoundsZ[0]);
-    o.SetPosition(p);
+    if (std::isfinite(p.x) && std::isfinite(p.z)) o.SetPosition(p);
     lastPanPosition = newPanPosition;
 }
 

@@ -34,9 +34,17 @@ public:
     void PanCamera(const Vec3& newPanPosition);
     void ZoomCamera(float offset, float speed);
 
-    // The pan offset for a pixel delta (last minus new pointer position): the ground under the
-    // pointer moves with it, whatever the camera's height, tilt and field of view.
+    // The pan offset for a pixel delta (last minus new pointer position), along the object's
+    // ground axes: at the construction speed (kGrabPanSpeed) the ground under the pointer moves
+    // with it, whatever the camera's height, tilt and field of view; twice that speed moves the
+    // view twice as far.
     Vec2 PanOffset(const Vec3& delta, const Vec3& from) const;
+
+    // The object's right and forward laid flat on the ground (unit length, y 0), so a rig or a
+    // camera that is tilted still moves over the map instead of into it.
+    static void GroundAxes(const GameObject& object, Vec3& right, Vec3& forward);
+
+    static constexpr float kGrabPanSpeed = 20.0f;
 
     // Touch while fingers are down on a device that has it, except in the browser, where a
     // mouse is assumed; the mouse and wheel otherwise.

@@ -1,5 +1,6 @@
 #include "camera/CameraMapBounds.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "camera/CameraHandler.h"
@@ -41,7 +42,10 @@ void CameraMapBounds::Start() {
 }
 
 void CameraMapBounds::Update() {
-    if (!pending_) return;
+    if (!pending_) {
+        Refresh();
+        return;
+    }
     pending_ = false;
     const GameMapGenerator* gen = scene().FindFirst<GameMapGenerator>(true);
     if (!gen || gen->map.width <= 0 || gen->map.height <= 0) {
@@ -51,25 +55,51 @@ void CameraMapBounds::Update() {
     FitToMap(*gen);
 }
 
+bool CameraMapBounds::ViewCentre(Vec3& out) const {
+    const Camera* c = cam.get();
+    if (!c) return false;
+    const Ray ray = c->ScreenPointToRay(Vec2(0.5f * scene().screenWidth(), 0.5f * scene().screenHeight()));
+    if (!(ray.direction.y < -1e-4f) || !(ray.origin.y > 0.0f)) return false;
+    out = ray.origin + ray.direction * (-ray.origin.y / ray.direction.y);
+    return std::isfinite(out.x) && std::isfinite(out.z);
+}
+
+Vec2 CameraMapBounds::LookAhead() const {
+    Vec3 ground;
+    if (!ViewCentre(ground)) return Vec2(0.0f);
+    const Vec3 self = gameObject().position();
+    return Vec2(ground.x - self.x, ground.z - self.z);
+}
+
 void CameraMapBounds::FitToMap(const GameMapGenerator& gen) {
     const float half = 0.5f * gen.chunkSize;
     const Vec3 first = gen.CellCentre(0, 0);
     const Vec3 last = gen.CellCentre(gen.map.width - 1, gen.map.height - 1);
-    const Vec2 lo(first.x - half, first.z - half);
-    const Vec2 hi(last.x + half, last.z + half);
+    lo_ = Vec2(first.x - half, first.z - half);
+    hi_ = Vec2(last.x + half, last.z + half);
+    fitted_ = true;
+    Apply(LookAhead());
+}
 
-    // Where the middle of the screen meets the ground, relative to this object.
-    Vec2 lookAhead(0.0f);
-    if (const Camera* c = cam.get()) {
-        const Ray ray = c->ScreenPointToRay(Vec2(0.5f * scene().screenWidth(), 0.5f * scene().screenHeight()));
-        if (ray.direction.y < -1e-4f && ray.origin.y > 0.0f) {
-            const Vec3 ground = ray.origin + ray.direction * (-ray.origin.y / ray.direction.y);
-            const Vec3 self = gameObject().position();
-            lookAhead = Vec2(ground.x - self.x, ground.z - self.z);
-        }
-    }
-    Vec2 mn, mx;
-    Fit(lo, hi, lookAhead, Margin, mn, mx);
+void CameraMapBounds::Refresh() {
+    if (!fitted_) return;
+    const Vec2 ahead = LookAhead();
+    if (glm::length(ahead - fittedAhead_) > 1e-3f) Apply(ahead);
+}
+
+void CameraMapBounds::KeepInside() {
+    if (!fitted_) return;
+    Refresh();
+    Vec3 p = gameObject().position();
+    p.x = std::max(std::min(p.x, max_.x), min_.x);
+    p.z = std::max(std::min(p.z, max_.y), min_.y);
+    gameObject().SetPosition(p);
+}
+
+void CameraMapBounds::Apply(const Vec2& lookAhead) {
+    fittedAhead_ = lookAhead;
+    Fit(lo_, hi_, lookAhead, Margin, min_, max_);
+    const Vec2 mn = min_, mx = max_;
     if (auto* h = GetComponent<CameraHandler>()) h->BoundsX = {mn.x, mx.x}, h->BoundsZ = {mn.y, mx.y};
     if (auto* v = GetComponent<CameraView>()) {
         v->PositionXMin = mn.x, v->PositionXMax = mx.x, v->PositionZMin = mn.y, v->PositionZMax = mx.y;

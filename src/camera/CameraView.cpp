@@ -1,5 +1,7 @@
 #include "camera/CameraView.h"
 
+#include "camera/CameraMapBounds.h"
+
 #include "runtime/scene/ClassBuilder.h"
 #include "runtime/scene/Scene.h"
 
@@ -17,6 +19,12 @@ LS_CLASS(CameraView) {
 void CameraView::Update() {
     Vec3 p = gameObject().position();
     p.y = Zoom ? kHeightNear : kHeightFar;
+    // A new height puts the view's centre nearer or farther ahead of the rig: bounds fitted to
+    // the map for the old one would let the view slide off it.
+    if (auto* bounds = GetComponent<CameraMapBounds>()) {
+        gameObject().SetPosition(p);
+        bounds->Refresh();
+    }
     // Min tests last: an inverted pair leaves the object at the min.
     if (p.x > PositionXMax) p.x = PositionXMax;
     if (p.x < PositionXMin) p.x = PositionXMin;

@@ -387,6 +387,45 @@ TEST_P(CrowdStrips, TwoCrowdsPassEachOtherThroughATwoUnitGap) {
             << w.agent->gameObject().position().z;
 }
 
+// Two files of agents cross a field cut into strips of 6 units, one going east and one west
+// along the same lines, so agents change strips in both directions in the same steps, many of
+// them at once. Each change is made on the calling thread in the agents' order: the walk is the
+// same whatever the number of threads, and nobody is lost or doubled on the way.
+TEST(Navigation, AgentsChangingStripsBothWaysWalkTheSameOnAnyNumberOfThreads) {
+    auto run = [](int threads) {
+        EmptyTown t;
+        t.nav.settings().pathThreads = threads;
+        t.nav.settings().crowdStripWidth = 6.0f;
+        t.Surface("field", {0, -0.1f, 0}, {64, 0.2f, 24}, true);
+        EXPECT_TRUE(t.nav.BuildNavMesh());
+        std::vector<NavMeshAgent*> agents;
+        std::vector<Vec3> goals;
+        for (int i = 0; i < 80; ++i) {
+            const float side = i % 2 ? 1.0f : -1.0f;
+            const float x = side * (24.0f + static_cast<float>(i % 8) * 0.9f);
+            const float z = -9.0f + static_cast<float>(i / 8) * 2.0f;
+            agents.push_back(t.Agent({x, 0, z}));
+            goals.emplace_back(-x, 0.0f, z + 1.0f);
+        }
+        for (size_t i = 0; i < agents.size(); ++i) agents[i]->SetDestination(goals[i]);
+        std::vector<Vec3> track;
+        for (int k = 0; k < 40; ++k) {
+            t.Frames(30);
+            for (NavMeshAgent* a : agents) track.push_back(a->gameObject().position());
+        }
+        EXPECT_EQ(t.nav.agentCount(), agents.size());
+        for (size_t i = 0; i < agents.size(); ++i)
+            EXPECT_LT(Town::Flat(agents[i]->gameObject().position(), goals[i]), 1.0f) << "agent " << i;
+        return track;
+    };
+    const std::vector<Vec3> one = run(1);
+    for (int threads : {3, 8}) {
+        const std::vector<Vec3> many = run(threads);
+        ASSERT_EQ(one.size(), many.size());
+        for (size_t i = 0; i < one.size(); ++i) ASSERT_EQ(one[i], many[i]) << threads << " threads, sample " << i;
+    }
+}
+
 // A unit that asks again while its request waits keeps its place in the queue, with the new
 // destination; a destroyed unit's request goes with it.
 TEST(Navigation, AskingAgainWhileQueuedKeepsTheRequestsPlace) {

@@ -55,7 +55,7 @@ std::string CommandLine::Usage() {
            "  --settings PATH   the settings store (default $XDG_DATA_HOME/last-streets/settings.db)\n"
            "  --data DIR        read levels and templates from DIR\n"
            "  --script FILE     scripted input: '<seconds> <verb> <args>' per line; verbs: down X Y, move X Y,\n"
-           "                    up X Y, tap X Y, click WIDGET, key NAME, scroll AMOUNT, touch ID PHASE X Y,\n"
+           "                    up X Y, tap X Y, click WIDGET, key NAME [SECONDS], scroll AMOUNT, touch ID PHASE X Y,\n"
            "                    call Class.Method [ARG]; X Y in pixels of the 1920x1080 canvas, origin top left;\n"
            "                    seconds count real run time (frames x dt), so they go on while the game is paused\n"
            "  --dump FILE       write the final state as JSON\n"

@@ -67,10 +67,16 @@ bool Script::Parse(const std::string& fileName, const std::string& text, Script&
             e.text = w[2];
         } else if (verb == "key") {
             e.verb = ScriptEvent::Verb::Key;
-            static const char* const kKeys[] = {"Escape", "F3", "F4", "F11", "F12"};
-            if (w.size() != 3 || std::find(std::begin(kKeys), std::end(kKeys), w[2]) == std::end(kKeys))
-                return fail("key NAME with NAME one of Escape, F3, F4, F11, F12");
+            static const char* const kKeys[] = {"Escape", "F3", "F4", "F11", "F12", "Left", "Right", "Up", "Down",
+                                                "W", "A", "S", "D", "Q", "E"};
+            // An optional hold: the camera's keys act while they are down.
+            double hold = 0.0;
+            if (w.size() < 3 || w.size() > 4 || std::find(std::begin(kKeys), std::end(kKeys), w[2]) == std::end(kKeys) ||
+                (w.size() == 4 && (!Real(w[3], hold) || hold < 0.0)))
+                return fail("key NAME [SECONDS] with NAME one of Escape, F3, F4, F11, F12, Left, Right, Up, Down, W, A, S, D, "
+                            "Q, E and SECONDS held (0 or more)");
             e.text = w[2];
+            e.amount = static_cast<float>(hold);
         } else if (verb == "scroll") {
             e.verb = ScriptEvent::Verb::Scroll;
             double a;

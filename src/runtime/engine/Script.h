@@ -23,7 +23,7 @@ struct ScriptEvent {
     std::string text;           // widget name, key name, "Class.Method"
     std::string arg;            // call argument, as written
     bool hasArg = false;
-    float amount = 0.0f;        // scroll
+    float amount = 0.0f;        // scroll; a key's hold in seconds
     int touchId = 0;
     TouchPhase phase = TouchPhase::Began;
     int line = 0;

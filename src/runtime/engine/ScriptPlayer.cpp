@@ -84,18 +84,29 @@ bool ScriptPlayer::Apply(Scene& scene, double runTime, std::string& error) {
         in.SetMousePosition(releaseAt_);
         in.ReleaseMouse();
     }
+    for (size_t i = 0; i < heldKeys_.size();) {
+        if (heldKeys_[i].releaseAt <= runTime + 1e-9) {
+            in.ReleaseKey(heldKeys_[i].key);
+            heldKeys_.erase(heldKeys_.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
     const auto& events = script_.events();
     while (next_ < events.size() && events[next_].time <= runTime + 1e-9) {
         const ScriptEvent& e = events[next_++];
         switch (e.verb) {
             case ScriptEvent::Verb::Down:
+                in.SetMouseInside(true);  // a scripted pointer is over the window, as a real one in use is
                 in.SetMousePosition(ToScreen(scene, e.point));
                 in.PressMouse();
                 break;
             case ScriptEvent::Verb::Move:
+                in.SetMouseInside(true);
                 in.SetMousePosition(ToScreen(scene, e.point));
                 break;
             case ScriptEvent::Verb::Up:
+                in.SetMouseInside(true);
                 in.SetMousePosition(ToScreen(scene, e.point));
                 in.ReleaseMouse();
                 break;
@@ -103,6 +114,7 @@ bool ScriptPlayer::Apply(Scene& scene, double runTime, std::string& error) {
             case ScriptEvent::Verb::UpWorld: {
                 Vec2 at;
                 if (!WorldToScreen(scene, e, at, error)) return false;
+                in.SetMouseInside(true);
                 in.SetMousePosition(at);
                 if (e.verb == ScriptEvent::Verb::DownWorld) in.PressMouse();
                 else in.ReleaseMouse();
@@ -118,6 +130,7 @@ bool ScriptPlayer::Apply(Scene& scene, double runTime, std::string& error) {
                 } else if (e.verb == ScriptEvent::Verb::TapWorld) {
                     if (!WorldToScreen(scene, e, at, error)) return false;
                 }
+                in.SetMouseInside(true);
                 in.SetMousePosition(at);
                 in.PressMouse();
                 releasePending_ = true;
@@ -125,13 +138,19 @@ bool ScriptPlayer::Apply(Scene& scene, double runTime, std::string& error) {
                 // Anything else due now waits for the release in the next frame.
                 return true;
             }
-            case ScriptEvent::Verb::Key:
-                if (e.text == "Escape") in.PressKey(Key::Escape);
-                else if (e.text == "F3") in.PressKey(Key::F3);
-                else if (e.text == "F4") in.PressKey(Key::F4);
-                else if (e.text == "F11") in.PressKey(Key::F11);
-                else in.PressKey(Key::F12);
+            case ScriptEvent::Verb::Key: {
+                static const std::pair<const char*, Key> kNames[] = {
+                    {"Escape", Key::Escape}, {"F3", Key::F3}, {"F4", Key::F4}, {"F11", Key::F11}, {"F12", Key::F12},
+                    {"Left", Key::Left},     {"Right", Key::Right}, {"Up", Key::Up}, {"Down", Key::Down},
+                    {"W", Key::W},           {"A", Key::A},   {"S", Key::S},   {"D", Key::D},
+                    {"Q", Key::Q},           {"E", Key::E}};
+                Key key = Key::F12;
+                for (const auto& [name, k] : kNames)
+                    if (e.text == name) key = k;
+                in.PressKey(key);
+                heldKeys_.push_back({key, e.time + static_cast<double>(e.amount)});
                 break;
+            }
             case ScriptEvent::Verb::Scroll:
                 in.AddScroll(e.amount);
                 break;

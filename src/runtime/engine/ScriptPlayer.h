@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "runtime/engine/Script.h"
 
@@ -19,7 +20,7 @@ public:
     // Applies every event due by `runTime`. False with one line when an event cannot be carried
     // out (a widget or class that is not there): the run stops, like for any other bad line.
     bool Apply(Scene& scene, double runTime, std::string& error);
-    bool finished() const { return next_ >= script_.events().size() && !releasePending_; }
+    bool finished() const { return next_ >= script_.events().size() && !releasePending_ && heldKeys_.empty(); }
     // Events queued while the run goes on (see Script::Append).
     void Append(const ScriptEvent& e) { script_.Append(e); }
     // How many events have been carried out so far.
@@ -41,6 +42,11 @@ private:
     size_t next_ = 0;
     bool releasePending_ = false;  // a tap's release, one frame after its press
     Vec2 releaseAt_{0.0f};
+    struct HeldKey {
+        Key key;
+        double releaseAt;  // run time; the key goes up in the first frame after it
+    };
+    std::vector<HeldKey> heldKeys_;
 };
 
 }  // namespace ls

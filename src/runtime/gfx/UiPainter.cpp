@@ -15,6 +15,7 @@
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Panel.h"
 #include "runtime/ui/Selectable.h"
+#include "runtime/ui/ShapeList.h"
 #include "runtime/ui/Slider.h"
 #include "runtime/ui/Text.h"
 #include "runtime/ui/Toggle.h"
@@ -375,6 +376,7 @@ void UiPainter::DrawInterface(Scene& scene) {
                 if (dynamic_cast<Panel*>(g)) DrawPanel(dl, r, color, scale, control, rim);
                 else if (auto* image = dynamic_cast<Image*>(g)) DrawImage(dl, *image, r, color, scale, control, rim);
                 else if (auto* text = dynamic_cast<Text*>(g)) DrawText(dl, *text, r, color, scale);
+                else if (auto* shapes = dynamic_cast<ShapeList*>(g)) DrawShapes(dl, *shapes, r, color, scale);
             } else if (auto* slider = dynamic_cast<Slider*>(b)) {
                 DrawSlider(dl, *slider, r, scale);
             } else if (auto* toggle = dynamic_cast<Toggle*>(b)) {
@@ -414,6 +416,23 @@ void UiPainter::DrawOverlay(const std::string& text, const std::vector<float>& f
     }
     for (float guide : {1000.0f / 60.0f, 1000.0f / 30.0f})
         dl->AddLine(ImVec2(x0, yFor(guide)), ImVec2(x0 + graphW, yFor(guide)), IM_COL32(255, 255, 255, 90), 1.0f);
+}
+
+// ------------------------------------------------------------------ code-drawn pictures (minimap)
+
+void UiPainter::DrawShapes(ImDrawList* dl, const ShapeList& shapes, const UiRect& r, const Vec4& tint, float scale) {
+    if (r.size.x <= 0.0f || r.size.y <= 0.0f || tint.w <= 0.0f) return;
+    const Vec2 tl = TopLeft(r), br = BottomRight(r);
+    // Fractions from the bottom left to ImGui's pixels from the top left.
+    auto at = [&](const Vec2& f) { return ImVec2(tl.x + f.x * r.size.x, br.y - f.y * r.size.y); };
+    dl->PushClipRect(Im(tl), Im(br), true);
+    for (const ShapeList::Rect& q : shapes.rects) {
+        const ImVec2 a = at(Vec2(q.min.x, q.max.y)), b = at(Vec2(q.max.x, q.min.y));
+        dl->AddRectFilled(a, b, Color(q.color * tint));
+    }
+    for (const ShapeList::Line& l : shapes.lines)
+        dl->AddLine(at(l.a), at(l.b), Color(l.color * tint), std::max(1.0f, l.width * scale));
+    dl->PopClipRect();
 }
 
 }  // namespace ls

@@ -13,6 +13,7 @@ namespace ls {
 class Dropdown;
 class Image;
 class Panel;
+class ShapeList;
 class Scene;
 class Slider;
 class Text;
@@ -58,6 +59,8 @@ private:
     void DrawDropdownList(ImDrawList* dl, const Dropdown& dropdown, float scale);
     void DrawLabel(ImDrawList* dl, const std::string& text, const UiRect& r, float pixels, bool bold, const Vec4& color,
                    int alignment);
+    // A code-drawn picture (the minimap): its rectangles and lines, cut to the widget.
+    void DrawShapes(ImDrawList* dl, const ShapeList& shapes, const UiRect& r, const Vec4& tint, float scale);
     // Screen rectangle (y up) to ImGui's top-left corner and bottom-right corner (y down).
     Vec2 TopLeft(const UiRect& r) const { return Vec2(r.min.x, static_cast<float>(height_) - r.min.y - r.size.y); }
     Vec2 BottomRight(const UiRect& r) const { return Vec2(r.min.x + r.size.x, static_cast<float>(height_) - r.min.y); }

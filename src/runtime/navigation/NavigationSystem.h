@@ -8,9 +8,6 @@
 #include "runtime/navigation/NavMeshBuilder.h"
 #include "runtime/scene/SceneSystem.h"
 
-struct dtCrowdAgent;
-class dtCrowd;
-
 namespace ls {
 
 class NavMeshAgent;
@@ -21,11 +18,9 @@ class NavMeshAgent;
 // tile on worker threads; tiles join the mesh in tile order, so the result never depends on
 // thread timing.
 //
-// Paths are not left to the crowd's own small request queue: SetDestination queues a request
-// here, and every frame at least pathsPerFrame requests (more while a long queue lasts) are
-// solved on the worker threads, each with its own query object, while the crowd steps, and
-// handed to the agents' corridors in request order. A thousand new destinations are all served
-// within a few frames, the same way on any number of threads.
+// Each frame, the paths asked for (PathService) are solved on worker threads while the crowd
+// steps (CrowdStepper), then handed to the agents' corridors in request order; the agents'
+// objects move last. Both only read the mesh while they run side by side.
 class NavigationSystem : public SceneSystem {
 public:
     struct Settings {
@@ -94,20 +89,10 @@ public:
 
 private:
     struct Impl;
-    void EnsureCrowd(int region, int needed);
-    // Adds a copy of an agent (corridor and all) to another crowd; its index there, or -1.
-    static int CopyAgent(const dtCrowdAgent& agent, dtCrowd& into);
-    // One step of every strip's crowd, on the worker threads, ghosts and all.
-    void StepCrowds(float dt);
-    void ApplyParams(NavMeshAgent& a, bool force);
     bool JoinCrowd(NavMeshAgent& a);
     void LeaveCrowd(NavMeshAgent& a);
-    // The frame's share of the queue, solved (on any thread), then handed to the agents.
-    void TakeRequests();
-    void SolveTaken();
+    // Gives the agents the paths solved this frame.
     void HandInPaths();
-    // Joins the next stretch of the agent's stored route onto its corridor; false when there is none.
-    bool ExtendCorridor(NavMeshAgent& a);
 
     Settings settings_;
     std::unique_ptr<Impl> impl_;

@@ -1,5 +1,7 @@
 #include "runtime/scene/Scene.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -661,6 +663,10 @@ void Scene::LoadLevelNow(int index) {
     routines_.clear();
     invokes_.clear();
     for (auto& s : systems_) s->LevelUnloaded(*this);
+    // The old level's memory goes back to the system before the next one is built. The heap's
+    // free lists (one arena per worker thread) otherwise keep the pages of every level's peak,
+    // and a long session's resident size crept up with each restart though nothing leaked.
+    malloc_trim(0);
     levelIndex_ = index;
     if (levelLoader_) levelLoader_(*this, index);
     for (auto& s : systems_) s->LevelLoaded(*this);

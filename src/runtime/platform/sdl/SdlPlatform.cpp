@@ -135,6 +135,7 @@ void SdlPlatform::HandleEvent(Scene& scene, const SDL_Event& e) {
             quit_ = true;
             break;
         case SDL_MOUSEMOTION:
+            in.SetMouseInside(true);
             in.SetMousePosition(mouseAt(e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -183,8 +184,30 @@ void SdlPlatform::HandleEvent(Scene& scene, const SDL_Event& e) {
             in.UpdateTouch(t);
             break;
         }
+        case SDL_KEYUP:
         case SDL_KEYDOWN: {
-            if (e.key.repeat) break;
+            // The camera's keys by their place on the keyboard, so WASD works on any layout
+            // (Cyrillic, AZERTY); they are held, not pressed.
+            Key held = Key::Count;
+            switch (e.key.keysym.scancode) {
+                case SDL_SCANCODE_LEFT: held = Key::Left; break;
+                case SDL_SCANCODE_RIGHT: held = Key::Right; break;
+                case SDL_SCANCODE_UP: held = Key::Up; break;
+                case SDL_SCANCODE_DOWN: held = Key::Down; break;
+                case SDL_SCANCODE_W: held = Key::W; break;
+                case SDL_SCANCODE_A: held = Key::A; break;
+                case SDL_SCANCODE_S: held = Key::S; break;
+                case SDL_SCANCODE_D: held = Key::D; break;
+                case SDL_SCANCODE_Q: held = Key::Q; break;
+                case SDL_SCANCODE_E: held = Key::E; break;
+                default: break;
+            }
+            if (held != Key::Count) {
+                if (e.type == SDL_KEYUP) in.ReleaseKey(held);
+                else if (!e.key.repeat) in.PressKey(held);
+                break;
+            }
+            if (e.type == SDL_KEYUP || e.key.repeat) break;
             switch (e.key.keysym.sym) {
                 case SDLK_ESCAPE:
                 case SDLK_AC_BACK:
@@ -211,6 +234,10 @@ void SdlPlatform::HandleEvent(Scene& scene, const SDL_Event& e) {
         }
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && in.GetMouseButton()) in.ReleaseMouse();
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) in.ReleaseAllKeys();
+            // A pointer that left the window stops the screen-edge pan.
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) in.SetMouseInside(false);
+            if (e.window.event == SDL_WINDOWEVENT_ENTER) in.SetMouseInside(true);
             break;
         default:
             break;
