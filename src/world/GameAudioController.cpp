@@ -17,7 +17,7 @@ const AssetRef<AudioClip>& GameAudioController::AmbientFor(int32_t location, int
 
 void GameAudioController::Awake() {
     gameController = scene().FindFirst<GameController>();
-    if (const SettingsStore* store = scene().store()) {
+    if (const SettingsStore* store = useStoredSettings ? scene().store() : nullptr) {
         if (store->HasKey("gen_OtherTime")) time = store->GetInt("gen_OtherTime");
         if (store->HasKey("gen_CurentChunkSet")) level = store->GetInt("gen_CurentChunkSet");
     }
@@ -52,6 +52,7 @@ LS_CLASS(GameAudioController) {
     c.Field("soundAmbientNatureNight", &GameAudioController::soundAmbientNatureNight);
     c.Field("time", &GameAudioController::time);
     c.Field("level", &GameAudioController::level);
+    c.Field("useStoredSettings", &GameAudioController::useStoredSettings);
     c.Field("gameController", &GameAudioController::gameController);
     c.Field("timeLeft", &GameAudioController::timeLeft);
 }

@@ -28,6 +28,8 @@ public:
     AssetRef<AudioClip> soundAmbientNatureNight;
     int32_t time = 0;
     int32_t level = 0;
+    // A campaign level keeps the sound of its own location and time of day.
+    bool useStoredSettings = true;
     Ref<GameController> gameController;
     float timeLeft = 0.0f;  // read by nothing
 

@@ -26,7 +26,7 @@ Vec4 FogColour(const SceneLightType& preset) {
 void GameMapOther::Awake() { LoadSettings(); }
 
 void GameMapOther::LoadSettings() {
-    if (const SettingsStore* store = scene().store()) {
+    if (const SettingsStore* store = useStoredSettings ? scene().store() : nullptr) {
         if (store->HasKey("gen_OtherWeather")) currentWeather = store->GetInt("gen_OtherWeather");
         if (store->HasKey("gen_OtherTime")) currentSceneLightType = store->GetInt("gen_OtherTime");
         if (store->HasKey("gen_OtherFog")) fogDensity = static_cast<float>(store->GetInt("gen_OtherFog"));
@@ -66,6 +66,7 @@ LS_CLASS(GameMapOther) {
     c.Field("currentSceneLightType", &GameMapOther::currentSceneLightType);
     c.Field("currentWeather", &GameMapOther::currentWeather);
     c.Field("fogDensity", &GameMapOther::fogDensity);
+    c.Field("useStoredSettings", &GameMapOther::useStoredSettings);
     c.Method<&GameMapOther::LoadSettings>("LoadSettings");
 }
 

@@ -20,6 +20,8 @@ public:
     int32_t currentSceneLightType = 0;
     int32_t currentWeather = 0;
     float fogDensity = 0.0f;  // thousandths of the scene's fog density
+    // A campaign level keeps its own weather, time of day and fog whatever the menu last stored.
+    bool useStoredSettings = true;
 
     void Awake() override;
     void LoadSettings();

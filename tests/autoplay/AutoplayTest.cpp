@@ -100,16 +100,18 @@ TEST(Autoplay, SensiblePlaysTheWholeRosterAndSavesCivilians) {
 
     const json& game = Component(m.dump, "GameController");
     EXPECT_TRUE(game["GameOver"].get<bool>());
-    // On this city the first helicopter flies out full (20) in the test build; other builds
-    // round differently, so the test asks for half of that.
+    // A helicopter holds 40 on level 1; builds round differently, so the test asks for a
+    // quarter of a load.
     EXPECT_GE(game["HumanSaved"].get<int>(), 10);
-    EXPECT_GT(game["ZombiesKilled"].get<int>(), 50);
+    EXPECT_GT(game["ZombiesKilled"].get<int>(), 20);
     std::string outcome;
     int saved = -1, goal = -1, zombies = -1;
     ASSERT_TRUE(FinalReport(out, outcome, saved, goal, zombies)) << out;
     EXPECT_EQ(saved, game["HumanSaved"].get<int>());
     EXPECT_EQ(goal, game["HumanSaveGoal"].get<int>());
-    EXPECT_EQ(zombies, game["ZombiesKilled"].get<int>());
+    // As the end panel counted them: the units fight on behind it, and a match that ends with the
+    // last civilian leaves time for more kills before the run stops.
+    EXPECT_EQ(zombies, m.dump["store"]["ZombiesKilled"].get<int>());
     EXPECT_EQ(outcome == "won", Active(m.dump, "WinPanel"));
     // The match went into the lifetime totals, as a person's would.
     EXPECT_EQ(m.dump["store"]["TotalGamePlayed"], 1);

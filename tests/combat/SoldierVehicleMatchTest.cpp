@@ -101,13 +101,13 @@ TEST(SoldierVehicleMatch, PlacedSoldiersKillZombiesAndTheCounterHoldsExactlyThei
     const int made = a.zombies + (b.spawned - a.spawned) + (a.civilians - b.civilians) + (a.soldiers - b.soldiers);
     EXPECT_EQ(b.killed, made - b.zombies - b.runOvers);
 
-    // The vehicle picked the soldier at (10, 5) up, carried him to its second waypoint at (-40, 30)
-    // and stands there; he got out at the soldiers' waypoint (-47, 30) and walked to it.
+    // The vehicle picked the soldier at (10, 5) up, carried him to its second waypoint at (10, 40)
+    // and stands there; he got out for the soldiers' waypoint (10, 33) and walked to it.
     const json& vehicle = b.vehicles.front();
-    EXPECT_LT(Flat(vehicle["position"], -40, 30), 2.0);
+    EXPECT_LT(Flat(vehicle["position"], 10, 40), 2.0);
     bool walkedOut = false;
     for (const json& s : b.soldierStates)
-        if (!s["in_vehicle"].get<bool>() && Flat(s["position"], -47, 30) < 2.2 + 1.0) walkedOut = true;
+        if (!s["in_vehicle"].get<bool>() && Flat(s["position"], 10, 33) < 2.2 + 1.0) walkedOut = true;
     EXPECT_TRUE(walkedOut);
 }
 

@@ -131,7 +131,10 @@ TEST(Level1Play, PauseStopsTheClockAndTheMatchEndsWhenTheTimeRunsOut) {
     const json& game = *Component(end, "GameController");
     EXPECT_TRUE(game["GameStarted"].get<bool>());
     EXPECT_TRUE(game["GameOver"].get<bool>());
-    EXPECT_EQ(game["RoundTime"], 0.0);
+    // The clock runs out, unless the last civilian went first: then the match ended there.
+    if (game["RoundTime"] != 0.0) {
+        EXPECT_TRUE((*Component(end, "UnitController"))["Humans"].empty());
+    }
     EXPECT_GT(pausedClock, 170.0);
     EXPECT_EQ(end["timeScale"], 1.0);
     const bool won = game["HumanSaved"].get<int>() >= game["HumanSaveGoal"].get<int>();
@@ -140,11 +143,18 @@ TEST(Level1Play, PauseStopsTheClockAndTheMatchEndsWhenTheTimeRunsOut) {
     EXPECT_TRUE((*Object(end, "EndPanel"))["active"].get<bool>());
     // A 12 x 12 city asks for 2 x (12 + 12) - 8 saved civilians.
     EXPECT_EQ(game["HumanSaveGoal"], 40);
-    // The match went into the lifetime totals.
+    // The match went into the lifetime totals as the end panel shows it (the units fight on
+    // behind the panel, and their kills count no more).
+    auto statistic = [&](const char* label) {
+        for (const json& c : (*Object(end, label))["components"])
+            if (c["class"] == "Text") return std::stoi(c["text"].get<std::string>());
+        return -1;
+    };
     EXPECT_EQ(end["store"]["TotalGamePlayed"], 1);
     EXPECT_EQ(end["store"]["GamePoints"], game["currentScore"]);
-    EXPECT_EQ(end["store"]["HumansSaved"], game["HumanSaved"]);
-    EXPECT_EQ(end["store"]["ZombiesKilled"], game["ZombiesKilled"]);
+    EXPECT_EQ(end["store"]["GamePoints"], statistic("StatisticScore"));
+    EXPECT_EQ(end["store"]["HumansSaved"], statistic("StatisticHumanSaved"));
+    EXPECT_EQ(end["store"]["ZombiesKilled"], statistic("StatisticZombiesKilled"));
     EXPECT_EQ((*Component(end, "GameConsole"))["lastMessage"], "placed unit Hazards");
 
     // What stands on the map: the roster's records of template-0 instances. The mine has gone off

@@ -55,16 +55,14 @@ size_t CountTopLevel(const json& dump, const std::string& name) {
 }
 
 TEST(ExplosivesPlay, AMineChargesAndAnAirStrikeKillAndTheTotalsKeepTheCount) {
-    // Before the air strike is ready: the charges have gone off in the horde, and the mine under
-    // someone walking the road (nothing else takes a mine off the map once the match runs).
+    // Before the air strike is ready: the charges have gone off in the horde.
     const PlayResult early = Play("32");
     ASSERT_TRUE(early.dump.is_object()) << early.output;
     const int beforeStrike = Component(early.dump, "GameController")["ZombiesKilled"];
     EXPECT_GT(beforeStrike, 0);
     const json& roster = Component(early.dump, "UnitController")["GameUnits"];
     EXPECT_TRUE(roster[6]["Unit_object_list"].empty());
-    EXPECT_TRUE(roster[5]["Unit_object_list"].empty());
-    EXPECT_EQ(CountTopLevel(early.dump, "C4") + CountTopLevel(early.dump, "Mines"), 0u);
+    EXPECT_EQ(CountTopLevel(early.dump, "C4"), 0u);
 
     // The air strike's shells are all down and have killed more.
     const PlayResult strike = Play("45");
@@ -74,12 +72,21 @@ TEST(ExplosivesPlay, AMineChargesAndAnAirStrikeKillAndTheTotalsKeepTheCount) {
     EXPECT_EQ(support["amount"], support["maxAmount"]);
     EXPECT_GT(Component(strike.dump, "GameController")["ZombiesKilled"].get<int>(), beforeStrike);
 
-    // The match ends on time and its counters go into the lifetime totals.
+    // The match ends and its counters go into the lifetime totals. By then the mine has gone off
+    // under someone walking the road (nothing else takes a mine off the map once the match runs).
     const PlayResult end = Play("200");
     ASSERT_TRUE(end.dump.is_object()) << end.output;
     const json& game = Component(end.dump, "GameController");
     EXPECT_TRUE(game["GameOver"].get<bool>());
-    EXPECT_EQ(end.dump["store"]["ZombiesKilled"], game["ZombiesKilled"]);
+    EXPECT_TRUE(Component(end.dump, "UnitController")["GameUnits"][5]["Unit_object_list"].empty());
+    EXPECT_EQ(CountTopLevel(end.dump, "Mines"), 0u);
+    // As the end panel counted them: kills behind it count no more.
+    std::string panelKills;
+    for (const json& o : end.dump["objects"])
+        if (o["name"] == "StatisticZombiesKilled")
+            for (const json& c : o["components"])
+                if (c["class"] == "Text") panelKills = c["text"];
+    EXPECT_EQ(std::to_string(end.dump["store"]["ZombiesKilled"].get<int>()), panelKills);
     EXPECT_EQ(end.dump["store"]["HumansSaved"], game["HumanSaved"]);
     EXPECT_EQ(end.dump["store"]["GamePoints"], game["currentScore"]);
     EXPECT_EQ(end.dump["store"]["TotalGamePlayed"], 1);
