@@ -43,6 +43,29 @@ const json* ComponentIn(const json& node, const std::string& cls) {
     return nullptr;
 }
 
+json* MutableComponentIn(json& node, const std::string& cls) {
+    if (node.contains("components"))
+        for (json& c : node["components"])
+            if (c["class"] == cls) return &c;
+    if (node.contains("children"))
+        for (json& child : node["children"])
+            if (json* c = MutableComponentIn(child, cls)) return c;
+    return nullptr;
+}
+
+// A template as the loader makes it: one written as another template with a few fields set
+// (the campaign's helicopter variants) is that template with those fields replaced.
+json ReadTemplate(const std::string& path) {
+    json t = ReadData(path);
+    if (!t.contains("template")) return t;
+    json base = ReadTemplate(t["template"].get<std::string>());
+    for (const json& set : ListOf(t, "set"))
+        if (json* c = MutableComponentIn(base, set["class"].get<std::string>()))
+            for (const auto& [key, value] : set.items())
+                if (key != "class") (*c)[key] = value;
+    return base;
+}
+
 float KillRadius(const std::string& explosionTemplate) {
     const json t = ReadData(explosionTemplate);
     const json* e = ComponentIn(t, "Explosion");
@@ -66,7 +89,7 @@ struct Expected {
 };
 
 Expected ExpectedReach(const std::string& kind, const std::string& prefab, float height) {
-    const json t = ReadData(prefab);
+    const json t = ReadTemplate(prefab);
     auto circle = [](float r) { return Expected{"circle", 2 * r, 2 * r}; };
     if (kind == "Soldier") return circle((*ComponentIn(t, "UnitPolice"))["shoot_range"].get<float>());
     if (kind == "Helicopter") return circle((*ComponentIn(t, "UnitHelicopter"))["HeliEvacDistanse"].get<float>());

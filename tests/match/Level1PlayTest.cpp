@@ -157,9 +157,9 @@ TEST(Level1Play, PauseStopsTheClockAndTheMatchEndsWhenTheTimeRunsOut) {
     EXPECT_EQ(end["store"]["ZombiesKilled"], statistic("StatisticZombiesKilled"));
     EXPECT_EQ((*Component(end, "GameConsole"))["lastMessage"], "placed unit Hazards");
 
-    // What stands on the map: the roster's records of template-0 instances. The mine has gone off
-    // under someone walking the road, and the air strike and the barrage are gone once their
-    // shells are down.
+    // What stands on the map: the roster's records of template-0 instances. The air strike and
+    // the barrage are gone once their shells are down; whether the mine has gone off depends on
+    // whether anyone walked that road (the explosives' own test sees one go off).
     const json& units = *Component(end, "UnitController");
     std::map<std::string, size_t> placed;
     for (const json& u : units["GameUnits"]) placed[u["Unit_name"]] = u["Unit_object_list"].size();
@@ -169,9 +169,10 @@ TEST(Level1Play, PauseStopsTheClockAndTheMatchEndsWhenTheTimeRunsOut) {
     EXPECT_LE(placed["Soldier"], 2u);
     EXPECT_LE(placed["Hummer"], 1u);
     EXPECT_LE(placed["Helicopter"], 1u);
-    for (const char* fighting : {"Soldier", "Hummer", "Helicopter"}) placed.erase(fighting);
+    EXPECT_LE(placed["Mines"], 1u);
+    for (const char* fighting : {"Soldier", "Hummer", "Helicopter", "Mines"}) placed.erase(fighting);
     const std::map<std::string, size_t> expected = {
-        {"Snipers", 1}, {"Hazards", 1}, {"Mines", 0}, {"C4", 0}, {"AirStrike", 0}, {"Artillery", 0},
+        {"Snipers", 1}, {"Hazards", 1}, {"C4", 0}, {"AirStrike", 0}, {"Artillery", 0},
     };
     EXPECT_EQ(placed, expected);
 }
