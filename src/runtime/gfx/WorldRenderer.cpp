@@ -9,6 +9,7 @@
 #include "runtime/gfx/ShaderSources.h"
 #include "runtime/gfx/SpritePictures.h"
 #include "runtime/render/Camera.h"
+#include "runtime/render/FigureDetail.h"
 #include "runtime/render/LineDisplay.h"
 #include "runtime/render/Light.h"
 #include "runtime/render/MeshRenderer.h"
@@ -59,6 +60,7 @@ Vec3 GroundFocus(const Vec3& position, const Vec3& forward) {
 WorldRenderer::WorldRenderer(const GlApi& gl) : gl_(gl), shadowMap_(gl) {}
 
 WorldRenderer::~WorldRenderer() {
+    coarseMeshes_.clear();
     gpuMeshes_.clear();
     if (instanceBuffer_) gl_.DeleteBuffers(1, &instanceBuffer_);
     if (quadBuffer_) gl_.DeleteBuffers(1, &quadBuffer_);
@@ -94,10 +96,15 @@ const GpuMesh* WorldRenderer::Upload(const std::string& name, Scene& scene) {
     auto gpu = std::make_unique<GpuMesh>(gl_, *mesh);
     const GpuMesh* raw = gpu.get();
     gpuMeshes_[name] = std::move(gpu);
+    if (const Mesh* far = library_.Find(name + "_coarse")) {
+        coarseMeshes_.push_back(std::make_unique<GpuMesh>(gl_, *far));
+        coarseOf_[raw] = coarseMeshes_.back().get();
+    }
     return raw;
 }
 
-void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frustum* shadowVolume, FrameStats& stats) {
+void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frustum* shadowVolume, const FigureDetail& detail,
+                                  FrameStats& stats) {
     for (auto& b : batches_) {
         b.visible.clear();
         b.casters.clear();
@@ -107,12 +114,6 @@ void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frust
         if (!r->isActiveAndEnabled() || r->mesh.empty()) continue;
         const GpuMesh* mesh = Upload(r->mesh, scene);
         if (!mesh) continue;
-        auto& index = batchIndex_[r->castShadows ? 1 : 0];
-        auto found = index.find(mesh);
-        if (found == index.end()) {
-            found = index.emplace(mesh, batches_.size()).first;
-            batches_.push_back(Batch{mesh, r->castShadows, {}, {}, 0, 0});
-        }
         const GameObject& o = r->gameObject();
         DrawInstance d;
         d.model = o.localToWorld();
@@ -125,6 +126,20 @@ void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frust
         if (!seen && !casts) {
             ++stats.culled;
             continue;
+        }
+        // Far figures share their coarse variant's batch: one more draw per such mesh, not per figure.
+        const GpuMesh* drawn = mesh;
+        if (!coarseOf_.empty() && detail.Coarse(centre)) {
+            if (const auto far = coarseOf_.find(mesh); far != coarseOf_.end()) {
+                drawn = far->second;
+                if (seen) ++stats.coarse;
+            }
+        }
+        auto& index = batchIndex_[r->castShadows ? 1 : 0];
+        auto found = index.find(drawn);
+        if (found == index.end()) {
+            found = index.emplace(drawn, batches_.size()).first;
+            batches_.push_back(Batch{drawn, r->castShadows, {}, {}, 0, 0});
         }
         const Material* m0 = r->MaterialAt(0);
         const Material* m1 = r->materials.size() > 1 ? r->MaterialAt(1) : nullptr;
@@ -194,7 +209,16 @@ void WorldRenderer::SetPointLights(Scene& scene, const Frustum& view, const Vec3
 }
 
 void WorldRenderer::DrawBatches(bool shadowPass, FrameStats& stats) {
-    for (const auto& b : batches_) {
+    if (drawOrder_.size() != batches_.size()) {
+        drawOrder_.resize(batches_.size());
+        for (size_t i = 0; i < drawOrder_.size(); ++i) drawOrder_[i] = i;
+        // A software rasteriser pays for every shaded pixel: the ground goes last, where the
+        // depth test already knows what stands on it.
+        std::stable_sort(drawOrder_.begin(), drawOrder_.end(),
+                         [&](size_t a, size_t b) { return !batches_[a].mesh->flat() && batches_[b].mesh->flat(); });
+    }
+    for (const size_t i : drawOrder_) {
+        const Batch& b = batches_[i];
         const std::vector<DrawInstance>& list = shadowPass ? b.casters : b.visible;
         if (list.empty()) continue;
         b.mesh->Bind(instanceBuffer_, shadowPass ? b.firstCaster : b.firstVisible);
@@ -345,7 +369,7 @@ void WorldRenderer::Render(Scene& scene, const RenderTarget& target, FrameStats&
     }
     const Frustum viewVolume(view.viewProjection);
     const Frustum shadowVolume(lightViewProjection);
-    CollectMeshes(scene, viewVolume, shadows ? &shadowVolume : nullptr, stats);
+    CollectMeshes(scene, viewVolume, shadows ? &shadowVolume : nullptr, FigureDetail(quality, view.position), stats);
     UploadInstances();
 
     if (shadows) {

@@ -1,6 +1,7 @@
 #include "runtime/mesh/MeshLibrary.h"
 
 #include "runtime/mesh/CityMeshes.h"
+#include "runtime/mesh/FigureCoarse.h"
 #include "runtime/mesh/FigureMesh.h"
 #include "runtime/mesh/FigureParts.h"
 #include "runtime/mesh/Primitives.h"
@@ -42,6 +43,9 @@ MeshLibrary::MeshLibrary() {
     Add("figure_soldier_upper", FigureParts::Upper(FigureMesh::Build(FigureMesh::Kind::Soldier)));
     Add("vehicle_hull", VehicleMesh::Hull());
     Add("vehicle_wheel", VehicleMesh::Wheel());
+    // Far variants: the renderer swaps "<name>_coarse" in for "<name>" beyond the quality
+    // level's figure detail distance.
+    Add("figure_coarse", FigureCoarse::Build(FigureMesh::Build(FigureMesh::Kind::Person)));
 }
 
 void MeshLibrary::Add(const std::string& name, Mesh mesh) { meshes_[name] = std::make_unique<Mesh>(std::move(mesh)); }
