@@ -172,11 +172,22 @@ void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frust
     }
 }
 
-void WorldRenderer::UploadInstances() {
+void WorldRenderer::UploadInstances(const Vec3& cameraPosition) {
     allInstances_.clear();
     for (auto& b : batches_) {
         b.firstVisible = allInstances_.size();
-        allInstances_.insert(allInstances_.end(), b.visible.begin(), b.visible.end());
+        if (b.mesh->flat() || b.visible.size() < 2) {
+            allInstances_.insert(allInstances_.end(), b.visible.begin(), b.visible.end());
+        } else {
+            // Nearest first: a tower in front hides the ones behind it before they are shaded.
+            nearFirst_.clear();
+            for (size_t i = 0; i < b.visible.size(); ++i) {
+                const Vec3 d = Vec3(b.visible[i].model[3]) - cameraPosition;
+                nearFirst_.emplace_back(glm::dot(d, d), static_cast<uint32_t>(i));
+            }
+            std::sort(nearFirst_.begin(), nearFirst_.end());
+            for (const auto& [distance, i] : nearFirst_) allInstances_.push_back(b.visible[i]);
+        }
         b.firstCaster = allInstances_.size();
         allInstances_.insert(allInstances_.end(), b.casters.begin(), b.casters.end());
     }
@@ -370,7 +381,7 @@ void WorldRenderer::Render(Scene& scene, const RenderTarget& target, FrameStats&
     const Frustum viewVolume(view.viewProjection);
     const Frustum shadowVolume(lightViewProjection);
     CollectMeshes(scene, viewVolume, shadows ? &shadowVolume : nullptr, FigureDetail(quality, view.position), stats);
-    UploadInstances();
+    UploadInstances(view.position);
 
     if (shadows) {
         shadowMap_.Bind();

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "runtime/gfx/DrawInstance.h"
@@ -59,7 +60,7 @@ private:
     void CollectMeshes(Scene& scene, const Frustum& view, const Frustum* shadowVolume, const FigureDetail& detail, FrameStats& stats);
     QuadPicture PictureFor(const std::string& sprite, Scene& scene);
     void CollectQuads(Scene& scene, const View& view, int particleBudget, FrameStats& stats);
-    void UploadInstances();
+    void UploadInstances(const Vec3& cameraPosition);
     // Picks this frame's point lights and hands them to the world shader (in use).
     void SetPointLights(Scene& scene, const Frustum& view, const Vec3& focus, float night, FrameStats& stats);
     void DrawBatches(bool shadowPass, FrameStats& stats);
@@ -81,6 +82,7 @@ private:
     std::vector<Batch> batches_;
     std::vector<size_t> drawOrder_;  // into batches_: standing meshes first, the ground last
     std::vector<DrawInstance> allInstances_;
+    std::vector<std::pair<float, uint32_t>> nearFirst_;  // squared distance, index into a batch
     GLuint instanceBuffer_ = 0;
     size_t instanceCapacity_ = 0;
     std::vector<QuadInstance> blendQuads_, glowQuads_;

@@ -45,6 +45,16 @@ Mesh FigureCoarse::Build(const Mesh& figure) {
         const float area = 0.5f * glm::length(glm::cross(b.position - a.position, c.position - a.position));
         part.paint[{static_cast<int>(std::lround(a.slot)), a.color.x, a.color.y, a.color.z}] += area;
     }
+    // A face whose middle lies inside or against another box never shows (a sleeve's inner side
+    // on the shirt, a trouser leg's top in the hips): it is left out.
+    auto hidden = [&](size_t self, const Vec3& centre) {
+        for (size_t o = 0; o < parts.size(); ++o) {
+            if (o == self || parts[o].empty()) continue;
+            const Vec3 lo = parts[o].lo - Vec3(1e-4f), hi = parts[o].hi + Vec3(1e-4f);
+            if (glm::all(glm::greaterThanEqual(centre, lo)) && glm::all(glm::lessThanEqual(centre, hi))) return true;
+        }
+        return false;
+    };
     Mesh m;
     for (size_t p = 0; p < parts.size(); ++p) {
         const Part& part = parts[p];
@@ -56,7 +66,17 @@ Mesh FigureCoarse::Build(const Mesh& figure) {
         m.paint.color = Vec3(std::get<1>(best->first), std::get<2>(best->first), std::get<3>(best->first));
         m.paint.joint = static_cast<Joint>(p == 5 ? 0 : p);
         m.paint.pivotY = part.pivotY;
-        m.AddBox(part.lo, part.hi, false);
+        const Vec3 lo = part.lo, hi = part.hi;
+        const Vec3 p000{lo.x, lo.y, lo.z}, p100{hi.x, lo.y, lo.z}, p010{lo.x, hi.y, lo.z}, p110{hi.x, hi.y, lo.z};
+        const Vec3 p001{lo.x, lo.y, hi.z}, p101{hi.x, lo.y, hi.z}, p011{lo.x, hi.y, hi.z}, p111{hi.x, hi.y, hi.z};
+        // The box's faces as Mesh::AddBox winds them, less the bottom.
+        const std::array<std::array<Vec3, 4>, 5> faces{{{p001, p101, p111, p011},
+                                                        {p100, p000, p010, p110},
+                                                        {p101, p100, p110, p111},
+                                                        {p000, p001, p011, p010},
+                                                        {p011, p111, p110, p010}}};
+        for (const auto& f : faces)
+            if (!hidden(p, (f[0] + f[1] + f[2] + f[3]) * 0.25f)) m.AddQuad(f[0], f[1], f[2], f[3]);
     }
     return m;
 }
