@@ -146,6 +146,7 @@ void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frust
         const Vec4 white(1.0f);
         d.colorA = (m0 ? m0->color : white) * r->color;
         d.colorB = (m1 ? m1->color : (m0 ? m0->color2 : white)) * r->color;
+        d.colorA.w = 0.0f;  // nothing lifts it unless it walks
         // The glow comes from the first material that has one (windows, lamps, markers).
         const Material* glowing = nullptr;
         for (size_t s = 0; s < std::max<size_t>(r->materials.size(), 1) && !glowing; ++s) {
@@ -161,11 +162,15 @@ void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frust
                 if (v > 0.05f) {
                     const float amount = std::clamp(v / 2.5f, 0.3f, 1.0f);
                     const float phase = time * (5.0f + 4.0f * amount) + static_cast<float>(o.id() % 97) * 1.7f;
-                    d.walk = Vec4(std::fmod(phase, 2.0f * math::kPi), amount, r->receiveShadows ? 1.0f : 0.0f, 0.0f);
+                    const float swing = std::sin(std::fmod(phase, 2.0f * math::kPi)) * amount;
+                    // Arms swing a little less far than legs.
+                    const float arm = swing * 0.55f, leg = swing * 0.65f;
+                    d.walk = Vec4(std::sin(arm), std::cos(arm), std::sin(leg), std::cos(leg));
+                    d.colorA.w = std::abs(swing) * 0.05f;
                 }
             }
         }
-        d.walk.z = r->receiveShadows ? 1.0f : 0.0f;
+        d.colorB.w = r->receiveShadows ? 1.0f : 0.0f;
         Batch& batch = batches_[found->second];
         if (seen) batch.visible.push_back(d);
         if (casts) batch.casters.push_back(d);
