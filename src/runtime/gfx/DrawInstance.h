@@ -6,10 +6,12 @@ namespace ls {
 // One instance of an instanced mesh draw, as the vertex shader reads it (128 bytes).
 struct DrawInstance {
     Mat4 model{1.0f};
-    Vec4 colorA{1.0f};    // first colour slot
-    Vec4 colorB{1.0f};    // second colour slot
+    Vec4 colorA{1.0f};    // first colour slot; a = how far the walk lifts the body (metres)
+    Vec4 colorB{1.0f};    // second colour slot; a = 1 when it receives shadows
     Vec4 emission{0.0f};  // rgb; a = 1 when the whole surface glows (not only the windows)
-    Vec4 walk{0.0f};      // x = phase (radians), y = stride amount 0..1
+    // The limbs' swing this frame as sine and cosine (arms xy, legs zw), worked out once per
+    // figure: a software renderer would otherwise pay the sines at every vertex.
+    Vec4 walk{0.0f, 1.0f, 0.0f, 1.0f};
 };
 
 // One quad: sprites, decals, particles and line strips (64 bytes).

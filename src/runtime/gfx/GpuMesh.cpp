@@ -1,5 +1,6 @@
 #include "runtime/gfx/GpuMesh.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "runtime/gfx/DrawInstance.h"
@@ -18,6 +19,7 @@ GpuMesh::GpuMesh(const GlApi& gl, const Mesh& mesh) : gl_(gl) {
         const Vec3 lo = mesh.boundsMin(), hi = mesh.boundsMax();
         boundsCentre_ = (lo + hi) * 0.5f;
         boundsRadius_ = glm::length(hi - lo) * 0.5f * 1.15f;
+        flat_ = hi.y - lo.y < 0.5f && std::max(hi.x - lo.x, hi.z - lo.z) > 4.0f * (hi.y - lo.y);
     }
     for (const auto& v : mesh.vertices)
         if (static_cast<ColorSlot>(static_cast<int>(v.slot)) == ColorSlot::Window) hasWindows_ = true;

@@ -24,12 +24,16 @@ public:
     // A sphere round the mesh in its own space, with room for a figure's swinging limbs.
     const Vec3& boundsCentre() const { return boundsCentre_; }
     float boundsRadius() const { return boundsRadius_; }
+    // Roads, pavements and other ground pieces: drawn after everything standing on them, so
+    // the depth test spares the pixels that buildings and figures cover.
+    bool flat() const { return flat_; }
 
 private:
     const GlApi& gl_;
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
     int indexCount_ = 0;
     bool hasWindows_ = false;
+    bool flat_ = false;
     Vec3 boundsCentre_{0.0f};
     float boundsRadius_ = 0.0f;
 };

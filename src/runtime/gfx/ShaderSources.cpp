@@ -4,8 +4,9 @@
 
 namespace ls {
 
-// Instance layout (locations 4-11): model matrix columns, colour A, colour B, emission
-// (rgb, a = 1 when the whole surface glows), walk (phase in radians, amount 0..1).
+// Instance layout (locations 4-11): model matrix columns, colour A (a = the walk's lift),
+// colour B (a = 1 when it receives shadows), emission (rgb, a = 1 when the whole surface
+// glows), walk (sine and cosine of the arms' swing, then of the legs').
 #define LS_WORLD_VERTEX_COMMON                                                                  \
     "layout(location = 0) in vec3 aPosition;\n"                                                 \
     "layout(location = 1) in vec3 aNormal;\n"                                                   \
@@ -22,17 +23,16 @@ namespace ls {
     "// Swings a limb about the x axis through its joint: arms against legs, left against right.\n" \
     "void Walk(inout vec3 p, inout vec3 n) {\n"                                                 \
     "    float joint = aPart.y;\n"                                                              \
-    "    if (joint < 0.5 || iWalk.y <= 0.0) return;\n"                                          \
+    "    if (joint < 0.5) return;\n"                                                            \
     "    float side = (joint < 1.5 || joint > 3.5) ? 1.0 : -1.0;\n"                             \
-    "    float reach = joint < 2.5 ? 0.55 : 0.65;\n"                                            \
-    "    float a = sin(iWalk.x) * iWalk.y * reach * side;\n"                                    \
-    "    float c = cos(a), s = sin(a);\n"                                                       \
+    "    vec2 swing = joint < 2.5 ? iWalk.xy : iWalk.zw;\n"                                     \
+    "    float s = swing.x * side, c = swing.y;\n"                                              \
     "    float y = p.y - aPart.z;\n"                                                            \
     "    p = vec3(p.x, aPart.z + y * c - p.z * s, y * s + p.z * c);\n"                           \
     "    n = vec3(n.x, n.y * c - n.z * s, n.y * s + n.z * c);\n"                                 \
     "}\n"                                                                                       \
     "mat4 Model() { return mat4(iModel0, iModel1, iModel2, iModel3); }\n"                      \
-    "vec3 Bob() { return vec3(0.0, abs(sin(iWalk.x)) * 0.05 * iWalk.y, 0.0); }\n"
+    "vec3 Bob() { return vec3(0.0, iColorA.a, 0.0); }\n"
 
 const char* const ShaderSources::kWorldVertex =
     LS_WORLD_VERTEX_COMMON
@@ -49,7 +49,7 @@ const char* const ShaderSources::kWorldVertex =
     "    vec3 p = aPosition, n = aNormal;\n"
     "    Walk(p, n);\n"
     "    mat4 model = Model();\n"
-    "    vReceive = iWalk.z;\n"
+    "    vReceive = iColorB.a;\n"
     "    vec4 world = model * vec4(p + Bob(), 1.0);\n"
     "    vWorld = world.xyz;\n"
     "    vNormal = normalize(mat3(model) * n);\n"

@@ -9,6 +9,7 @@
 #include "runtime/gfx/ShaderSources.h"
 #include "runtime/gfx/SpritePictures.h"
 #include "runtime/render/Camera.h"
+#include "runtime/render/FigureDetail.h"
 #include "runtime/render/LineDisplay.h"
 #include "runtime/render/Light.h"
 #include "runtime/render/MeshRenderer.h"
@@ -59,6 +60,7 @@ Vec3 GroundFocus(const Vec3& position, const Vec3& forward) {
 WorldRenderer::WorldRenderer(const GlApi& gl) : gl_(gl), shadowMap_(gl) {}
 
 WorldRenderer::~WorldRenderer() {
+    coarseMeshes_.clear();
     gpuMeshes_.clear();
     if (instanceBuffer_) gl_.DeleteBuffers(1, &instanceBuffer_);
     if (quadBuffer_) gl_.DeleteBuffers(1, &quadBuffer_);
@@ -94,10 +96,15 @@ const GpuMesh* WorldRenderer::Upload(const std::string& name, Scene& scene) {
     auto gpu = std::make_unique<GpuMesh>(gl_, *mesh);
     const GpuMesh* raw = gpu.get();
     gpuMeshes_[name] = std::move(gpu);
+    if (const Mesh* far = library_.Find(name + "_coarse")) {
+        coarseMeshes_.push_back(std::make_unique<GpuMesh>(gl_, *far));
+        coarseOf_[raw] = coarseMeshes_.back().get();
+    }
     return raw;
 }
 
-void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frustum* shadowVolume, FrameStats& stats) {
+void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frustum* shadowVolume, const FigureDetail& detail,
+                                  FrameStats& stats) {
     for (auto& b : batches_) {
         b.visible.clear();
         b.casters.clear();
@@ -107,12 +114,6 @@ void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frust
         if (!r->isActiveAndEnabled() || r->mesh.empty()) continue;
         const GpuMesh* mesh = Upload(r->mesh, scene);
         if (!mesh) continue;
-        auto& index = batchIndex_[r->castShadows ? 1 : 0];
-        auto found = index.find(mesh);
-        if (found == index.end()) {
-            found = index.emplace(mesh, batches_.size()).first;
-            batches_.push_back(Batch{mesh, r->castShadows, {}, {}, 0, 0});
-        }
         const GameObject& o = r->gameObject();
         DrawInstance d;
         d.model = o.localToWorld();
@@ -126,11 +127,26 @@ void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frust
             ++stats.culled;
             continue;
         }
+        // Far figures share their coarse variant's batch: one more draw per such mesh, not per figure.
+        const GpuMesh* drawn = mesh;
+        if (!coarseOf_.empty() && detail.Coarse(centre)) {
+            if (const auto far = coarseOf_.find(mesh); far != coarseOf_.end()) {
+                drawn = far->second;
+                if (seen) ++stats.coarse;
+            }
+        }
+        auto& index = batchIndex_[r->castShadows ? 1 : 0];
+        auto found = index.find(drawn);
+        if (found == index.end()) {
+            found = index.emplace(drawn, batches_.size()).first;
+            batches_.push_back(Batch{drawn, r->castShadows, {}, {}, 0, 0});
+        }
         const Material* m0 = r->MaterialAt(0);
         const Material* m1 = r->materials.size() > 1 ? r->MaterialAt(1) : nullptr;
         const Vec4 white(1.0f);
         d.colorA = (m0 ? m0->color : white) * r->color;
         d.colorB = (m1 ? m1->color : (m0 ? m0->color2 : white)) * r->color;
+        d.colorA.w = 0.0f;  // nothing lifts it unless it walks
         // The glow comes from the first material that has one (windows, lamps, markers).
         const Material* glowing = nullptr;
         for (size_t s = 0; s < std::max<size_t>(r->materials.size(), 1) && !glowing; ++s) {
@@ -146,22 +162,37 @@ void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frust
                 if (v > 0.05f) {
                     const float amount = std::clamp(v / 2.5f, 0.3f, 1.0f);
                     const float phase = time * (5.0f + 4.0f * amount) + static_cast<float>(o.id() % 97) * 1.7f;
-                    d.walk = Vec4(std::fmod(phase, 2.0f * math::kPi), amount, r->receiveShadows ? 1.0f : 0.0f, 0.0f);
+                    const float swing = std::sin(std::fmod(phase, 2.0f * math::kPi)) * amount;
+                    // Arms swing a little less far than legs.
+                    const float arm = swing * 0.55f, leg = swing * 0.65f;
+                    d.walk = Vec4(std::sin(arm), std::cos(arm), std::sin(leg), std::cos(leg));
+                    d.colorA.w = std::abs(swing) * 0.05f;
                 }
             }
         }
-        d.walk.z = r->receiveShadows ? 1.0f : 0.0f;
+        d.colorB.w = r->receiveShadows ? 1.0f : 0.0f;
         Batch& batch = batches_[found->second];
         if (seen) batch.visible.push_back(d);
         if (casts) batch.casters.push_back(d);
     }
 }
 
-void WorldRenderer::UploadInstances() {
+void WorldRenderer::UploadInstances(const Vec3& cameraPosition) {
     allInstances_.clear();
     for (auto& b : batches_) {
         b.firstVisible = allInstances_.size();
-        allInstances_.insert(allInstances_.end(), b.visible.begin(), b.visible.end());
+        if (b.mesh->flat() || b.visible.size() < 2) {
+            allInstances_.insert(allInstances_.end(), b.visible.begin(), b.visible.end());
+        } else {
+            // Nearest first: a tower in front hides the ones behind it before they are shaded.
+            nearFirst_.clear();
+            for (size_t i = 0; i < b.visible.size(); ++i) {
+                const Vec3 d = Vec3(b.visible[i].model[3]) - cameraPosition;
+                nearFirst_.emplace_back(glm::dot(d, d), static_cast<uint32_t>(i));
+            }
+            std::sort(nearFirst_.begin(), nearFirst_.end());
+            for (const auto& [distance, i] : nearFirst_) allInstances_.push_back(b.visible[i]);
+        }
         b.firstCaster = allInstances_.size();
         allInstances_.insert(allInstances_.end(), b.casters.begin(), b.casters.end());
     }
@@ -194,7 +225,16 @@ void WorldRenderer::SetPointLights(Scene& scene, const Frustum& view, const Vec3
 }
 
 void WorldRenderer::DrawBatches(bool shadowPass, FrameStats& stats) {
-    for (const auto& b : batches_) {
+    if (drawOrder_.size() != batches_.size()) {
+        drawOrder_.resize(batches_.size());
+        for (size_t i = 0; i < drawOrder_.size(); ++i) drawOrder_[i] = i;
+        // A software rasteriser pays for every shaded pixel: the ground goes last, where the
+        // depth test already knows what stands on it.
+        std::stable_sort(drawOrder_.begin(), drawOrder_.end(),
+                         [&](size_t a, size_t b) { return !batches_[a].mesh->flat() && batches_[b].mesh->flat(); });
+    }
+    for (const size_t i : drawOrder_) {
+        const Batch& b = batches_[i];
         const std::vector<DrawInstance>& list = shadowPass ? b.casters : b.visible;
         if (list.empty()) continue;
         b.mesh->Bind(instanceBuffer_, shadowPass ? b.firstCaster : b.firstVisible);
@@ -345,8 +385,8 @@ void WorldRenderer::Render(Scene& scene, const RenderTarget& target, FrameStats&
     }
     const Frustum viewVolume(view.viewProjection);
     const Frustum shadowVolume(lightViewProjection);
-    CollectMeshes(scene, viewVolume, shadows ? &shadowVolume : nullptr, stats);
-    UploadInstances();
+    CollectMeshes(scene, viewVolume, shadows ? &shadowVolume : nullptr, FigureDetail(quality, view.position), stats);
+    UploadInstances(view.position);
 
     if (shadows) {
         shadowMap_.Bind();

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "runtime/gfx/DrawInstance.h"
@@ -19,12 +20,14 @@
 namespace ls {
 
 class Camera;
+class FigureDetail;
 class Scene;
 class RenderTarget;
 
 // Draws the world from the main camera: every visible MeshRenderer grouped by mesh into one
 // instanced draw each (so thousands of figures cost a handful of calls), the sun's shadow map,
 // ambient light, the brightest few point lights and fog, then sprites, decals, lines and particles as two instanced quad draws.
+// Far figures draw as their coarse variant, in batches of their own.
 class WorldRenderer {
 public:
     explicit WorldRenderer(const GlApi& gl);
@@ -54,10 +57,10 @@ private:
 
     const GpuMesh* Upload(const std::string& name, Scene& scene);
     // `shadowVolume` null: nothing casts shadows this frame.
-    void CollectMeshes(Scene& scene, const Frustum& view, const Frustum* shadowVolume, FrameStats& stats);
+    void CollectMeshes(Scene& scene, const Frustum& view, const Frustum* shadowVolume, const FigureDetail& detail, FrameStats& stats);
     QuadPicture PictureFor(const std::string& sprite, Scene& scene);
     void CollectQuads(Scene& scene, const View& view, int particleBudget, FrameStats& stats);
-    void UploadInstances();
+    void UploadInstances(const Vec3& cameraPosition);
     // Picks this frame's point lights and hands them to the world shader (in use).
     void SetPointLights(Scene& scene, const Frustum& view, const Vec3& focus, float night, FrameStats& stats);
     void DrawBatches(bool shadowPass, FrameStats& stats);
@@ -69,11 +72,17 @@ private:
     ShadowMap shadowMap_;
     PointLightPicker pointLights_;
     std::unordered_map<std::string, std::unique_ptr<GpuMesh>> gpuMeshes_;
+    // A mesh's far variant ("<name>_coarse" in the library), for figures beyond the quality
+    // level's detail distance.
+    std::vector<std::unique_ptr<GpuMesh>> coarseMeshes_;
+    std::unordered_map<const GpuMesh*, const GpuMesh*> coarseOf_;
     std::set<std::string> unknownMeshes_;  // reported once each
     std::set<std::string> unknownSprites_;  // reported once each
     std::unordered_map<const GpuMesh*, size_t> batchIndex_[2];  // [castShadows]
     std::vector<Batch> batches_;
+    std::vector<size_t> drawOrder_;  // into batches_: standing meshes first, the ground last
     std::vector<DrawInstance> allInstances_;
+    std::vector<std::pair<float, uint32_t>> nearFirst_;  // squared distance, index into a batch
     GLuint instanceBuffer_ = 0;
     size_t instanceCapacity_ = 0;
     std::vector<QuadInstance> blendQuads_, glowQuads_;

@@ -1,6 +1,7 @@
 #include "runtime/mesh/MeshLibrary.h"
 
 #include "runtime/mesh/CityMeshes.h"
+#include "runtime/mesh/FigureCoarse.h"
 #include "runtime/mesh/FigureMesh.h"
 #include "runtime/mesh/FigureParts.h"
 #include "runtime/mesh/Primitives.h"
@@ -45,6 +46,11 @@ MeshLibrary::MeshLibrary() {
     // Figures told apart by their outline at the far view.
     Add("figure_zombie", FigureMesh::Build(FigureMesh::Kind::Zombie));
     Add("figure_sniper", FigureMesh::Build(FigureMesh::Kind::Sniper));
+    // Far variants: the renderer swaps "<name>_coarse" in for "<name>" beyond the quality
+    // level's figure detail distance.
+    Add("figure_coarse", FigureCoarse::Build(FigureMesh::Build(FigureMesh::Kind::Person)));
+    Add("figure_zombie_coarse", FigureCoarse::Build(FigureMesh::Build(FigureMesh::Kind::Zombie)));
+    Add("figure_sniper_coarse", FigureCoarse::Build(FigureMesh::Build(FigureMesh::Kind::Sniper)));
 }
 
 void MeshLibrary::Add(const std::string& name, Mesh mesh) { meshes_[name] = std::make_unique<Mesh>(std::move(mesh)); }

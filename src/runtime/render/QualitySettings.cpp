@@ -9,7 +9,9 @@
 namespace ls {
 
 QualitySettings::QualitySettings()
-    : levels_{{"Low", 1024, 1, 1000, false}, {"Medium", 2048, 2, 4000, true}, {"High", 4096, 4, 10000, true}} {}
+    // From the default zoom every figure is farther than Low's distance: a crowd on Low is all
+    // coarse figures, which at that size look the same.
+    : levels_{{"Low", 1024, 1, 1000, false, 30.0f}, {"Medium", 2048, 2, 4000, true, 90.0f}, {"High", 4096, 4, 10000, true, 0.0f}} {}
 
 QualitySettings& QualitySettings::Of(Scene& scene) {
     if (QualitySettings* q = scene.system<QualitySettings>()) return *q;

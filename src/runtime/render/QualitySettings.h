@@ -16,6 +16,8 @@ struct QualityLevel {
     int32_t msaa = 4;              // samples; 1 = off
     int32_t particleBudget = 4000;
     bool shadows = true;
+    // Figures farther from the camera than this draw as their coarse variant; 0 = never.
+    float figureDetailDistance = 0.0f;
 };
 
 // The graphics quality levels "Low", "Medium", "High" (indices 0..2; the stored "GameQuality"
