@@ -61,6 +61,7 @@ TEST(LevelLoader, EveryKindOfBadDataGivesOneLineNamingFilePathAndExpectation) {
     };
     const Case cases[] = {
         {"{\"objects\": [\n {\"name\": \"x\",}\n]}", "bad.json: line 2, column 15: expected valid JSON (syntax error while parsing object key - unexpected '}'; expected string literal)"},
+        {R"({"objects": [{"position": [0.5e4444, 0, 0]}]})", "bad.json: expected valid JSON (number overflow parsing '0.5e4444')"},
         {R"({"objects": [{"components": [{"class": "Nope"}]}]})", "bad.json: /objects/0/components/0/class: expected a registered class (there is no class \"Nope\")"},
         {R"({"objects": [{"components": [{"class": "Recorder", "cont": 1}]}]})", "bad.json: /objects/0/components/0/cont: expected a field of Recorder (it has no field \"cont\")"},
         {R"({"objects": [{"components": [{"class": "Recorder", "count": "many"}]}]})", "bad.json: /objects/0/components/0/count: expected a whole number"},

@@ -24,6 +24,13 @@ Json DataLoader::Parse(const std::string& fileName, const std::string& text) {
         std::string where = colon == std::string::npos ? "" : what.substr(0, colon);
         std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
         throw DataError(fileName + ": " + (where.empty() ? "" : where + ": ") + "expected valid JSON (" + reason + ")");
+    } catch (const Json::exception& e) {
+        // A number too large for a double ("1e999") is no syntax error but an overflow, and the
+        // parser has no position for it: "[json.exception.out_of_range.406] number overflow ...".
+        std::string what = e.what();
+        const size_t end = what.find("] ");
+        if (end != std::string::npos) what = what.substr(end + 2);
+        throw DataError(fileName + ": expected valid JSON (" + what + ")");
     }
 }
 

@@ -69,7 +69,8 @@ void MaterialLibrary::LoadText(Scene& scene, const std::string& fileName, const 
     Json doc;
     try {
         doc = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Syntax errors and numbers too large for a double alike.
         throw DataError(fileName + ": expected valid JSON (" + e.what() + ")");
     }
     if (!doc.is_object() || !doc.contains("materials")) ctx.Fail("{\"materials\": {\"Name\": {...}, ...}}");
