@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "runtime/engine/CappedFile.h"
+
 namespace ls {
 
 namespace {
@@ -116,26 +118,8 @@ bool Script::Parse(const std::string& fileName, const std::string& text, Script&
 }
 
 bool Script::Load(const std::string& path, Script& out, std::string& error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error = path + ": is a folder, not a script";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read";
-        return false;
-    }
-    // Read in pieces up to a limit: the path may be a pipe or a device that never ends.
     std::string text;
-    char piece[64 * 1024];
-    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
-        text.append(piece, static_cast<size_t>(in.gcount()));
-        if (text.size() > kMaxBytes) {
-            error = path + ": is larger than " + std::to_string(kMaxBytes >> 20) + " MiB, too large for a script";
-            return false;
-        }
-    }
+    if (!ReadCappedFile(path, kMaxBytes, "a script", text, error)) return false;
     return Parse(path, text, out, error);
 }
 
