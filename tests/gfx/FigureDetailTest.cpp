@@ -48,6 +48,35 @@ TEST(FigureDetail, EachQualityLevelDrawsOnlyTheFiguresBeyondItsDistanceCoarse) {
     EXPECT_FALSE(FigureDetail(odd, camera).Coarse(camera + Vec3(0.0f, 0.0f, 400.0f)));
 }
 
+TEST(FigureDetail, OnlyLowDrawsPicturesAndEachFigureChangesAtItsOwnDistanceWithinTheBand) {
+    const Vec3 camera(12.0f, 80.0f, -56.0f);
+    const Vec3 away = glm::normalize(Vec3(0.3f, -0.8f, 0.52f));
+    const QualitySettings quality;
+    for (const QualityLevel& level : quality.levels()) {
+        SCOPED_TRACE(level.name);
+        const FigureDetail detail(level, camera);
+        const float d = detail.impostorDistance();
+        EXPECT_EQ(d > 0.0f, level.name == "Low");
+        if (d <= 0.0f) {
+            for (uint64_t id = 0; id < 100; ++id) EXPECT_FALSE(detail.Impostor(camera + away * 400.0f, id));
+            continue;
+        }
+        // Pictures only where the coarse figure would stand anyway.
+        EXPECT_GE(d, level.figureDetailDistance);
+        int inBand = 0;
+        for (uint64_t id = 1; id <= 1000; ++id) {
+            EXPECT_FALSE(detail.Impostor(camera + away * (d - 0.05f), id));
+            EXPECT_TRUE(detail.Impostor(camera + away * (d * 1.2f + 0.05f), id));
+            const bool middle = detail.Impostor(camera + away * (d * 1.1f), id);
+            EXPECT_EQ(middle, detail.Impostor(camera + away * (d * 1.1f), id)) << "the same figure decides the same";
+            inBand += middle ? 1 : 0;
+        }
+        // Halfway through the band about half the crowd has turned.
+        EXPECT_GT(inBand, 400);
+        EXPECT_LT(inBand, 600);
+    }
+}
+
 TEST(FigureCoarse, TheShippedFarFigureHasTheFullOnesShapeColoursAndWalkAtHalfTheVertices) {
     const MeshLibrary lib;
     const Mesh* full = lib.Find("figure");

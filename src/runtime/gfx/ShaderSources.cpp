@@ -67,71 +67,157 @@ const char* const ShaderSources::kWorldVertex =
     "}\n";
 
 static_assert(PointLightPicker::kMaxLights == 8, "the world shader's point light arrays hold 8");
+// The world's light, shared by the full figures' and the far figures' fragments so both look the
+// same: the sun with its shadow map, ambient light, the brightest point lights and fog. The
+// shader that takes it in declares vWorld, vLight and vReceive. Built twice, with LS_SHADOWS 1
+// and 0: a software rasteriser runs both sides of a branch, so a frame without shadows would
+// otherwise still pay four shadow-map lookups a pixel.
+#define LS_WORLD_LIGHTING                                                                       \
+    "#define LS_MAX_POINT_LIGHTS 8\n"                                                           \
+    "uniform vec3 uSunDirection;\n"  /* where the light travels */                              \
+    "uniform vec3 uSunColor;\n"                                                                 \
+    "uniform vec3 uAmbient;\n"                                                                  \
+    "uniform vec3 uCameraPosition;\n"                                                           \
+    "uniform float uFogDensity;\n"  /* 0: no fog */                                             \
+    "uniform vec3 uFogColor;\n"                                                                 \
+    "uniform float uShadowStrength;\n"  /* 0: no shadows */                                     \
+    "uniform vec2 uShadowTexel;\n"                                                              \
+    "uniform sampler2DShadow uShadowMap;\n"                                                     \
+    "uniform int uPointCount;\n"  /* lights in use */                                           \
+    "uniform vec4 uPointPosition[LS_MAX_POINT_LIGHTS];\n"  /* xyz, w = range */                 \
+    "uniform vec4 uPointColor[LS_MAX_POINT_LIGHTS];\n"  /* rgb times brightness */              \
+    "uniform float uPointGain;\n"  /* lower by day, when the eye is used to the sun */          \
+    "// Point lights cast no shadows; leaning the light towards the surface's normal keeps a flash\n" \
+    "// from lighting the far side of a wall as brightly as the near one.\n"                    \
+    "vec3 PointLights(vec3 n) {\n"                                                              \
+    "    vec3 sum = vec3(0.0);\n"                                                               \
+    "    for (int i = 0; i < LS_MAX_POINT_LIGHTS; ++i) {\n"                                     \
+    "        if (i >= uPointCount) break;\n"                                                    \
+    "        vec3 d = uPointPosition[i].xyz - vWorld;\n"                                        \
+    "        float dist = length(d);\n"                                                         \
+    "        float x = dist / uPointPosition[i].w;\n"                                           \
+    "        if (x >= 1.0) continue;\n"                                                         \
+    "        // Zero with a flat slope at the range, so no ring shows where a light ends; the\n" \
+    "        // divisor gathers the light near its source as a real one's would.\n"             \
+    "        float fall = (1.0 - x * x) * (1.0 - x * x) / (1.0 + 4.0 * x * x);\n"               \
+    "        // Facing is judged from a point a little above the light: a flash at knee height\n" \
+    "        // still lights the street around it, not only the walls it faces.\n"              \
+    "        vec3 toward = normalize(d + vec3(0.0, 0.3 * uPointPosition[i].w, 0.0));\n"         \
+    "        float facing = dot(n, toward);\n"                                                  \
+    "        sum += uPointColor[i].rgb * (fall * clamp(facing * 0.7 + 0.3, 0.0, 1.0));\n"       \
+    "    }\n"                                                                                   \
+    "    return sum * uPointGain;\n"                                                            \
+    "}\n"                                                                                       \
+    "float Lit() {\n"                                                                           \
+    "#if !LS_SHADOWS\n"                                                                         \
+    "    return 1.0;\n"                                                                         \
+    "#else\n"                                                                                   \
+    "    float strength = uShadowStrength * vReceive;\n"                                        \
+    "    if (strength <= 0.0) return 1.0;\n"                                                    \
+    "    vec3 c = vLight.xyz / vLight.w * 0.5 + 0.5;\n"                                         \
+    "    if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;\n" \
+    "    float sum = 0.0;\n"                                                                    \
+    "    for (int i = 0; i < 4; ++i) {\n"                                                       \
+    "        vec2 o = vec2(float(i / 2) - 0.5, float(i - (i / 2) * 2) - 0.5) * uShadowTexel;\n" \
+    "        sum += texture(uShadowMap, vec3(c.xy + o, c.z));\n"                                \
+    "    }\n"                                                                                   \
+    "    return 1.0 - strength * (1.0 - sum * 0.25);\n"                                         \
+    "#endif\n"                                                                                  \
+    "}\n"                                                                                       \
+    "vec3 Shade(vec3 base, vec3 n, vec3 emission) {\n"                                          \
+    "    float diffuse = max(dot(n, -uSunDirection), 0.0);\n"                                   \
+    "    float shade = diffuse > 0.0 ? Lit() : 1.0;\n"                                          \
+    "    vec3 color = base * (uAmbient + uSunColor * diffuse * shade + PointLights(n)) + emission;\n" \
+    "    if (uFogDensity > 0.0) {\n"                                                            \
+    "        float f = 1.0 - exp(-uFogDensity * distance(vWorld, uCameraPosition));\n"          \
+    "        color = mix(color, uFogColor, clamp(f, 0.0, 1.0));\n"                              \
+    "    }\n"                                                                                   \
+    "    return color;\n"                                                                       \
+    "}\n"
+
 const char* const ShaderSources::kWorldFragment =
-    "#define LS_MAX_POINT_LIGHTS 8\n"
     "in vec3 vWorld;\n"
     "in vec3 vNormal;\n"
     "in vec3 vBase;\n"
     "in vec3 vEmission;\n"
     "in vec4 vLight;\n"
     "in float vReceive;\n"
-    "uniform vec3 uSunDirection;\n"  // where the light travels
-    "uniform vec3 uSunColor;\n"
-    "uniform vec3 uAmbient;\n"
-    "uniform vec3 uCameraPosition;\n"
-    "uniform float uFogDensity;\n"  // 0: no fog
-    "uniform vec3 uFogColor;\n"
-    "uniform float uShadowStrength;\n"  // 0: no shadows
-    "uniform vec2 uShadowTexel;\n"
-    "uniform sampler2DShadow uShadowMap;\n"
-    "uniform int uPointCount;\n"               // lights in use
-    "uniform vec4 uPointPosition[LS_MAX_POINT_LIGHTS];\n"  // xyz, w = range
-    "uniform vec4 uPointColor[LS_MAX_POINT_LIGHTS];\n"     // rgb times brightness
-    "uniform float uPointGain;\n"              // lower by day, when the eye is used to the sun
+    LS_WORLD_LIGHTING
     "out vec4 fragColor;\n"
-    "// Point lights cast no shadows; leaning the light towards the surface's normal keeps a flash\n"
-    "// from lighting the far side of a wall as brightly as the near one.\n"
-    "vec3 PointLights(vec3 n) {\n"
-    "    vec3 sum = vec3(0.0);\n"
-    "    for (int i = 0; i < LS_MAX_POINT_LIGHTS; ++i) {\n"
-    "        if (i >= uPointCount) break;\n"
-    "        vec3 d = uPointPosition[i].xyz - vWorld;\n"
-    "        float dist = length(d);\n"
-    "        float x = dist / uPointPosition[i].w;\n"
-    "        if (x >= 1.0) continue;\n"
-    "        // Zero with a flat slope at the range, so no ring shows where a light ends; the\n"
-    "        // divisor gathers the light near its source as a real one's would.\n"
-    "        float fall = (1.0 - x * x) * (1.0 - x * x) / (1.0 + 4.0 * x * x);\n"
-    "        // Facing is judged from a point a little above the light: a flash at knee height\n"
-    "        // still lights the street around it, not only the walls it faces.\n"
-    "        vec3 toward = normalize(d + vec3(0.0, 0.3 * uPointPosition[i].w, 0.0));\n"
-    "        float facing = dot(n, toward);\n"
-    "        sum += uPointColor[i].rgb * (fall * clamp(facing * 0.7 + 0.3, 0.0, 1.0));\n"
-    "    }\n"
-    "    return sum * uPointGain;\n"
-    "}\n"
-    "float Lit() {\n"
-    "    float strength = uShadowStrength * vReceive;\n"
-    "    if (strength <= 0.0) return 1.0;\n"
-    "    vec3 c = vLight.xyz / vLight.w * 0.5 + 0.5;\n"
-    "    if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;\n"
-    "    float sum = 0.0;\n"
-    "    for (int i = 0; i < 4; ++i) {\n"
-    "        vec2 o = vec2(float(i / 2) - 0.5, float(i - (i / 2) * 2) - 0.5) * uShadowTexel;\n"
-    "        sum += texture(uShadowMap, vec3(c.xy + o, c.z));\n"
-    "    }\n"
-    "    return 1.0 - strength * (1.0 - sum * 0.25);\n"
-    "}\n"
+    "void main() { fragColor = vec4(Shade(vBase, normalize(vNormal), vEmission), 1.0); }\n";
+
+// Far figures: one camera-facing quad each, showing the atlas cell for the figure's kind, stride
+// and the side the camera sees it from (FigureImpostor). The quad stands upright to the view
+// through the figure's feet, brought a little towards the camera so that the ground in front
+// never cuts its lower edge, and shrunk by as much, so it covers the same pixels.
+const char* const ShaderSources::kImpostorVertex =
+    "layout(location = 0) in vec4 iPlace;\n"     // feet xyz, w = heading (radians)
+    "layout(location = 1) in vec4 iColorA;\n"    // rgb, a = scale
+    "layout(location = 2) in vec4 iColorB;\n"    // rgb, a = the atlas row (kind and stride)
+    "layout(location = 3) in vec4 iEmission;\n"  // rgb
+    "uniform mat4 uViewProjection;\n"
+    "uniform mat4 uLightViewProjection;\n"
+    "uniform vec3 uCameraPosition;\n"
+    "uniform vec4 uCell;\n"    // metres wide, metres high, the feet's height under the middle, the shift towards the camera
+    "uniform vec3 uAtlas;\n"   // views, rows, radians per view
+    "out vec2 vUv;\n"
+    "out vec3 vWorld;\n"
+    "out vec4 vLight;\n"
+    "flat out vec3 vColorA;\n"
+    "flat out vec3 vColorB;\n"
+    "flat out vec3 vEmission;\n"
+    "flat out vec2 vHeading;\n"  // sine and cosine
     "void main() {\n"
-    "    vec3 n = normalize(vNormal);\n"
-    "    float diffuse = max(dot(n, -uSunDirection), 0.0);\n"
-    "    float shade = diffuse > 0.0 ? Lit() : 1.0;\n"
-    "    vec3 color = vBase * (uAmbient + uSunColor * diffuse * shade + PointLights(n)) + vEmission;\n"
-    "    if (uFogDensity > 0.0) {\n"
-    "        float f = 1.0 - exp(-uFogDensity * distance(vWorld, uCameraPosition));\n"
-    "        color = mix(color, uFogColor, clamp(f, 0.0, 1.0));\n"
-    "    }\n"
-    "    fragColor = vec4(color, 1.0);\n"
+    "    vec2 corner = vec2(gl_VertexID == 1 || gl_VertexID == 2 || gl_VertexID == 4 ? 1.0 : 0.0,\n"
+    "                       gl_VertexID == 2 || gl_VertexID == 4 || gl_VertexID == 5 ? 1.0 : 0.0);\n"
+    "    float scale = iColorA.a;\n"
+    "    vec3 feet = iPlace.xyz;\n"
+    "    vec3 toward = feet + vec3(0.0, 0.9 * scale, 0.0) - uCameraPosition;\n"
+    "    toward /= max(length(toward), 1e-4);\n"
+    "    vec3 right = vec3(toward.z, 0.0, -toward.x);\n"
+    "    float across = length(right);\n"
+    "    right = across > 1e-4 ? right / across : vec3(1.0, 0.0, 0.0);\n"
+    "    vec3 up = cross(toward, right);\n"
+    "    float depth = dot(feet - uCameraPosition, toward);\n"
+    "    float shrink = max(depth - uCell.w, 0.1) / max(depth, 0.1);\n"
+    "    vec2 at = vec2((corner.x - 0.5) * uCell.x, (corner.y - 0.5) * uCell.y + uCell.z) * scale;\n"
+    "    vec3 world = feet - toward * uCell.w + (right * at.x + up * at.y) * shrink;\n"
+    "    // The side the camera sees: its heading round the figure in the figure's own frame.\n"
+    "    float seen = atan(toward.x, toward.z) - iPlace.w;\n"
+    "    float view = mod(floor(seen / uAtlas.z + 0.5), uAtlas.x);\n"
+    "    vUv = vec2((view + corner.x) / uAtlas.x, (iColorB.a + corner.y) / uAtlas.y);\n"
+    "    vWorld = world;\n"
+    "    vLight = uLightViewProjection * vec4(world, 1.0);\n"
+    "    vColorA = iColorA.rgb;\n"
+    "    vColorB = iColorB.rgb;\n"
+    "    vEmission = iEmission.rgb;\n"
+    "    vHeading = vec2(sin(iPlace.w), cos(iPlace.w));\n"
+    "    gl_Position = uViewProjection * vec4(world, 1.0);\n"
+    "}\n";
+
+const char* const ShaderSources::kImpostorFragment =
+    "in vec2 vUv;\n"
+    "in vec3 vWorld;\n"
+    "in vec4 vLight;\n"
+    "flat in vec3 vColorA;\n"
+    "flat in vec3 vColorB;\n"
+    "flat in vec3 vEmission;\n"
+    "flat in vec2 vHeading;\n"
+    "const float vReceive = 1.0;\n"
+    LS_WORLD_LIGHTING
+    "uniform sampler2D uAtlasTexture;\n"
+    "uniform vec4 uPalette[16];\n"  // rgb, a = colour slot (0 first colour, 1 second, else fixed)
+    "out vec4 fragColor;\n"
+    "void main() {\n"
+    "    vec4 t = texture(uAtlasTexture, vUv);\n"
+    "    if (t.a < 0.5) discard;\n"
+    "    vec4 paint = uPalette[int(t.r * 255.0 + 0.5)];\n"
+    "    vec3 base = paint.a < 0.5 ? vColorA * paint.rgb : (paint.a < 1.5 ? vColorB * paint.rgb : paint.rgb);\n"
+    "    vec2 nxz = t.gb * 2.0 - 1.0;\n"
+    "    vec3 local = vec3(nxz.x, sqrt(max(1.0 - dot(nxz, nxz), 0.0)), nxz.y);\n"
+    "    // From the figure's frame to the world's: the turn about y by its heading.\n"
+    "    vec3 n = vec3(local.x * vHeading.y + local.z * vHeading.x, local.y, -local.x * vHeading.x + local.z * vHeading.y);\n"
+    "    fragColor = vec4(Shade(base, n, vEmission), 1.0);\n"
     "}\n";
 
 const char* const ShaderSources::kShadowVertex =
@@ -318,5 +404,6 @@ const char* const ShaderSources::kQuadFragment =
     "}\n";
 
 #undef LS_WORLD_VERTEX_COMMON
+#undef LS_WORLD_LIGHTING
 
 }  // namespace ls

@@ -9,6 +9,9 @@ struct ShaderSources {
     // with its shadow map, ambient light, emission and exponential fog.
     static const char* const kWorldVertex;
     static const char* const kWorldFragment;
+    // Far figures as camera-facing quads that show their atlas cell, lit as the world is.
+    static const char* const kImpostorVertex;
+    static const char* const kImpostorFragment;
     // The same vertex motion into the sun's depth map.
     static const char* const kShadowVertex;
     static const char* const kShadowFragment;

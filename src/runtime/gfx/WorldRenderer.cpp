@@ -8,6 +8,7 @@
 #include "runtime/gfx/RenderTarget.h"
 #include "runtime/gfx/ShaderSources.h"
 #include "runtime/gfx/SpritePictures.h"
+#include "runtime/mesh/FigureImpostor.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/FigureDetail.h"
 #include "runtime/render/LineDisplay.h"
@@ -57,7 +58,7 @@ Vec3 GroundFocus(const Vec3& position, const Vec3& forward) {
 
 }  // namespace
 
-WorldRenderer::WorldRenderer(const GlApi& gl) : gl_(gl), shadowMap_(gl) {}
+WorldRenderer::WorldRenderer(const GlApi& gl) : gl_(gl), shadowMap_(gl), impostors_(gl) {}
 
 WorldRenderer::~WorldRenderer() {
     coarseMeshes_.clear();
@@ -69,9 +70,15 @@ WorldRenderer::~WorldRenderer() {
 
 bool WorldRenderer::Init(std::string& why) {
     const char* header = ShaderProgram::kDesktopHeader;
-    if (!world_.Build(gl_, header, ShaderSources::kWorldVertex, ShaderSources::kWorldFragment, "world", why)) return false;
+    if (!worldShadowed_.Build(gl_, ShaderProgram::kDesktopShadowed, ShaderSources::kWorldVertex, ShaderSources::kWorldFragment, "world",
+                              why))
+        return false;
+    if (!worldUnshadowed_.Build(gl_, ShaderProgram::kDesktopUnshadowed, ShaderSources::kWorldVertex, ShaderSources::kWorldFragment,
+                                "world", why))
+        return false;
     if (!shadow_.Build(gl_, header, ShaderSources::kShadowVertex, ShaderSources::kShadowFragment, "shadow", why)) return false;
     if (!quad_.Build(gl_, header, ShaderSources::kQuadVertex, ShaderSources::kQuadFragment, "quad", why)) return false;
+    if (!impostors_.Init(library_, why)) return false;
     gl_.GenBuffers(1, &instanceBuffer_);
     gl_.GenBuffers(1, &quadBuffer_);
     gl_.GenVertexArrays(1, &quadVao_);
@@ -100,6 +107,7 @@ const GpuMesh* WorldRenderer::Upload(const std::string& name, Scene& scene) {
         coarseMeshes_.push_back(std::make_unique<GpuMesh>(gl_, *far));
         coarseOf_[raw] = coarseMeshes_.back().get();
     }
+    if (const int row = impostors_.RowOf(name); row >= 0) impostorRowOf_[raw] = row;
     return raw;
 }
 
@@ -109,6 +117,7 @@ void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frust
         b.visible.clear();
         b.casters.clear();
     }
+    impostors_.Clear();
     const float time = static_cast<float>(scene.time().time);
     for (MeshRenderer* r : scene.FindAll<MeshRenderer>()) {
         if (!r->isActiveAndEnabled() || r->mesh.empty()) continue;
@@ -130,10 +139,7 @@ void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frust
         // Far figures share their coarse variant's batch: one more draw per such mesh, not per figure.
         const GpuMesh* drawn = mesh;
         if (!coarseOf_.empty() && detail.Coarse(centre)) {
-            if (const auto far = coarseOf_.find(mesh); far != coarseOf_.end()) {
-                drawn = far->second;
-                if (seen) ++stats.coarse;
-            }
+            if (const auto far = coarseOf_.find(mesh); far != coarseOf_.end()) drawn = far->second;
         }
         auto& index = batchIndex_[r->castShadows ? 1 : 0];
         auto found = index.find(drawn);
@@ -156,13 +162,14 @@ void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frust
         if (glowing) d.emission = Vec4(Vec3(glowing->emissionColor) * glowing->emissionStrength, mesh->hasWindows() ? 0.0f : 1.0f);
         // Figures walk: the stride grows with the animator's speed; the phase is offset per
         // object so a crowd does not march in step.
+        float swing = 0.0f;
         if (r->mesh.compare(0, 6, "figure") == 0) {
             if (const Animator* a = o.GetComponentInParent<Animator>()) {
                 const float v = std::abs(a->GetFloat("Velocity"));
                 if (v > 0.05f) {
                     const float amount = std::clamp(v / 2.5f, 0.3f, 1.0f);
                     const float phase = time * (5.0f + 4.0f * amount) + static_cast<float>(o.id() % 97) * 1.7f;
-                    const float swing = std::sin(std::fmod(phase, 2.0f * math::kPi)) * amount;
+                    swing = std::sin(std::fmod(phase, 2.0f * math::kPi)) * amount;
                     // Arms swing a little less far than legs.
                     const float arm = swing * 0.55f, leg = swing * 0.65f;
                     d.walk = Vec4(std::sin(arm), std::cos(arm), std::sin(leg), std::cos(leg));
@@ -172,8 +179,22 @@ void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frust
         }
         d.colorB.w = r->receiveShadows ? 1.0f : 0.0f;
         Batch& batch = batches_[found->second];
-        if (seen) batch.visible.push_back(d);
         if (casts) batch.casters.push_back(d);
+        if (!seen) continue;
+        if (const auto row = impostorRowOf_.find(mesh); row != impostorRowOf_.end() && detail.Impostor(centre, o.id())) {
+            // Far enough to be a picture: the coarse figure still casts its shadow.
+            ImpostorInstance p;
+            const Vec3 forward(d.model[2]);
+            p.place = Vec4(Vec3(d.model[3]), std::atan2(forward.x, forward.z));
+            p.colorA = Vec4(Vec3(d.colorA), glm::length(Vec3(d.model[1])));
+            p.colorB = Vec4(Vec3(d.colorB), static_cast<float>(row->second + FigureImpostor::FrameFor(swing)));
+            if (d.emission.w > 0.5f) p.emission = Vec4(Vec3(d.emission), 0.0f);
+            impostors_.Add(p);
+            ++stats.impostors;
+            continue;
+        }
+        if (drawn != mesh) ++stats.coarse;
+        batch.visible.push_back(d);
     }
 }
 
@@ -205,7 +226,8 @@ void WorldRenderer::UploadInstances(const Vec3& cameraPosition) {
     if (bytes) gl_.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), allInstances_.data());
 }
 
-void WorldRenderer::SetPointLights(Scene& scene, const Frustum& view, const Vec3& focus, float night, FrameStats& stats) {
+void WorldRenderer::SetPointLights(const ShaderProgram& program, Scene& scene, const Frustum& view, const Vec3& focus, float night,
+                                   FrameStats& stats) {
     const auto& picked = pointLights_.Pick(scene.FindAll<PointLight>(), view, focus);
     Vec4 positions[PointLightPicker::kMaxLights], colors[PointLightPicker::kMaxLights];
     const int n = static_cast<int>(picked.size());
@@ -213,18 +235,18 @@ void WorldRenderer::SetPointLights(Scene& scene, const Frustum& view, const Vec3
         positions[i] = Vec4(picked[static_cast<size_t>(i)].position, picked[static_cast<size_t>(i)].range);
         colors[i] = Vec4(picked[static_cast<size_t>(i)].color, 1.0f);
     }
-    world_.Set("uPointCount", n);
+    program.Set("uPointCount", n);
     if (n > 0) {
-        world_.Set("uPointPosition", positions, n);
-        world_.Set("uPointColor", colors, n);
+        program.Set("uPointPosition", positions, n);
+        program.Set("uPointColor", colors, n);
     }
     // By day the eye is used to the sun: the same flash adds less, so a firefight at noon does
     // not bleach the street, while at night it lights it up.
-    world_.Set("uPointGain", 0.45f + 0.55f * night);
+    program.Set("uPointGain", 0.45f + 0.55f * night);
     stats.pointLights = n;
 }
 
-void WorldRenderer::DrawBatches(bool shadowPass, FrameStats& stats) {
+void WorldRenderer::DrawBatches(bool shadowPass, bool ground, FrameStats& stats) {
     if (drawOrder_.size() != batches_.size()) {
         drawOrder_.resize(batches_.size());
         for (size_t i = 0; i < drawOrder_.size(); ++i) drawOrder_[i] = i;
@@ -235,6 +257,7 @@ void WorldRenderer::DrawBatches(bool shadowPass, FrameStats& stats) {
     }
     for (const size_t i : drawOrder_) {
         const Batch& b = batches_[i];
+        if (b.mesh->flat() != ground) continue;
         const std::vector<DrawInstance>& list = shadowPass ? b.casters : b.visible;
         if (list.empty()) continue;
         b.mesh->Bind(instanceBuffer_, shadowPass ? b.firstCaster : b.firstVisible);
@@ -398,7 +421,8 @@ void WorldRenderer::Render(Scene& scene, const RenderTarget& target, FrameStats&
         gl_.PolygonOffset(2.0f, 4.0f);
         shadow_.Use();
         shadow_.Set("uLightViewProjection", lightViewProjection);
-        DrawBatches(true, stats);
+        DrawBatches(true, false, stats);
+        DrawBatches(true, true, stats);
         gl_.Disable(GL_POLYGON_OFFSET_FILL);
         stats.shadowMapSize = shadowMap_.size();
         target.BindWorld();
@@ -412,25 +436,41 @@ void WorldRenderer::Render(Scene& scene, const RenderTarget& target, FrameStats&
     gl_.Enable(GL_CULL_FACE);
     gl_.CullFace(GL_BACK);
     gl_.FrontFace(GL_CW);
-    world_.Use();
-    world_.Set("uViewProjection", view.viewProjection);
-    world_.Set("uLightViewProjection", lightViewProjection);
-    world_.Set("uSunDirection", sunDirection);
-    world_.Set("uSunColor", sunColor);
     const Vec3 ambient = Vec3(env.ambientColor) * env.ambientIntensity;
-    world_.Set("uAmbient", ambient);
     const float night = Night(sunColor, sunDirection, ambient);
-    world_.Set("uNightGlow", NightGlow(night));
-    SetPointLights(scene, viewVolume, GroundFocus(view.position, view.forward), night, stats);
-    world_.Set("uCameraPosition", view.position);
-    world_.Set("uFogDensity", env.fog ? env.fogDensity : 0.0f);
-    world_.Set("uFogColor", Vec3(env.fogColor));
-    world_.Set("uShadowStrength", shadows ? sun->shadowStrength : 0.0f);
-    world_.Set("uShadowTexel", Vec2(1.0f / static_cast<float>(std::max(shadowMap_.size(), 1))));
-    world_.Set("uShadowMap", 0);
+    // The full figures and their pictures take the same light.
+    auto light = [&](const ShaderProgram& program) {
+        program.Use();
+        program.Set("uViewProjection", view.viewProjection);
+        program.Set("uLightViewProjection", lightViewProjection);
+        program.Set("uSunDirection", sunDirection);
+        program.Set("uSunColor", sunColor);
+        program.Set("uAmbient", ambient);
+        SetPointLights(program, scene, viewVolume, GroundFocus(view.position, view.forward), night, stats);
+        program.Set("uCameraPosition", view.position);
+        program.Set("uFogDensity", env.fog ? env.fogDensity : 0.0f);
+        program.Set("uFogColor", Vec3(env.fogColor));
+        program.Set("uShadowStrength", shadows ? sun->shadowStrength : 0.0f);
+        program.Set("uShadowTexel", Vec2(1.0f / static_cast<float>(std::max(shadowMap_.size(), 1))));
+        program.Set("uShadowMap", 0);
+    };
+    const ShaderProgram& world = shadows ? worldShadowed_ : worldUnshadowed_;
+    light(world);
+    world.Set("uNightGlow", NightGlow(night));
     gl_.ActiveTexture(GL_TEXTURE0);
     gl_.BindTexture(GL_TEXTURE_2D, shadows ? shadowMap_.texture() : 0);
-    DrawBatches(false, stats);
+    DrawBatches(false, false, stats);
+    if (impostors_.size() > 0) {
+        // Pictures after what stands in front of them and before the ground they hide.
+        gl_.Disable(GL_CULL_FACE);
+        light(impostors_.program(shadows));
+        stats.drawCalls += impostors_.Draw();
+        stats.instances += static_cast<int64_t>(impostors_.size());
+        stats.triangles += 2 * static_cast<int64_t>(impostors_.size());
+        gl_.Enable(GL_CULL_FACE);
+        world.Use();
+    }
+    DrawBatches(false, true, stats);
     gl_.BindTexture(GL_TEXTURE_2D, 0);
     gl_.FrontFace(GL_CCW);
     gl_.Disable(GL_CULL_FACE);

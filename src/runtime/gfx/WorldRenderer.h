@@ -11,6 +11,7 @@
 #include "runtime/gfx/Frustum.h"
 #include "runtime/gfx/GlApi.h"
 #include "runtime/gfx/GpuMesh.h"
+#include "runtime/gfx/ImpostorBatch.h"
 #include "runtime/gfx/ParticleBuilder.h"
 #include "runtime/gfx/PointLightPicker.h"
 #include "runtime/gfx/ShaderProgram.h"
@@ -27,7 +28,8 @@ class RenderTarget;
 // Draws the world from the main camera: every visible MeshRenderer grouped by mesh into one
 // instanced draw each (so thousands of figures cost a handful of calls), the sun's shadow map,
 // ambient light, the brightest few point lights and fog, then sprites, decals, lines and particles as two instanced quad draws.
-// Far figures draw as their coarse variant, in batches of their own.
+// Far figures draw as their coarse variant, in batches of their own; the farthest, on the quality
+// levels that ask for it, as pictures: one more instanced draw of camera-facing quads.
 class WorldRenderer {
 public:
     explicit WorldRenderer(const GlApi& gl);
@@ -62,13 +64,14 @@ private:
     void CollectQuads(Scene& scene, const View& view, int particleBudget, FrameStats& stats);
     void UploadInstances(const Vec3& cameraPosition);
     // Picks this frame's point lights and hands them to the world shader (in use).
-    void SetPointLights(Scene& scene, const Frustum& view, const Vec3& focus, float night, FrameStats& stats);
-    void DrawBatches(bool shadowPass, FrameStats& stats);
+    void SetPointLights(const ShaderProgram& program, Scene& scene, const Frustum& view, const Vec3& focus, float night, FrameStats& stats);
+    // `ground`: the flat pieces (drawn last) rather than what stands on them.
+    void DrawBatches(bool shadowPass, bool ground, FrameStats& stats);
     void DrawQuads(const std::vector<QuadInstance>& quads, size_t first, FrameStats& stats);
 
     const GlApi& gl_;
     MeshLibrary library_;
-    ShaderProgram world_, shadow_, quad_;
+    ShaderProgram worldShadowed_, worldUnshadowed_, shadow_, quad_;
     ShadowMap shadowMap_;
     PointLightPicker pointLights_;
     std::unordered_map<std::string, std::unique_ptr<GpuMesh>> gpuMeshes_;
@@ -76,6 +79,9 @@ private:
     // level's detail distance.
     std::vector<std::unique_ptr<GpuMesh>> coarseMeshes_;
     std::unordered_map<const GpuMesh*, const GpuMesh*> coarseOf_;
+    // A figure mesh's first row in the pictures' atlas.
+    std::unordered_map<const GpuMesh*, int> impostorRowOf_;
+    ImpostorBatch impostors_;
     std::set<std::string> unknownMeshes_;  // reported once each
     std::set<std::string> unknownSprites_;  // reported once each
     std::unordered_map<const GpuMesh*, size_t> batchIndex_[2];  // [castShadows]

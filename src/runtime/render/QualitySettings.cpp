@@ -9,9 +9,11 @@
 namespace ls {
 
 QualitySettings::QualitySettings()
-    // From the default zoom every figure is farther than Low's distance: a crowd on Low is all
-    // coarse figures, which at that size look the same.
-    : levels_{{"Low", 1024, 1, 1000, false, 30.0f}, {"Medium", 2048, 2, 4000, true, 90.0f}, {"High", 4096, 4, 10000, true, 0.0f}} {}
+    // From the default zoom every figure is farther than Low's distances: a crowd on Low is all
+    // pictures, which at a dozen pixels tall look the same as the figures.
+    : levels_{{"Low", 1024, 1, 1000, false, 30.0f, 40.0f},
+              {"Medium", 2048, 2, 4000, true, 90.0f, 0.0f},
+              {"High", 4096, 4, 10000, true, 0.0f, 0.0f}} {}
 
 QualitySettings& QualitySettings::Of(Scene& scene) {
     if (QualitySettings* q = scene.system<QualitySettings>()) return *q;

@@ -18,6 +18,9 @@ struct QualityLevel {
     bool shadows = true;
     // Figures farther from the camera than this draw as their coarse variant; 0 = never.
     float figureDetailDistance = 0.0f;
+    // Figures farther than this (give or take a fifth, each its own) draw as a flat picture of
+    // themselves; 0 = never.
+    float figureImpostorDistance = 0.0f;
 };
 
 // The graphics quality levels "Low", "Medium", "High" (indices 0..2; the stored "GameQuality"

@@ -44,6 +44,7 @@ void FrameBench::Render(Scene& scene) {
         drawCallsMax_ = std::max(drawCallsMax_, s.drawCalls);
         drawCalls_ = s.drawCalls;
         instances_ = static_cast<long long>(s.instances);
+        impostors_ = static_cast<long long>(s.impostors);
         shadowMap_ = s.shadowMapSize;
         samples_ = s.samples;
     }
@@ -63,10 +64,10 @@ std::string FrameBench::Summary() const {
         renderMs_.empty() ? 0.0 : std::accumulate(renderMs_.begin(), renderMs_.end(), 0.0) / static_cast<double>(renderMs_.size());
     char line[512];
     std::snprintf(line, sizeof line,
-                  "bench: figures %d  frames %zu  frame ms mean %.2f median %.2f p95 %.2f  render ms mean %.2f  "
-                  "draw calls %d (%d..%d)  instances %lld  shadow map %d  MSAA %dx",
-                  figures_, frameMs_.size(), mean, Percentile(frameMs_, 0.5), Percentile(frameMs_, 0.95), renderMean, drawCalls_,
-                  drawCallsMin_, drawCallsMax_, instances_, shadowMap_, samples_);
+                  "bench: figures %d  frames %zu  frame ms mean %.2f median %.2f p95 %.2f worst %.2f  render ms mean %.2f  "
+                  "draw calls %d (%d..%d)  instances %lld  impostors %lld  shadow map %d  MSAA %dx",
+                  figures_, frameMs_.size(), mean, Percentile(frameMs_, 0.5), Percentile(frameMs_, 0.95), Percentile(frameMs_, 1.0),
+                  renderMean, drawCalls_, drawCallsMin_, drawCallsMax_, instances_, impostors_, shadowMap_, samples_);
     return line;
 }
 

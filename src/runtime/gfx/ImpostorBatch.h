@@ -1,0 +1,51 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "runtime/gfx/DrawInstance.h"
+#include "runtime/gfx/GlApi.h"
+#include "runtime/gfx/ShaderProgram.h"
+#include "runtime/mesh/FigureImpostor.h"
+
+namespace ls {
+
+class MeshLibrary;
+
+// The far figures of a frame: the atlas of their pictures on the GPU and one instanced draw of
+// camera-facing quads, however many there are. The world renderer fills it as it walks the
+// scene's renderers and sets the world's light on program() before Draw.
+class ImpostorBatch {
+public:
+    // The figure kinds that have pictures, by the library's mesh names.
+    static const std::vector<std::string>& KindMeshes();
+
+    explicit ImpostorBatch(const GlApi& gl);
+    ~ImpostorBatch();
+    ImpostorBatch(const ImpostorBatch&) = delete;
+    ImpostorBatch& operator=(const ImpostorBatch&) = delete;
+
+    // Draws the atlas from the library's figures and compiles the shader; false with the reason.
+    bool Init(const MeshLibrary& library, std::string& why);
+    // The atlas row of the first frame of the kind drawn with `mesh`, or -1 when it has none.
+    int RowOf(const std::string& mesh) const;
+
+    void Clear() { instances_.clear(); }
+    void Add(const ImpostorInstance& instance) { instances_.push_back(instance); }
+    size_t size() const { return instances_.size(); }
+    const ShaderProgram& program(bool shadows) const { return programs_[shadows ? 1 : 0]; }
+    // Uploads this frame's instances and draws them in one call (none: no call). The program is
+    // in use (program(shadows)) with the view's and the light's uniforms set; the atlas goes on
+    // texture unit 1.
+    // Returns the draw calls made.
+    int Draw();
+
+private:
+    const GlApi& gl_;
+    FigureImpostor atlas_;
+    ShaderProgram programs_[2];  // [shadows]
+    GLuint texture_ = 0, vao_ = 0, buffer_ = 0;
+    size_t capacity_ = 0;
+    std::vector<ImpostorInstance> instances_;
+};
+
+}  // namespace ls

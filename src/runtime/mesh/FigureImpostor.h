@@ -1,0 +1,67 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/mesh/Mesh.h"
+
+namespace ls {
+
+// The pictures a distant figure is drawn with: every figure kind seen from the tactical
+// camera's height, from kViews directions round it and at kFrames steps of its walk, drawn by
+// our own rasteriser into one atlas. A far figure is then one camera-facing quad that shows the
+// cell for its facing and stride: two triangles where the coarse figure needs a hundred.
+//
+// A texel does not hold a finished colour, since every figure wears its own: red is an index
+// into `palette` (which colour slot, times which paint), green and blue the surface's normal in
+// the figure's own frame (x and z; y is the rest, the camera never sees an underside), alpha
+// whether the figure covers it. The renderer tints and lights it as it does the full figure.
+// The smaller levels are made by keeping, for each 2x2 block, what most of its texels show, so
+// the colours never blend into a colour no figure wears.
+class FigureImpostor {
+public:
+    static constexpr int kViews = 16;
+    static constexpr int kFrames = 5;       // the walk's swing at -1, -0.5, 0, 0.5 and 1
+    static constexpr int kCellWidth = 48;   // texels
+    static constexpr int kCellHeight = 72;
+    static constexpr int kLevels = 4;       // the cells stay whole down to 6 x 9 texels
+    static constexpr float kElevationDegrees = 55.0f;  // the tactical camera's look downwards
+    // The patch of the picture plane a cell covers, in metres, and where the feet sit in it.
+    static constexpr float kCellMetresWide = 1.6f;
+    static constexpr float kCellMetresHigh = 2.4f;
+    static constexpr float kFeetBelowCentre = 0.75f;  // the feet lie this far under the cell's middle
+    static constexpr int kMaxPalette = 16;
+
+    struct Kind {
+        std::string mesh;  // the library's name of the full figure
+        const Mesh* figure = nullptr;
+    };
+    struct Level {
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgba;
+    };
+    struct PaletteEntry {
+        Vec3 color{1.0f};
+        ColorSlot slot = ColorSlot::Fixed;
+    };
+
+    // Draws the cells of every kind (rows in the given order); kinds without a mesh stay empty.
+    static FigureImpostor Build(const std::vector<Kind>& kinds);
+
+    // The row of cells of the kind drawn with `mesh`, or -1.
+    int RowOf(const std::string& mesh) const;
+    int kinds() const { return static_cast<int>(names_.size()); }
+    const std::vector<Level>& levels() const { return levels_; }
+    const std::vector<PaletteEntry>& palette() const { return palette_; }
+    // Which frame shows a walk whose limbs swing by `swing` (-1..1; 0 standing).
+    static int FrameFor(float swing);
+    // Texels of level 0 that the cell covers.
+    int CoveredTexels(int kind, int view, int frame) const;
+
+private:
+    std::vector<std::string> names_;
+    std::vector<Level> levels_;
+    std::vector<PaletteEntry> palette_;
+};
+
+}  // namespace ls
