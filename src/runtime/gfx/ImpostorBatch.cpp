@@ -29,9 +29,9 @@ ImpostorBatch::~ImpostorBatch() {
 }
 
 bool ImpostorBatch::Init(const MeshLibrary& library, std::string& why) {
-    for (int shadows = 0; shadows < 2; ++shadows)
-        if (!programs_[shadows].Build(gl_, shadows ? ShaderProgram::kDesktopShadowed : ShaderProgram::kDesktopUnshadowed,
-                                      ShaderSources::kImpostorVertex, ShaderSources::kImpostorFragment, "impostor", why))
+    for (int variant = 0; variant < ShaderSources::kWorldVariants; ++variant)
+        if (!programs_[variant].Build(gl_, ShaderSources::WorldHeader(variant).c_str(), ShaderSources::kImpostorVertex,
+                                      ShaderSources::kImpostorFragment, "impostor", why))
             return false;
     std::vector<FigureImpostor::Kind> kinds;
     for (const std::string& name : KindMeshes()) kinds.push_back({name, library.Find(name)});

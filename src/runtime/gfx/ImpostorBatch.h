@@ -5,6 +5,7 @@
 #include "runtime/gfx/DrawInstance.h"
 #include "runtime/gfx/GlApi.h"
 #include "runtime/gfx/ShaderProgram.h"
+#include "runtime/gfx/ShaderSources.h"
 #include "runtime/mesh/FigureImpostor.h"
 
 namespace ls {
@@ -32,9 +33,10 @@ public:
     void Clear() { instances_.clear(); }
     void Add(const ImpostorInstance& instance) { instances_.push_back(instance); }
     size_t size() const { return instances_.size(); }
-    const ShaderProgram& program(bool shadows) const { return programs_[shadows ? 1 : 0]; }
+    // The shader for a variant of ShaderSources::WorldHeader.
+    const ShaderProgram& program(int variant) const { return programs_[variant]; }
     // Uploads this frame's instances and draws them in one call (none: no call). The program is
-    // in use (program(shadows)) with the view's and the light's uniforms set; the atlas goes on
+    // in use (program(variant)) with the view's and the light's uniforms set; the atlas goes on
     // texture unit 1.
     // Returns the draw calls made.
     int Draw();
@@ -42,7 +44,7 @@ public:
 private:
     const GlApi& gl_;
     FigureImpostor atlas_;
-    ShaderProgram programs_[2];  // [shadows]
+    ShaderProgram programs_[ShaderSources::kWorldVariants];
     GLuint texture_ = 0, vao_ = 0, buffer_ = 0;
     size_t capacity_ = 0;
     std::vector<ImpostorInstance> instances_;

@@ -12,9 +12,6 @@ class ShaderProgram {
 public:
     static constexpr const char* kDesktopHeader = "#version 330 core\n";
     static constexpr const char* kEsHeader = "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n";
-    // The world's shaders are built with and without the sun's shadows.
-    static constexpr const char* kDesktopShadowed = "#version 330 core\n#define LS_SHADOWS 1\n";
-    static constexpr const char* kDesktopUnshadowed = "#version 330 core\n#define LS_SHADOWS 0\n";
 
     ShaderProgram() = default;
     ~ShaderProgram();

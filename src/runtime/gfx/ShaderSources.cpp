@@ -2,7 +2,17 @@
 
 #include "runtime/gfx/PointLightPicker.h"
 
+#include <string>
+
 namespace ls {
+
+std::string ShaderSources::WorldHeader(int variant) {
+    std::string h = "#version 330 core\n";
+    h += (variant & kShadows) ? "#define LS_SHADOWS 1\n" : "#define LS_SHADOWS 0\n";
+    h += (variant & kPointLights) ? "#define LS_POINT_LIGHTS 1\n" : "#define LS_POINT_LIGHTS 0\n";
+    h += (variant & kFog) ? "#define LS_FOG 1\n" : "#define LS_FOG 0\n";
+    return h;
+}
 
 // Instance layout (locations 4-11): model matrix columns, colour A (a = the walk's lift),
 // colour B (a = 1 when it receives shadows), emission (rgb, a = 1 when the whole surface
@@ -69,9 +79,10 @@ const char* const ShaderSources::kWorldVertex =
 static_assert(PointLightPicker::kMaxLights == 8, "the world shader's point light arrays hold 8");
 // The world's light, shared by the full figures' and the far figures' fragments so both look the
 // same: the sun with its shadow map, ambient light, the brightest point lights and fog. The
-// shader that takes it in declares vWorld, vLight and vReceive. Built twice, with LS_SHADOWS 1
-// and 0: a software rasteriser runs both sides of a branch, so a frame without shadows would
-// otherwise still pay four shadow-map lookups a pixel.
+// shader that takes it in declares vWorld, vLight and vReceive. It is built in every variant of
+// LS_SHADOWS, LS_POINT_LIGHTS and LS_FOG (WorldHeader): a software rasteriser runs both sides of
+// a branch, so a frame without shadows, flashes or fog would otherwise still pay for their
+// lookups, their loop and their exponential at every pixel.
 #define LS_WORLD_LIGHTING                                                                       \
     "#define LS_MAX_POINT_LIGHTS 8\n"                                                           \
     "uniform vec3 uSunDirection;\n"  /* where the light travels */                              \
@@ -90,6 +101,9 @@ static_assert(PointLightPicker::kMaxLights == 8, "the world shader's point light
     "// Point lights cast no shadows; leaning the light towards the surface's normal keeps a flash\n" \
     "// from lighting the far side of a wall as brightly as the near one.\n"                    \
     "vec3 PointLights(vec3 n) {\n"                                                              \
+    "#if !LS_POINT_LIGHTS\n"                                                                    \
+    "    return vec3(0.0);\n"                                                                   \
+    "#else\n"                                                                                   \
     "    vec3 sum = vec3(0.0);\n"                                                               \
     "    for (int i = 0; i < LS_MAX_POINT_LIGHTS; ++i) {\n"                                     \
     "        if (i >= uPointCount) break;\n"                                                    \
@@ -107,6 +121,7 @@ static_assert(PointLightPicker::kMaxLights == 8, "the world shader's point light
     "        sum += uPointColor[i].rgb * (fall * clamp(facing * 0.7 + 0.3, 0.0, 1.0));\n"       \
     "    }\n"                                                                                   \
     "    return sum * uPointGain;\n"                                                            \
+    "#endif\n"                                                                                  \
     "}\n"                                                                                       \
     "float Lit() {\n"                                                                           \
     "#if !LS_SHADOWS\n"                                                                         \
@@ -128,10 +143,10 @@ static_assert(PointLightPicker::kMaxLights == 8, "the world shader's point light
     "    float diffuse = max(dot(n, -uSunDirection), 0.0);\n"                                   \
     "    float shade = diffuse > 0.0 ? Lit() : 1.0;\n"                                          \
     "    vec3 color = base * (uAmbient + uSunColor * diffuse * shade + PointLights(n)) + emission;\n" \
-    "    if (uFogDensity > 0.0) {\n"                                                            \
-    "        float f = 1.0 - exp(-uFogDensity * distance(vWorld, uCameraPosition));\n"          \
-    "        color = mix(color, uFogColor, clamp(f, 0.0, 1.0));\n"                              \
-    "    }\n"                                                                                   \
+    "#if LS_FOG\n"                                                                              \
+    "    float f = 1.0 - exp(-uFogDensity * distance(vWorld, uCameraPosition));\n"              \
+    "    color = mix(color, uFogColor, clamp(f, 0.0, 1.0));\n"                                  \
+    "#endif\n"                                                                                  \
     "    return color;\n"                                                                       \
     "}\n"
 

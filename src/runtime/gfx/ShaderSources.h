@@ -1,10 +1,16 @@
 #pragma once
+#include <string>
 
 namespace ls {
 
 // The renderer's GLSL, written in the subset that compiles both as GLSL 3.30 core and as
 // GLSL ES 3.00 (ShaderProgram puts the #version line in front).
 struct ShaderSources {
+    // The world's and the far figures' shaders come in variants by what the frame has; the
+    // header (desktop GLSL with its #defines) for a variant made of these bits.
+    static constexpr int kShadows = 1, kPointLights = 2, kFog = 4, kWorldVariants = 8;
+    static std::string WorldHeader(int variant);
+
     // Instanced low-poly meshes: flat colours from the material slots, the walk cycle, the sun
     // with its shadow map, ambient light, emission and exponential fog.
     static const char* const kWorldVertex;

@@ -70,12 +70,10 @@ WorldRenderer::~WorldRenderer() {
 
 bool WorldRenderer::Init(std::string& why) {
     const char* header = ShaderProgram::kDesktopHeader;
-    if (!worldShadowed_.Build(gl_, ShaderProgram::kDesktopShadowed, ShaderSources::kWorldVertex, ShaderSources::kWorldFragment, "world",
-                              why))
-        return false;
-    if (!worldUnshadowed_.Build(gl_, ShaderProgram::kDesktopUnshadowed, ShaderSources::kWorldVertex, ShaderSources::kWorldFragment,
-                                "world", why))
-        return false;
+    for (int variant = 0; variant < ShaderSources::kWorldVariants; ++variant)
+        if (!world_[variant].Build(gl_, ShaderSources::WorldHeader(variant).c_str(), ShaderSources::kWorldVertex,
+                                   ShaderSources::kWorldFragment, "world", why))
+            return false;
     if (!shadow_.Build(gl_, header, ShaderSources::kShadowVertex, ShaderSources::kShadowFragment, "shadow", why)) return false;
     if (!quad_.Build(gl_, header, ShaderSources::kQuadVertex, ShaderSources::kQuadFragment, "quad", why)) return false;
     if (!impostors_.Init(library_, why)) return false;
@@ -226,24 +224,14 @@ void WorldRenderer::UploadInstances(const Vec3& cameraPosition) {
     if (bytes) gl_.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), allInstances_.data());
 }
 
-void WorldRenderer::SetPointLights(const ShaderProgram& program, Scene& scene, const Frustum& view, const Vec3& focus, float night,
-                                   FrameStats& stats) {
+int WorldRenderer::PickPointLights(Scene& scene, const Frustum& view, const Vec3& focus) {
     const auto& picked = pointLights_.Pick(scene.FindAll<PointLight>(), view, focus);
-    Vec4 positions[PointLightPicker::kMaxLights], colors[PointLightPicker::kMaxLights];
     const int n = static_cast<int>(picked.size());
     for (int i = 0; i < n; ++i) {
-        positions[i] = Vec4(picked[static_cast<size_t>(i)].position, picked[static_cast<size_t>(i)].range);
-        colors[i] = Vec4(picked[static_cast<size_t>(i)].color, 1.0f);
+        pointPositions_[i] = Vec4(picked[static_cast<size_t>(i)].position, picked[static_cast<size_t>(i)].range);
+        pointColors_[i] = Vec4(picked[static_cast<size_t>(i)].color, 1.0f);
     }
-    program.Set("uPointCount", n);
-    if (n > 0) {
-        program.Set("uPointPosition", positions, n);
-        program.Set("uPointColor", colors, n);
-    }
-    // By day the eye is used to the sun: the same flash adds less, so a firefight at noon does
-    // not bleach the street, while at night it lights it up.
-    program.Set("uPointGain", 0.45f + 0.55f * night);
-    stats.pointLights = n;
+    return n;
 }
 
 void WorldRenderer::DrawBatches(bool shadowPass, bool ground, FrameStats& stats) {
@@ -438,6 +426,12 @@ void WorldRenderer::Render(Scene& scene, const RenderTarget& target, FrameStats&
     gl_.FrontFace(GL_CW);
     const Vec3 ambient = Vec3(env.ambientColor) * env.ambientIntensity;
     const float night = Night(sunColor, sunDirection, ambient);
+    const int pointCount = PickPointLights(scene, viewVolume, GroundFocus(view.position, view.forward));
+    stats.pointLights = pointCount;
+    const bool fog = env.fog && env.fogDensity > 0.0f;
+    // The shaders leave out what this frame does not have.
+    const int variant = (shadows ? ShaderSources::kShadows : 0) | (pointCount > 0 ? ShaderSources::kPointLights : 0) |
+                        (fog ? ShaderSources::kFog : 0);
     // The full figures and their pictures take the same light.
     auto light = [&](const ShaderProgram& program) {
         program.Use();
@@ -446,15 +440,22 @@ void WorldRenderer::Render(Scene& scene, const RenderTarget& target, FrameStats&
         program.Set("uSunDirection", sunDirection);
         program.Set("uSunColor", sunColor);
         program.Set("uAmbient", ambient);
-        SetPointLights(program, scene, viewVolume, GroundFocus(view.position, view.forward), night, stats);
+        program.Set("uPointCount", pointCount);
+        if (pointCount > 0) {
+            program.Set("uPointPosition", pointPositions_, pointCount);
+            program.Set("uPointColor", pointColors_, pointCount);
+        }
+        // By day the eye is used to the sun: the same flash adds less, so a firefight at noon
+        // does not bleach the street, while at night it lights it up.
+        program.Set("uPointGain", 0.45f + 0.55f * night);
         program.Set("uCameraPosition", view.position);
-        program.Set("uFogDensity", env.fog ? env.fogDensity : 0.0f);
+        program.Set("uFogDensity", fog ? env.fogDensity : 0.0f);
         program.Set("uFogColor", Vec3(env.fogColor));
         program.Set("uShadowStrength", shadows ? sun->shadowStrength : 0.0f);
         program.Set("uShadowTexel", Vec2(1.0f / static_cast<float>(std::max(shadowMap_.size(), 1))));
         program.Set("uShadowMap", 0);
     };
-    const ShaderProgram& world = shadows ? worldShadowed_ : worldUnshadowed_;
+    const ShaderProgram& world = world_[variant];
     light(world);
     world.Set("uNightGlow", NightGlow(night));
     gl_.ActiveTexture(GL_TEXTURE0);
@@ -463,7 +464,7 @@ void WorldRenderer::Render(Scene& scene, const RenderTarget& target, FrameStats&
     if (impostors_.size() > 0) {
         // Pictures after what stands in front of them and before the ground they hide.
         gl_.Disable(GL_CULL_FACE);
-        light(impostors_.program(shadows));
+        light(impostors_.program(variant));
         stats.drawCalls += impostors_.Draw();
         stats.instances += static_cast<int64_t>(impostors_.size());
         stats.triangles += 2 * static_cast<int64_t>(impostors_.size());

@@ -15,6 +15,7 @@
 #include "runtime/gfx/ParticleBuilder.h"
 #include "runtime/gfx/PointLightPicker.h"
 #include "runtime/gfx/ShaderProgram.h"
+#include "runtime/gfx/ShaderSources.h"
 #include "runtime/gfx/ShadowMap.h"
 #include "runtime/mesh/MeshLibrary.h"
 
@@ -63,17 +64,19 @@ private:
     QuadPicture PictureFor(const std::string& sprite, Scene& scene);
     void CollectQuads(Scene& scene, const View& view, int particleBudget, FrameStats& stats);
     void UploadInstances(const Vec3& cameraPosition);
-    // Picks this frame's point lights and hands them to the world shader (in use).
-    void SetPointLights(const ShaderProgram& program, Scene& scene, const Frustum& view, const Vec3& focus, float night, FrameStats& stats);
+    // Picks this frame's point lights into pointPositions_ and pointColors_; returns how many.
+    int PickPointLights(Scene& scene, const Frustum& view, const Vec3& focus);
     // `ground`: the flat pieces (drawn last) rather than what stands on them.
     void DrawBatches(bool shadowPass, bool ground, FrameStats& stats);
     void DrawQuads(const std::vector<QuadInstance>& quads, size_t first, FrameStats& stats);
 
     const GlApi& gl_;
     MeshLibrary library_;
-    ShaderProgram worldShadowed_, worldUnshadowed_, shadow_, quad_;
+    ShaderProgram world_[ShaderSources::kWorldVariants];  // by ShaderSources::WorldHeader's bits
+    ShaderProgram shadow_, quad_;
     ShadowMap shadowMap_;
     PointLightPicker pointLights_;
+    Vec4 pointPositions_[PointLightPicker::kMaxLights]{}, pointColors_[PointLightPicker::kMaxLights]{};
     std::unordered_map<std::string, std::unique_ptr<GpuMesh>> gpuMeshes_;
     // A mesh's far variant ("<name>_coarse" in the library), for figures beyond the quality
     // level's detail distance.
