@@ -1,6 +1,6 @@
 // Far figures in the window: a crowd twenty times larger costs not one draw call more on any
-// quality level, and Low draws the far ones as pictures, on the shipped data, without an error
-// line. Skipped without a window or xvfb-run.
+// quality level, and Low and Medium draw the far ones as pictures, on the shipped data, without
+// an error line. Skipped without a window or xvfb-run.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -52,9 +52,10 @@ protected:
 TEST_F(FarFiguresWindow, DrawCallsStayTheSameFromAThousandFiguresToTwentyThousand) {
     struct Case {
         int quality;
-        bool pictures;
+        bool pictures;  // any far figure drawn as a picture
     };
-    for (const Case c : {Case{0, true}, Case{1, false}}) {
+    // High draws every figure in full, through the same batches as the near figures here.
+    for (const Case c : {Case{0, true}, Case{1, true}}) {
         SCOPED_TRACE("quality " + std::to_string(c.quality));
         BenchLine lines[2];
         const int counts[2] = {1000, 20000};

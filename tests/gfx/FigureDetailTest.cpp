@@ -48,7 +48,7 @@ TEST(FigureDetail, EachQualityLevelDrawsOnlyTheFiguresBeyondItsDistanceCoarse) {
     EXPECT_FALSE(FigureDetail(odd, camera).Coarse(camera + Vec3(0.0f, 0.0f, 400.0f)));
 }
 
-TEST(FigureDetail, OnlyLowDrawsPicturesAndEachFigureChangesAtItsOwnDistanceWithinTheBand) {
+TEST(FigureDetail, HighDrawsNoPicturesAndEachFigureChangesAtItsOwnDistanceWithinTheBand) {
     const Vec3 camera(12.0f, 80.0f, -56.0f);
     const Vec3 away = glm::normalize(Vec3(0.3f, -0.8f, 0.52f));
     const QualitySettings quality;
@@ -56,7 +56,7 @@ TEST(FigureDetail, OnlyLowDrawsPicturesAndEachFigureChangesAtItsOwnDistanceWithi
         SCOPED_TRACE(level.name);
         const FigureDetail detail(level, camera);
         const float d = detail.impostorDistance();
-        EXPECT_EQ(d > 0.0f, level.name == "Low");
+        EXPECT_EQ(d > 0.0f, level.name != "High");
         if (d <= 0.0f) {
             for (uint64_t id = 0; id < 100; ++id) EXPECT_FALSE(detail.Impostor(camera + away * 400.0f, id));
             continue;

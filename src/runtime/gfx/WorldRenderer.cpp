@@ -217,10 +217,11 @@ void WorldRenderer::UploadInstances(const Vec3& cameraPosition) {
     }
     gl_.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     const size_t bytes = allInstances_.size() * sizeof(DrawInstance);
-    if (allInstances_.size() > instanceCapacity_) {
-        instanceCapacity_ = std::max(allInstances_.size(), instanceCapacity_ * 2);
+    if (allInstances_.size() > instanceCapacity_) instanceCapacity_ = std::max(allInstances_.size(), instanceCapacity_ * 2);
+    // A fresh store each frame: writing into the one the last frame's draws may still read would
+    // make the driver wait for them.
+    if (instanceCapacity_)
         gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(DrawInstance)), nullptr, GL_STREAM_DRAW);
-    }
     if (bytes) gl_.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), allInstances_.data());
 }
 

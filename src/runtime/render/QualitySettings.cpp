@@ -10,9 +10,10 @@ namespace ls {
 
 QualitySettings::QualitySettings()
     // From the default zoom every figure is farther than Low's distances: a crowd on Low is all
-    // pictures, which at a dozen pixels tall look the same as the figures.
+    // pictures, which at a dozen pixels tall look the same as the figures. Medium turns its
+    // coarse figures into pictures where they stand, at the far edge of the default view.
     : levels_{{"Low", 1024, 1, 1000, false, 30.0f, 40.0f},
-              {"Medium", 2048, 2, 4000, true, 90.0f, 0.0f},
+              {"Medium", 2048, 2, 4000, true, 90.0f, 90.0f},
               {"High", 4096, 4, 10000, true, 0.0f, 0.0f}} {}
 
 QualitySettings& QualitySettings::Of(Scene& scene) {
