@@ -32,10 +32,10 @@ struct Extent {
     int covered = 0, x0 = 1 << 20, x1 = -1, y0 = 1 << 20, y1 = -1;
     double meanX = 0.0;
 };
-Extent CellExtent(const FigureImpostor::Level& level, int kind, int view, int frame) {
+Extent CellExtent(const FigureImpostor::Level& level, int kind, int view, int frame, int elevation = 1) {
     const int w = level.width / Atlas::kViews;
-    const int h = level.height / (static_cast<int>(ImpostorBatch::KindMeshes().size()) * Atlas::kFrames);
-    const int row = kind * Atlas::kFrames + frame;
+    const int h = level.height / (static_cast<int>(ImpostorBatch::KindMeshes().size()) * Atlas::kRowsPerKind);
+    const int row = kind * Atlas::kRowsPerKind + elevation * Atlas::kFrames + frame;
     Extent e;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -58,26 +58,34 @@ TEST(FigureImpostor, EveryKindIsDrawnWholeInEveryCellAndAtEveryLevel) {
         EXPECT_EQ(atlas.levels()[l].width * 2, atlas.levels()[l - 1].width);
         EXPECT_EQ(atlas.levels()[l].height * 2, atlas.levels()[l - 1].height);
     }
-    // A figure 1.8 m tall seen 55 degrees from above spans about 1.8 * cos 55 + its depth * sin 55.
     const double texelsPerMetre = Atlas::kCellWidth / Atlas::kCellMetresWide;
-    const double minTall = 1.8 * std::cos(Atlas::kElevationDegrees * math::kDeg2Rad) * texelsPerMetre;
     for (size_t k = 0; k < kinds.size(); ++k) {
         EXPECT_EQ(atlas.RowOf(kinds[k]), static_cast<int>(k));
-        for (int view = 0; view < Atlas::kViews; ++view)
-            for (int frame = 0; frame < Atlas::kFrames; ++frame) {
-                SCOPED_TRACE(kinds[k] + " view " + std::to_string(view) + " frame " + std::to_string(frame));
-                const Extent top = CellExtent(atlas.levels()[0], static_cast<int>(k), view, frame);
-                EXPECT_EQ(top.covered, atlas.CoveredTexels(static_cast<int>(k), view, frame));
-                EXPECT_GT(top.y1 - top.y0 + 1, minTall);
-                // Nothing reaches the cell's edge: no reaching arm, brim or rifle is cut off.
-                EXPECT_GT(top.x0, 0);
-                EXPECT_LT(top.x1, Atlas::kCellWidth - 1);
-                EXPECT_GT(top.y0, 0);
-                EXPECT_LT(top.y1, Atlas::kCellHeight - 1);
-                // The farthest figures still show as a figure, not as nothing.
-                EXPECT_GE(CellExtent(atlas.levels().back(), static_cast<int>(k), view, frame).covered, 8);
+        for (int e = 0; e < Atlas::kElevations; ++e) {
+            // A figure 1.8 m tall seen from above at an angle a spans at least 1.8 * cos a.
+            const double down = (Atlas::kFirstElevationDegrees + e * Atlas::kElevationStepDegrees) * math::kDeg2Rad;
+            const double minTall = 1.8 * std::cos(down) * texelsPerMetre;
+            for (int view = 0; view < Atlas::kViews; ++view) {
+                for (int frame = 0; frame < Atlas::kFrames; ++frame) {
+                    SCOPED_TRACE(kinds[k] + " elevation " + std::to_string(e) + " view " + std::to_string(view) + " frame " +
+                                 std::to_string(frame));
+                    const Extent top = CellExtent(atlas.levels()[0], static_cast<int>(k), view, frame, e);
+                    EXPECT_EQ(top.covered, atlas.CoveredTexels(static_cast<int>(k), e, view, frame));
+                    EXPECT_GT(top.y1 - top.y0 + 1, minTall);
+                    // Nothing reaches the cell's edge: no reaching arm, brim or rifle is cut off.
+                    EXPECT_GT(top.x0, 0);
+                    EXPECT_LT(top.x1, Atlas::kCellWidth - 1);
+                    EXPECT_GT(top.y0, 0);
+                    EXPECT_LT(top.y1, Atlas::kCellHeight - 1);
+                    // The farthest figures still show as a figure, not as nothing.
+                    EXPECT_GE(CellExtent(atlas.levels().back(), static_cast<int>(k), view, frame, e).covered, 6);
+                }
             }
+        }
     }
+    // Seen more steeply from above, a standing figure's picture is shorter.
+    const Extent low = CellExtent(atlas.levels()[0], 0, 0, 2, 0), high = CellExtent(atlas.levels()[0], 0, 0, 2, Atlas::kElevations - 1);
+    EXPECT_GT(low.y1 - low.y0, high.y1 - high.y0 + 10);
     EXPECT_EQ(atlas.RowOf("figure_soldier_legs"), -1);
 }
 
@@ -102,7 +110,7 @@ TEST(FigureImpostor, PicturesShowWhereTheFigureFacesAndHowFarItStrides) {
     // In mid-stride (either way) the side view differs from the standing one; standing is frame 2.
     auto differs = [&](int a, int b) {
         int n = 0;
-        const int row0 = person * Atlas::kFrames;
+        const int row0 = person * Atlas::kRowsPerKind + Atlas::kFrames;  // the middle elevation
         for (int y = 0; y < Atlas::kCellHeight; ++y)
             for (int x = 0; x < Atlas::kCellWidth; ++x)
                 n += TexelAt(top, left * Atlas::kCellWidth + x, (row0 + a) * Atlas::kCellHeight + y)[3] !=
@@ -134,7 +142,7 @@ TEST(FigureImpostor, TexelsNamePaintsThatTheRendererTintsPerFigure) {
     const FigureImpostor::Level& top = atlas.levels()[0];
     for (int y = 0; y < Atlas::kCellHeight; ++y)
         for (int x = 0; x < Atlas::kCellWidth; ++x) {
-            const uint8_t* t = TexelAt(top, x, (person * Atlas::kFrames + 2) * Atlas::kCellHeight + y);
+            const uint8_t* t = TexelAt(top, x, (person * Atlas::kRowsPerKind + Atlas::kFrames + 2) * Atlas::kCellHeight + y);
             if (!t[3]) continue;
             ASSERT_LT(t[0], palette.size());
             seen.insert(palette[t[0]].slot);

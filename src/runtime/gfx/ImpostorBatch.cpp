@@ -52,8 +52,9 @@ bool ImpostorBatch::Init(const MeshLibrary& library, std::string& why) {
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size()) - 1);
     gl_.BindTexture(GL_TEXTURE_2D, 0);
+    atlas_.DropTexels();
 
-    const float rows = static_cast<float>(atlas_.kinds() * FigureImpostor::kFrames);
+    const float rows = static_cast<float>(atlas_.kinds() * FigureImpostor::kRowsPerKind);
     Vec4 palette[FigureImpostor::kMaxPalette];
     for (size_t i = 0; i < atlas_.palette().size(); ++i)
         palette[i] = Vec4(atlas_.palette()[i].color, static_cast<float>(atlas_.palette()[i].slot));
@@ -62,6 +63,9 @@ bool ImpostorBatch::Init(const MeshLibrary& library, std::string& why) {
         program.Set("uCell", Vec4(FigureImpostor::kCellMetresWide, FigureImpostor::kCellMetresHigh, FigureImpostor::kFeetBelowCentre, 0.8f));
         program.Set("uAtlas", Vec3(static_cast<float>(FigureImpostor::kViews), rows, 2.0f * math::kPi / static_cast<float>(FigureImpostor::kViews)));
         program.Set("uPalette", palette, FigureImpostor::kMaxPalette);
+        program.Set("uElevation", Vec3(FigureImpostor::kFirstElevationDegrees * math::kDeg2Rad,
+                                       FigureImpostor::kElevationStepDegrees * math::kDeg2Rad, static_cast<float>(FigureImpostor::kElevations)));
+        program.Set("uFrames", static_cast<float>(FigureImpostor::kFrames));
         program.Set("uAtlasTexture", static_cast<int>(kAtlasUnit));
         program.Set("uShadowMap", 0);
     }
@@ -82,7 +86,7 @@ bool ImpostorBatch::Init(const MeshLibrary& library, std::string& why) {
 
 int ImpostorBatch::RowOf(const std::string& mesh) const {
     const int kind = atlas_.RowOf(mesh);
-    return kind < 0 ? -1 : kind * FigureImpostor::kFrames;
+    return kind < 0 ? -1 : kind * FigureImpostor::kRowsPerKind;
 }
 
 int ImpostorBatch::Draw() {

@@ -27,7 +27,8 @@ public:
 
     // Draws the atlas from the library's figures and compiles the shader; false with the reason.
     bool Init(const MeshLibrary& library, std::string& why);
-    // The atlas row of the first frame of the kind drawn with `mesh`, or -1 when it has none.
+    // The atlas row of the first frame at the first elevation of the kind drawn with `mesh`, or
+    // -1 when it has none.
     int RowOf(const std::string& mesh) const;
 
     void Clear() { instances_.clear(); }

@@ -175,6 +175,8 @@ const char* const ShaderSources::kImpostorVertex =
     "uniform vec3 uCameraPosition;\n"
     "uniform vec4 uCell;\n"    // metres wide, metres high, the feet's height under the middle, the shift towards the camera
     "uniform vec3 uAtlas;\n"   // views, rows, radians per view
+    "uniform vec3 uElevation;\n"  // the first picture's look downwards, the step (radians), how many
+    "uniform float uFrames;\n"    // rows per elevation
     "out vec2 vUv;\n"
     "out vec3 vWorld;\n"
     "out vec4 vLight;\n"
@@ -200,7 +202,10 @@ const char* const ShaderSources::kImpostorVertex =
     "    // The side the camera sees: its heading round the figure in the figure's own frame.\n"
     "    float seen = atan(toward.x, toward.z) - iPlace.w;\n"
     "    float view = mod(floor(seen / uAtlas.z + 0.5), uAtlas.x);\n"
-    "    vUv = vec2((view + corner.x) / uAtlas.x, (iColorB.a + corner.y) / uAtlas.y);\n"
+    "    // And how steeply it looks down on it: the nearest of the pictures' elevations.\n"
+    "    float down = asin(clamp(-toward.y, -1.0, 1.0));\n"
+    "    float elevation = clamp(floor((down - uElevation.x) / uElevation.y + 0.5), 0.0, uElevation.z - 1.0);\n"
+    "    vUv = vec2((view + corner.x) / uAtlas.x, (iColorB.a + elevation * uFrames + corner.y) / uAtlas.y);\n"
     "    vWorld = world;\n"
     "    vLight = uLightViewProjection * vec4(world, 1.0);\n"
     "    vColorA = iColorA.rgb;\n"

@@ -128,10 +128,9 @@ FigureImpostor FigureImpostor::Build(const std::vector<Kind>& kinds) {
     FigureImpostor atlas;
     Level top;
     top.width = kViews * kCellWidth;
-    top.height = static_cast<int>(kinds.size()) * kFrames * kCellHeight;
+    top.height = static_cast<int>(kinds.size()) * kRowsPerKind * kCellHeight;
     top.rgba.assign(static_cast<size_t>(top.width) * static_cast<size_t>(std::max(top.height, 0)) * 4, 0);
     std::vector<Texel> cell(static_cast<size_t>(kCellWidth) * kCellHeight);
-    const float elevation = kElevationDegrees * math::kDeg2Rad;
     for (size_t k = 0; k < kinds.size(); ++k) {
         atlas.names_.push_back(kinds[k].mesh);
         if (!kinds[k].figure) continue;
@@ -150,18 +149,21 @@ FigureImpostor FigureImpostor::Build(const std::vector<Kind>& kinds) {
             }
             paletteOf.push_back(static_cast<uint8_t>(index));
         }
-        for (int view = 0; view < kViews; ++view) {
-            const float heading = 2.0f * math::kPi * static_cast<float>(view) / static_cast<float>(kViews);
-            const Vec3 toward(std::sin(heading) * std::cos(elevation), -std::sin(elevation), std::cos(heading) * std::cos(elevation));
-            const Vec3 right = glm::normalize(glm::cross(Vec3(0.0f, 1.0f, 0.0f), toward));
-            const Vec3 up = glm::normalize(glm::cross(toward, right));
-            for (int frame = 0; frame < kFrames; ++frame) {
-                const float swing = static_cast<float>(frame) * 2.0f / static_cast<float>(kFrames - 1) - 1.0f;
-                DrawCell(figure, swing, toward, right, up, paletteOf, cell);
-                const int row = static_cast<int>(k) * kFrames + frame;
-                for (int y = 0; y < kCellHeight; ++y)
-                    for (int x = 0; x < kCellWidth; ++x)
-                        Put(top, view * kCellWidth + x, row * kCellHeight + y, cell[static_cast<size_t>(y) * kCellWidth + static_cast<size_t>(x)]);
+        for (int e = 0; e < kElevations; ++e) {
+            const float elevation = (kFirstElevationDegrees + kElevationStepDegrees * static_cast<float>(e)) * math::kDeg2Rad;
+            for (int view = 0; view < kViews; ++view) {
+                const float heading = 2.0f * math::kPi * static_cast<float>(view) / static_cast<float>(kViews);
+                const Vec3 toward(std::sin(heading) * std::cos(elevation), -std::sin(elevation), std::cos(heading) * std::cos(elevation));
+                const Vec3 right = glm::normalize(glm::cross(Vec3(0.0f, 1.0f, 0.0f), toward));
+                const Vec3 up = glm::normalize(glm::cross(toward, right));
+                for (int frame = 0; frame < kFrames; ++frame) {
+                    const float swing = static_cast<float>(frame) * 2.0f / static_cast<float>(kFrames - 1) - 1.0f;
+                    DrawCell(figure, swing, toward, right, up, paletteOf, cell);
+                    const int row = static_cast<int>(k) * kRowsPerKind + e * kFrames + frame;
+                    for (int y = 0; y < kCellHeight; ++y)
+                        for (int x = 0; x < kCellWidth; ++x)
+                            Put(top, view * kCellWidth + x, row * kCellHeight + y, cell[static_cast<size_t>(y) * kCellWidth + static_cast<size_t>(x)]);
+                }
             }
         }
     }
@@ -181,10 +183,12 @@ int FigureImpostor::FrameFor(float swing) {
     return std::clamp(static_cast<int>(std::lround((std::clamp(swing, -1.0f, 1.0f) + 1.0f) * step)), 0, kFrames - 1);
 }
 
-int FigureImpostor::CoveredTexels(int kind, int view, int frame) const {
-    if (levels_.empty() || kind < 0 || kind >= kinds() || view < 0 || view >= kViews || frame < 0 || frame >= kFrames) return 0;
+int FigureImpostor::CoveredTexels(int kind, int elevation, int view, int frame) const {
+    if (levels_.empty() || kind < 0 || kind >= kinds() || elevation < 0 || elevation >= kElevations || view < 0 || view >= kViews ||
+        frame < 0 || frame >= kFrames)
+        return 0;
     const Level& top = levels_[0];
-    const int row = kind * kFrames + frame;
+    const int row = kind * kRowsPerKind + elevation * kFrames + frame;
     int covered = 0;
     for (int y = 0; y < kCellHeight; ++y)
         for (int x = 0; x < kCellWidth; ++x)

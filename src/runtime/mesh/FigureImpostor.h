@@ -7,9 +7,10 @@
 
 namespace ls {
 
-// The pictures a distant figure is drawn with: every figure kind seen from the tactical
-// camera's height, from kViews directions round it and at kFrames steps of its walk, drawn by
-// our own rasteriser into one atlas. A far figure is then one camera-facing quad that shows the
+// The pictures a distant figure is drawn with: every figure kind seen from kElevations heights
+// (the tactical camera sees the top of its view at about 30 degrees, the bottom at 80), from
+// kViews directions round it and at kFrames steps of its walk, drawn by our own rasteriser into
+// one atlas. A far figure is then one camera-facing quad that shows the
 // cell for its facing and stride: two triangles where the coarse figure needs a hundred.
 //
 // A texel does not hold a finished colour, since every figure wears its own: red is an index
@@ -22,14 +23,18 @@ class FigureImpostor {
 public:
     static constexpr int kViews = 16;
     static constexpr int kFrames = 5;       // the walk's swing at -1, -0.5, 0, 0.5 and 1
-    static constexpr int kCellWidth = 48;   // texels
+    static constexpr int kElevations = 3;   // looking down at 35, 55 and 75 degrees
+    static constexpr float kFirstElevationDegrees = 35.0f;
+    static constexpr float kElevationStepDegrees = 20.0f;
+    static constexpr int kCellWidth = 48;   // texels, 30 to the metre
     static constexpr int kCellHeight = 72;
     static constexpr int kLevels = 4;       // the cells stay whole down to 6 x 9 texels
-    static constexpr float kElevationDegrees = 55.0f;  // the tactical camera's look downwards
     // The patch of the picture plane a cell covers, in metres, and where the feet sit in it.
     static constexpr float kCellMetresWide = 1.6f;
     static constexpr float kCellMetresHigh = 2.4f;
-    static constexpr float kFeetBelowCentre = 0.75f;  // the feet lie this far under the cell's middle
+    static constexpr float kFeetBelowCentre = 0.8f;  // the feet lie this far under the cell's middle
+    // Rows of cells a kind takes: its elevations times its frames (elevation major).
+    static constexpr int kRowsPerKind = kElevations * kFrames;
     static constexpr int kMaxPalette = 16;
 
     struct Kind {
@@ -48,7 +53,7 @@ public:
     // Draws the cells of every kind (rows in the given order); kinds without a mesh stay empty.
     static FigureImpostor Build(const std::vector<Kind>& kinds);
 
-    // The row of cells of the kind drawn with `mesh`, or -1.
+    // The kind drawn with `mesh` (its rows start at kind * kRowsPerKind), or -1.
     int RowOf(const std::string& mesh) const;
     int kinds() const { return static_cast<int>(names_.size()); }
     const std::vector<Level>& levels() const { return levels_; }
@@ -56,7 +61,9 @@ public:
     // Which frame shows a walk whose limbs swing by `swing` (-1..1; 0 standing).
     static int FrameFor(float swing);
     // Texels of level 0 that the cell covers.
-    int CoveredTexels(int kind, int view, int frame) const;
+    int CoveredTexels(int kind, int elevation, int view, int frame) const;
+    // Lets go of the texels (once they are on the GPU); the palette and kinds stay.
+    void DropTexels() { levels_.clear(); levels_.shrink_to_fit(); }
 
 private:
     std::vector<std::string> names_;
