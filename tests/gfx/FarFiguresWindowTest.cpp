@@ -72,7 +72,9 @@ TEST_F(FarFiguresWindow, DrawCallsStayTheSameFromAThousandFiguresToTwentyThousan
         EXPECT_EQ(lines[0].drawCalls, lines[1].drawCalls);
         // The larger crowd is really drawn (and so are its far figures, as pictures on Low).
         EXPECT_GT(lines[1].instances, lines[0].instances * 2);
-        if (c.pictures) EXPECT_GT(lines[1].impostors, lines[0].impostors * 2);
+        if (c.pictures) {
+            EXPECT_GT(lines[1].impostors, lines[0].impostors * 2);
+        }
     }
 }
 
