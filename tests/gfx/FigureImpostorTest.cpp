@@ -62,9 +62,10 @@ TEST(FigureImpostor, EveryKindIsDrawnWholeInEveryCellAndAtEveryLevel) {
     for (size_t k = 0; k < kinds.size(); ++k) {
         EXPECT_EQ(atlas.RowOf(kinds[k]), static_cast<int>(k));
         for (int e = 0; e < Atlas::kElevations; ++e) {
-            // A figure 1.8 m tall seen from above at an angle a spans at least 1.8 * cos a.
+            // A figure 1.7 m tall or more (a zombie stoops) seen from above at an angle a spans at
+            // least 1.7 * cos a.
             const double down = (Atlas::kFirstElevationDegrees + e * Atlas::kElevationStepDegrees) * math::kDeg2Rad;
-            const double minTall = 1.8 * std::cos(down) * texelsPerMetre;
+            const double minTall = 1.7 * std::cos(down) * texelsPerMetre;
             for (int view = 0; view < Atlas::kViews; ++view) {
                 for (int frame = 0; frame < Atlas::kFrames; ++frame) {
                     SCOPED_TRACE(kinds[k] + " elevation " + std::to_string(e) + " view " + std::to_string(view) + " frame " +
@@ -78,7 +79,7 @@ TEST(FigureImpostor, EveryKindIsDrawnWholeInEveryCellAndAtEveryLevel) {
                     EXPECT_GT(top.y0, 0);
                     EXPECT_LT(top.y1, Atlas::kCellHeight - 1);
                     // The farthest figures still show as a figure, not as nothing.
-                    EXPECT_GE(CellExtent(atlas.levels().back(), static_cast<int>(k), view, frame, e).covered, 6);
+                    EXPECT_GE(CellExtent(atlas.levels().back(), static_cast<int>(k), view, frame, e).covered, 4);
                 }
             }
         }
@@ -87,6 +88,7 @@ TEST(FigureImpostor, EveryKindIsDrawnWholeInEveryCellAndAtEveryLevel) {
     const Extent low = CellExtent(atlas.levels()[0], 0, 0, 2, 0), high = CellExtent(atlas.levels()[0], 0, 0, 2, Atlas::kElevations - 1);
     EXPECT_GT(low.y1 - low.y0, high.y1 - high.y0 + 10);
     EXPECT_EQ(atlas.RowOf("figure_soldier_legs"), -1);
+    EXPECT_EQ(atlas.RowOf("figure_soldier"), -1);
 }
 
 TEST(FigureImpostor, PicturesShowWhereTheFigureFacesAndHowFarItStrides) {

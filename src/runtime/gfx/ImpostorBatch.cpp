@@ -16,7 +16,9 @@ constexpr GLuint kAtlasUnit = 1;  // unit 0 holds the shadow map
 }  // namespace
 
 const std::vector<std::string>& ImpostorBatch::KindMeshes() {
-    static const std::vector<std::string> kinds{"figure", "figure_soldier", "figure_hazard", "figure_zombie", "figure_sniper"};
+    // Soldiers are drawn in two pieces that turn on their own (legs and upper body), so they
+    // stay meshes; the whole soldier figure has no template.
+    static const std::vector<std::string> kinds{"figure", "figure_hazard", "figure_zombie", "figure_sniper"};
     return kinds;
 }
 

@@ -27,12 +27,13 @@ public:
     static constexpr float kFirstElevationDegrees = 35.0f;
     static constexpr float kElevationStepDegrees = 20.0f;
     static constexpr int kCellWidth = 48;   // texels, 30 to the metre
-    static constexpr int kCellHeight = 72;
-    static constexpr int kLevels = 4;       // the cells stay whole down to 6 x 9 texels
+    static constexpr int kCellHeight = 80;
+    static constexpr int kLevels = 4;       // the cells stay whole down to 6 x 10 texels
     // The patch of the picture plane a cell covers, in metres, and where the feet sit in it.
     static constexpr float kCellMetresWide = 1.6f;
-    static constexpr float kCellMetresHigh = 2.4f;
-    static constexpr float kFeetBelowCentre = 0.8f;  // the feet lie this far under the cell's middle
+    // Room for the head seen from low down and for a striding foot seen from high up.
+    static constexpr float kCellMetresHigh = 80.0f / 30.0f;
+    static constexpr float kFeetBelowCentre = 0.65f;  // the feet lie this far under the cell's middle
     // Rows of cells a kind takes: its elevations times its frames (elevation major).
     static constexpr int kRowsPerKind = kElevations * kFrames;
     static constexpr int kMaxPalette = 16;
