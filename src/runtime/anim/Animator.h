@@ -37,6 +37,9 @@ public:
 
     void SetFloat(std::string_view name, float value);
     float GetFloat(std::string_view name) const;  // 0 for an unknown name
+    // The same by interned name, for callers that set parameters on every figure every frame.
+    void SetFloat(NameId name, float value);
+    float GetFloat(NameId name) const;
     void SetTrigger(const std::string& name);
     void ResetTrigger(const std::string& name);
     bool IsTriggerSet(std::string_view name) const;
@@ -56,6 +59,7 @@ private:
     void ApplyTransitions();
     void Apply(const AnimationClip& c, float t);
     void FireEvents(const AnimationClip& c, float from, float to, bool includeFrom);
+    AnimatorFloat* FindFloat(NameId name);
     bool fresh_ = true;  // the clip has not been advanced yet: events at its start still fire
 };
 
