@@ -138,13 +138,14 @@ void UnitHazard::Fire(GameObject& t) {
 void UnitHazard::SeeNewObject(GameObject* obj) {
     if (!obj || obj->destroyed()) return;
     if (!obj->CompareTag(tags::Zombie()) && !obj->CompareTag(tags::Human())) return;
-    // Squad members never take each other, whatever their tag says.
-    if (obj->GetComponent<UnitHazard>()) return;
     if (GameObject* current = LiveTarget()) {
         const Vec3 self = gameObject().position();
         // Strictly closer only: a tie, or the same object reported again, keeps the target.
         if (glm::distance(self, obj->position()) >= glm::distance(self, current->position())) return;
     }
+    // Squad members never take each other, whatever their tag says. Asked last: nearly every
+    // report is of something no nearer than the target, and this is the dearest test.
+    if (obj->GetComponent<UnitHazard>()) return;
     SetTarget(obj);
 }
 

@@ -14,13 +14,17 @@ const AssetRef<Material>* Pick(Random& random, const std::vector<AssetRef<Materi
 
 }  // namespace
 
-void PutOnRandomClothes(Scene& scene, const std::string& who, const std::vector<AssetRef<Material>>& shirts,
-                        const std::vector<AssetRef<Material>>& trousers, MeshRenderer* figure) {
+void PutOnRandomClothes(Scene& scene, std::string_view who, const std::string& objectName,
+                        const std::vector<AssetRef<Material>>& shirts, const std::vector<AssetRef<Material>>& trousers,
+                        MeshRenderer* figure) {
     const AssetRef<Material>* a = Pick(scene.random(), shirts);
     const AssetRef<Material>* b = Pick(scene.random(), trousers);
-    if (!a || !b) scene.log().Error(who + ": mat_random_a and mat_random_b must not be empty");
+    const auto error = [&](const char* what) {
+        scene.log().Error(std::string(who) + " on \"" + objectName + "\": " + what);
+    };
+    if (!a || !b) error("mat_random_a and mat_random_b must not be empty");
     else if (figure) figure->materials = {*a, *b};
-    else scene.log().Error(who + ": meshRenderer is not set");
+    else error("meshRenderer is not set");
 }
 
 }  // namespace ls

@@ -23,6 +23,11 @@ namespace {
 // How far above the candidate point the ground ray starts, and how far it looks.
 constexpr float kRayLift = 10.0f;
 constexpr float kRayLength = 20.0f;
+
+NameId LevelBorderTag() {
+    static const NameId id = Names::Intern("LevelBorder");
+    return id;
+}
 }  // namespace
 
 void Spawner::Start() { _Time = SpawnerTime; }
@@ -88,7 +93,7 @@ void Spawner::SpawnAttempt() {
     ray.direction = -up;
     RaycastHit hit;
     if (!PhysicsWorld::Of(scene()).Raycast(ray, hit, kRayLength)) return;
-    if (hit.gameObject && hit.gameObject->CompareTag("LevelBorder")) return;
+    if (hit.gameObject && hit.gameObject->CompareTag(LevelBorderTag())) return;
     if (!SpawnerPrefab) {
         scene().log().Error("Spawner on \"" + gameObject().name() + "\": SpawnerPrefab is not set");
         return;

@@ -30,7 +30,7 @@ LS_CLASS(UnitHuman) {
 
 void UnitHuman::Start() {
     Scene& s = scene();
-    PutOnRandomClothes(s, "UnitHuman on \"" + gameObject().name() + "\"", mat_random_a, mat_random_b, meshRenderer.get());
+    PutOnRandomClothes(s, "UnitHuman", gameObject().name(), mat_random_a, mat_random_b, meshRenderer.get());
 
     unitController = s.FindFirst<UnitController>(true);
     if (UnitController* units = unitController.get()) units->Humans.push_back(gameObject().ref());

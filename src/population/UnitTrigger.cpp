@@ -29,7 +29,38 @@ void UnitTrigger::OnTriggerExit(Collider& other) {
     if (onExit && !other.gameObject().CompareTag(kUntagged)) CallExit(&other.gameObject());
 }
 
-void UnitTrigger::CallEnter(GameObject* obj) { scene().SendMessage(gameObject().root(), kSeeNewObject, obj->ref()); }
+bool UnitTrigger::FindReceivers(GameObject& root) {
+    const auto& components = root.components();
+    if (root.id() == receiversRoot_ && components.size() == receiversComponents_) return receiversKnown_;
+    receiversRoot_ = root.id();
+    receiversComponents_ = components.size();
+    receiverCount_ = 0;
+    receiversKnown_ = true;
+    for (const auto& c : components) {
+        const MethodInfo* m = c->descriptor().FindMethod(kSeeNewObject);
+        if (!m) continue;
+        // Anything unusual (no receiver, one that takes something else, a crowd of them) goes by
+        // name, so that it is logged and answered exactly as a message would be.
+        if (m->arg != ArgKind::Object || receiverCount_ == kMaxReceivers) {
+            receiversKnown_ = false;
+            break;
+        }
+        receivers_[receiverCount_++] = {c.get(), m};
+    }
+    if (receiverCount_ == 0) receiversKnown_ = false;
+    return receiversKnown_;
+}
+
+void UnitTrigger::CallEnter(GameObject* obj) {
+    GameObject* root = gameObject().root();
+    if (!FindReceivers(*root)) {
+        scene().SendMessage(root, kSeeNewObject, obj->ref());
+        return;
+    }
+    const Value arg = obj->ref();
+    // In component order, like the message; a receiver that answers adds no component.
+    for (size_t i = 0; i < receiverCount_; ++i) receivers_[i].method->invoke(*receivers_[i].behaviour, arg);
+}
 
 void UnitTrigger::CallExit(GameObject* obj) { scene().SendMessage(gameObject().root(), kLoseObject, obj->ref()); }
 

@@ -1,9 +1,14 @@
 #pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 #include "runtime/scene/Behaviour.h"
 
 namespace ls {
 
 class GameObject;
+struct MethodInfo;
 
 // Relays the contacts of its object's sensing volume to the unit at the root of its hierarchy
 // as "SeeNewObject" and "LoseObject", with the object that owns the other collider. Objects
@@ -22,6 +27,23 @@ public:
 
     void CallEnter(GameObject* obj);
     void CallExit(GameObject* obj);
+
+private:
+    // A volume that reports on every step sends hundreds of thousands of "SeeNewObject" a
+    // second to the same few behaviours: they are looked up once, and again only when the root
+    // changes or gains a component (objects never lose one before they go).
+    struct Receiver {
+        Behaviour* behaviour = nullptr;
+        const MethodInfo* method = nullptr;
+    };
+    static constexpr size_t kMaxReceivers = 4;
+    bool FindReceivers(GameObject& root);
+
+    uint64_t receiversRoot_ = 0;  // the root's id: unlike its address, never reused
+    size_t receiversComponents_ = 0;
+    size_t receiverCount_ = 0;
+    bool receiversKnown_ = false;  // false: send by name, which also logs a missing receiver
+    std::array<Receiver, kMaxReceivers> receivers_{};
 };
 
 }  // namespace ls

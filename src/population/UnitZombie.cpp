@@ -4,7 +4,9 @@
 
 #include "command/UnitController.h"
 #include "population/GameTags.h"
+#include "population/HumanCensus.h"
 #include "population/RandomClothes.h"
+#include "population/WalkAnimation.h"
 #include "match/GameController.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/physics/Collision.h"
@@ -43,7 +45,7 @@ NameId LowerHumanTag() {
 
 void UnitZombie::Start() {
     Scene& s = scene();
-    PutOnRandomClothes(s, "UnitZombie on \"" + gameObject().name() + "\"", mat_random_a, mat_random_b, meshRenderer.get());
+    PutOnRandomClothes(s, "UnitZombie", gameObject().name(), mat_random_a, mat_random_b, meshRenderer.get());
 
     agent = GetComponent<NavMeshAgent>();
     if (NavMeshAgent* ag = agent.get()) ag->SetSpeed(s.random().Range(1.4f, 2.3f));
@@ -60,7 +62,7 @@ void UnitZombie::Update() {
     const NavMeshAgent* ag = agent.get();
     if (!anim || !ag) return;
     const Vec3 v = ag->velocity();
-    anim->SetFloat("Velocity", glm::dot(v, v) > 1e-8f ? 1.0f : 0.0f);
+    anim->SetFloat(walk::Velocity(), glm::dot(v, v) > 1e-8f ? 1.0f : 0.0f);
 }
 
 GameObject* UnitZombie::LiveTarget() const {
@@ -97,19 +99,14 @@ void UnitZombie::FixedUpdate() {
 }
 
 void UnitZombie::FindTarget() {
-    // Uniform over the whole map, not the nearest: zombies spread out instead of bunching.
-    // Two passes over the tag list so that the search allocates nothing.
+    // Uniform over the whole map, not the nearest: zombies spread out instead of bunching. The
+    // census counts the civilians once for the whole horde rather than once per zombie.
     Scene& s = scene();
-    int32_t count = 0;
-    s.ForEachWithTag(tags::Human(), [&](GameObject* o) {
-        if (!o->destroyed()) ++count;
-    });
-    if (count == 0) return;
-    int32_t pick = s.random().Range(0, count);
-    s.ForEachWithTag(tags::Human(), [&](GameObject* o) {
-        if (o->destroyed()) return;
-        if (pick-- == 0) target = o;
-    });
+    if (!census_ || censusScene_ != &s) {
+        census_ = &HumanCensus::Of(s);
+        censusScene_ = &s;
+    }
+    if (GameObject* picked = census_->Pick(s, s.random())) target = picked;
 }
 
 void UnitZombie::SeeNewObject(GameObject* obj) {

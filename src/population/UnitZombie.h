@@ -14,6 +14,7 @@
 
 namespace ls {
 
+class HumanCensus;
 class UnitController;
 
 // A zombie: walks after one civilian (or vehicle) at a time and turns every civilian it reaches
@@ -57,6 +58,9 @@ private:
 
     Vec3 lastAsked_{0.0f};
     bool asked_ = false;
+    // The census of the scene it was taken from; a copy made in another scene asks its own.
+    HumanCensus* census_ = nullptr;
+    const Scene* censusScene_ = nullptr;
 };
 
 }  // namespace ls

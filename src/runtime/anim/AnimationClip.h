@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/core/MathUtil.h"
+#include "runtime/core/Names.h"
 #include "runtime/render/NamedEnum.h"
 #include "runtime/scene/RecordDescriptor.h"
 
@@ -59,6 +60,9 @@ LS_DECLARE_RECORD(AnimatorTransition);
 struct AnimatorFloat {
     std::string name;
     float value = 0.0f;
+    // The name interned on first use by id (not read or dumped): a lookup by id is then a
+    // compare of two numbers. Names are set when the parameter is made and never renamed.
+    NameId id = kNoName;
 };
 LS_DECLARE_RECORD(AnimatorFloat);
 

@@ -9,7 +9,9 @@ namespace ls {
 class Animator;
 class Scene;
 
-// Advances every enabled animator in the late phase, in the order they were enabled.
+// Advances every enabled animator in the late phase, in the order they were enabled. Each
+// animator knows its place in the list, so that enabling and disabling one among twenty thousand
+// costs no search: a disabled one leaves a gap that the next late phase closes, in order.
 class AnimationSystem : public SceneSystem {
 public:
     // The scene's animation system, added on first use.
@@ -18,11 +20,14 @@ public:
     void LatePhase(Scene& scene) override;
     void Add(Animator* a);
     void Remove(Animator* a);
-    size_t size() const { return animators_.size(); }
+    size_t size() const { return live_; }
 
 private:
+    bool Holds(const Animator* a) const;
+    void CloseGaps();
+
     std::vector<Animator*> animators_;
-    bool iterating_ = false;
+    size_t live_ = 0;
     bool removed_ = false;
 };
 

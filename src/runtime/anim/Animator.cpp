@@ -55,6 +55,30 @@ float Animator::GetFloat(std::string_view name) const {
     return 0.0f;
 }
 
+AnimatorFloat* Animator::FindFloat(NameId name) {
+    for (AnimatorFloat& f : floats) {
+        if (f.id == kNoName) f.id = Names::Intern(f.name);
+        if (f.id == name) return &f;
+    }
+    return nullptr;
+}
+
+void Animator::SetFloat(NameId name, float value) {
+    if (AnimatorFloat* f = FindFloat(name)) {
+        f->value = value;
+        return;
+    }
+    floats.push_back({Names::Text(name), value, name});
+}
+
+float Animator::GetFloat(NameId name) const {
+    // A reader changes nothing, not even the interned ids: a parameter nobody has set by id yet
+    // is compared by its text.
+    for (const AnimatorFloat& f : floats)
+        if (f.id == kNoName ? f.name == Names::Text(name) : f.id == name) return f.value;
+    return 0.0f;
+}
+
 void Animator::SetTrigger(const std::string& name) {
     if (!IsTriggerSet(name)) triggers.push_back(name);
 }

@@ -37,6 +37,9 @@ public:
 
     void SetFloat(std::string_view name, float value);
     float GetFloat(std::string_view name) const;  // 0 for an unknown name
+    // The same by interned name, for callers that set parameters on every figure every frame.
+    void SetFloat(NameId name, float value);
+    float GetFloat(NameId name) const;
     void SetTrigger(const std::string& name);
     void ResetTrigger(const std::string& name);
     bool IsTriggerSet(std::string_view name) const;
@@ -53,9 +56,21 @@ public:
     void Advance(float seconds);
 
 private:
+    friend class AnimationSystem;
+    // Where the animation system holds this animator; a copy starts outside it.
+    struct SystemSlot {
+        static constexpr size_t kNone = static_cast<size_t>(-1);
+        size_t index = kNone;
+        SystemSlot() = default;
+        SystemSlot(const SystemSlot&) {}
+        SystemSlot& operator=(const SystemSlot&) { return *this; }
+    };
+
     void ApplyTransitions();
     void Apply(const AnimationClip& c, float t);
     void FireEvents(const AnimationClip& c, float from, float to, bool includeFrom);
+    AnimatorFloat* FindFloat(NameId name);
+    SystemSlot systemSlot_;
     bool fresh_ = true;  // the clip has not been advanced yet: events at its start still fire
 };
 
