@@ -9,12 +9,21 @@
 //   BM_ScaleMinute: the same for a whole minute of play, for the worst frame against the median.
 //   BM_MemoryPerAgent: resident memory after two seconds of play, 1,000 agents against 20,000,
 //     and what the physics world's own tables hold.
+//   BM_MemoryBreakdown: the same slope, taken apart: the scene's objects and components block by
+//     block, the scene's lists, the physics tables, the C libraries' heap (the crowd), and what
+//     the components hold of their own. The table goes to standard error.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <new>
+#include <string>
+
+#include <malloc.h>
 
 #include "BenchOutbreak.h"
 
@@ -24,32 +33,43 @@
 
 namespace {
 
-// Every heap allocation of the process, to tell whether a frame allocates at all.
+// Every heap allocation of the process, to tell whether a frame allocates at all, and the bytes
+// that C++ allocations hold now (the C libraries, Detour among them, call malloc directly).
 std::atomic<uint64_t> gAllocations{0};
+std::atomic<int64_t> gLiveBytes{0};
+
+void* Counted(void* p) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    gLiveBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    return p;
+}
+void Release(void* p) {
+    if (!p) return;
+    gLiveBytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    std::free(p);
+}
 
 }  // namespace
 
 void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
+    if (void* p = std::malloc(n ? n : 1)) return Counted(p);
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) { return operator new(n); }
 void* operator new(std::size_t n, std::align_val_t a) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
     const size_t align = static_cast<size_t>(a);
-    if (void* p = std::aligned_alloc(align, (std::max<size_t>(n, 1) + align - 1) / align * align)) return p;
+    if (void* p = std::aligned_alloc(align, (std::max<size_t>(n, 1) + align - 1) / align * align)) return Counted(p);
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete(void* p, std::size_t) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t) noexcept { Release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
 
 namespace {
 
@@ -149,6 +169,73 @@ void BM_MemoryPerAgent(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MemoryPerAgent)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The allocator's books: every byte handed out and not yet returned, from any library.
+size_t HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// What a block costs the heap: its usable size and the allocator's header word.
+size_t Block(const void* p) { return p ? malloc_usable_size(const_cast<void*>(p)) + sizeof(size_t) : 0; }
+
+struct Books {
+    std::map<std::string, double> lines;  // bytes, by what holds them
+    std::map<std::string, double> blocks;  // heap blocks, same keys
+    void Add(const std::string& line, size_t bytes, size_t count = 1) {
+        lines[line] += static_cast<double>(bytes);
+        blocks[line] += static_cast<double>(count);
+    }
+};
+
+Books TakeBooks(int agents) {
+    Books b;
+    const size_t heapBefore = HeapInUse();
+    const int64_t cxxBefore = gLiveBytes.load();
+    BenchOutbreak match(Scale(agents, 1));
+    match.Start();
+    for (int i = 0; i < 120; ++i) match.Frame();
+    const double heap = static_cast<double>(HeapInUse() - heapBefore);
+    const double cxx = static_cast<double>(gLiveBytes.load() - cxxBefore);
+    b.lines["heap in use, all"] = heap;
+    b.lines["heap of the C libraries (Detour's crowd)"] = heap - cxx;
+    double walked = 0.0;
+    auto add = [&](const std::string& line, size_t bytes, size_t count = 1) {
+        b.Add(line, bytes, count);
+        walked += static_cast<double>(bytes);
+    };
+    for (GameObject* o : match.scene.AllObjects()) {
+        add("GameObject", Block(o));
+        if (o->name().capacity() > 15) add("GameObject name text", Block(o->name().data()));
+        if (o->children().capacity()) add("GameObject children list", Block(o->children().data()));
+        if (o->components().capacity()) add("GameObject component list", Block(o->components().data()));
+        for (const auto& c : o->components()) add("component " + c->descriptor().name(), Block(dynamic_cast<const void*>(c.get())));
+    }
+    add("Scene lists", match.scene.tableBytes(), 0);
+    add("PhysicsWorld tables", PhysicsWorld::Of(match.scene).memoryBytes(), 0);
+    b.lines["everything else the C++ side holds (components' own heap, crowd's C++ side, ...)"] = cxx - walked;
+    return b;
+}
+
+void BM_MemoryBreakdown(benchmark::State& state) {
+    for (auto _ : state) {
+        const Books small = TakeBooks(1000);
+        const Books large = TakeBooks(20000);
+        std::fprintf(stderr, "%-84s %12s %12s\n", "heap per agent, 20,000 against 1,000", "bytes", "blocks");
+        for (const auto& [line, bytes] : large.lines) {
+            const auto s = small.lines.find(line);
+            const double per = (bytes - (s == small.lines.end() ? 0.0 : s->second)) / 19000.0;
+            const auto lb = large.blocks.find(line);
+            const auto sb = small.blocks.find(line);
+            const double blocks = lb == large.blocks.end() ? 0.0
+                                                           : (lb->second - (sb == small.blocks.end() ? 0.0 : sb->second)) / 19000.0;
+            if (std::abs(per) < 0.5) continue;
+            std::fprintf(stderr, "%-84s %12.0f %12.2f\n", line.c_str(), per, blocks);
+            if (line == "heap in use, all") state.counters["heap_bytes_per_agent"] = per;
+        }
+    }
+}
+BENCHMARK(BM_MemoryBreakdown)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

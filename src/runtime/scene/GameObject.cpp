@@ -97,8 +97,17 @@ void GameObject::SetRotation(const Quat& q) {
 }
 
 void GameObject::SetPositionAndRotation(const Vec3& p, const Quat& q) {
-    SetPosition(p);
-    SetRotation(q);
+    // The same values as SetPosition then SetRotation, with the parent's transform read once and
+    // the subtree marked moved once: the crowd writes thousands of agents a frame this way.
+    if (parent_) {
+        const Quat toParent = glm::inverse(parent_->rotation());
+        localPosition_ = SafeDivide(toParent * (p - parent_->position()), parent_->lossyScale());
+        localRotation_ = glm::normalize(toParent * q);
+    } else {
+        localPosition_ = p;
+        localRotation_ = glm::normalize(q);
+    }
+    MarkMoved();
 }
 
 Mat4 GameObject::localToWorld() const {

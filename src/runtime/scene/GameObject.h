@@ -64,6 +64,8 @@ public:
     void SetRotation(const Quat& q);
     Vec3 eulerAngles() const { return math::EulerAngles(rotation()); }
     void SetEulerAngles(const Vec3& deg) { SetRotation(math::Euler(deg)); }
+    // Both world values in one go (the same result as SetPosition then SetRotation); the object
+    // and its children are marked moved once.
     void SetPositionAndRotation(const Vec3& p, const Quat& q);
 
     Vec3 forward() const { return rotation() * math::kForward; }

@@ -345,6 +345,16 @@ GameObject* Scene::FindByName(std::string_view name) const {
 
 std::vector<GameObject*> Scene::AllObjects() const { return objects_; }
 
+size_t Scene::tableBytes() const {
+    auto bytes = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
+    size_t n = bytes(objects_) + bytes(byClass_) + bytes(byTag_) + bytes(pendingStart_) + bytes(startBatch_) +
+               bytes(updates_) + bytes(fixedUpdates_) + bytes(destroyQueue_) + bytes(constructed_) + bytes(routines_) +
+               bytes(invokes_) + bytes(dueScratch_) + table_.memoryBytes();
+    for (const auto& list : byClass_) n += bytes(list);
+    for (const auto& list : byTag_) n += bytes(list);
+    return n;
+}
+
 // ---------------------------------------------------------------- messages
 
 int Scene::SendMessage(GameObject* object, NameId message, const Value& arg) {

@@ -106,6 +106,9 @@ public:
     // Every live object in creation order (including inactive and template-scene ones).
     std::vector<GameObject*> AllObjects() const;
     size_t objectCount() const { return objects_.size(); }
+    // Heap held by the scene's own per-object lists (creation order, by tag, by class, the
+    // frame's hook lists, the handle slots), by capacity: what the objects cost beyond themselves.
+    size_t tableBytes() const;
 
     // ---- messages and calls ----
     // Calls every behaviour of the object that registered the name; a receiver is required,
