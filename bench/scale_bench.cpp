@@ -26,6 +26,7 @@
 #include <malloc.h>
 
 #include "BenchOutbreak.h"
+#include "runtime/scene/ClassBuilder.h"
 
 // The replaced operator new below takes its memory from malloc, so the matching free is right; the
 // compiler sees the library's own new inlined at a call site and cannot tell.
@@ -211,6 +212,21 @@ Books TakeBooks(int agents) {
         if (o->components().capacity()) add("GameObject component list", Block(o->components().data()));
         for (const auto& c : o->components()) add("component " + c->descriptor().name(), Block(dynamic_cast<const void*>(c.get())));
     }
+    // What each class holds of its own beyond its block, as a copy of a live one takes it: the
+    // first civilian's and the first zombie's components, copied and dropped again.
+    if (agents > 1000) {
+        std::map<std::string, bool> seen;
+        for (GameObject* o : match.scene.AllObjects())
+            for (const auto& c : o->components()) {
+                const std::string name = c->descriptor().name();
+                if (seen[name]) continue;
+                seen[name] = true;
+                const int64_t before = gLiveBytes.load();
+                std::unique_ptr<Behaviour> copy = c->descriptor().Clone(*c);
+                const int64_t own = gLiveBytes.load() - before - static_cast<int64_t>(malloc_usable_size(dynamic_cast<void*>(copy.get())));
+                if (own > 0) std::fprintf(stderr, "  %-40s holds %6lld bytes of its own when copied\n", name.c_str(), static_cast<long long>(own));
+            }
+    }
     add("Scene lists", match.scene.tableBytes(), 0);
     add("PhysicsWorld tables", PhysicsWorld::Of(match.scene).memoryBytes(), 0);
     b.lines["everything else the C++ side holds (components' own heap, crowd's C++ side, ...)"] = cxx - walked;
@@ -237,6 +253,90 @@ void BM_MemoryBreakdown(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoryBreakdown)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The scene's own share of a frame at 20,000, without the rest of the game (steadier than the
+// whole frame on a shared machine). An agent is a tree of three objects, as the population's
+// templates are: the figure, with its look and its sensing volume below it.
+class BenchPart : public Behaviour {};
+class BenchLook : public Behaviour {};
+class BenchSense : public Behaviour {};
+
+struct Crowd {
+    Scene scene;
+    std::vector<GameObject*> roots;
+    explicit Crowd(int agents) {
+        Scene::Construction scope(scene);
+        for (int i = 0; i < agents; ++i) {
+            GameObject* root = scene.CreateObject("Agent");
+            root->SetTag(i % 2 ? "Zombie" : "Human");
+            for (int k = 0; k < 4; ++k) root->AddComponent<BenchPart>();
+            scene.CreateObject("Figure", root)->AddComponent<BenchLook>();
+            scene.CreateObject("Sense", root)->AddComponent<BenchSense>();
+            root->SetPosition(Vec3(static_cast<float>(i % 200), 0.0f, static_cast<float>(i / 200)));
+            roots.push_back(root);
+        }
+    }
+};
+
+// The crowd's write-back: every agent moved and turned, then every sensing volume's world
+// position read, as the physics step reads them.
+void BM_SceneMoveAgents(benchmark::State& state) {
+    Crowd crowd(20000);
+    float t = 0.0f;
+    double sum = 0.0;
+    for (auto _ : state) {
+        t += 0.01f;
+        for (GameObject* r : crowd.roots) {
+            const Vec3 p = r->position() + Vec3(0.01f, 0.0f, 0.0f);
+            if (state.range(0)) r->SetPositionAndRotation(p, math::Euler(0.0f, t, 0.0f));
+            else {
+                r->SetPosition(p);
+                r->SetRotation(math::Euler(0.0f, t, 0.0f));
+            }
+        }
+        for (GameObject* r : crowd.roots) sum += r->children()[1]->TransformPoint(Vec3(0.0f, 0.9f, 0.0f)).x;
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["ns_per_agent"] = benchmark::Counter(20000.0 * static_cast<double>(state.iterations()),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SceneMoveAgents)->Arg(0)->Arg(1)->ArgName("together")->Unit(benchmark::kMillisecond);
+
+// Sensing handlers ask each object they see for a component it mostly does not have.
+void BM_SceneComponentMiss(benchmark::State& state) {
+    Crowd crowd(20000);
+    size_t found = 0;
+    for (auto _ : state)
+        for (GameObject* r : crowd.roots) found += r->GetComponent<BenchSense>() != nullptr;
+    benchmark::DoNotOptimize(found);
+    state.counters["ns_per_agent"] = benchmark::Counter(20000.0 * static_cast<double>(state.iterations()),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SceneComponentMiss)->Unit(benchmark::kMillisecond);
+
+// A few agents die and as many are born each frame, in a scene of 20,000.
+void BM_SceneDeathsAndBirths(benchmark::State& state) {
+    Crowd crowd(20000);
+    GameObject* prototype = crowd.roots.back();
+    Random r;
+    r.Seed(5);
+    const uint64_t allocBefore = gAllocations.load();
+    for (auto _ : state) {
+        for (int k = 0; k < 4; ++k) {
+            const size_t i = static_cast<size_t>(r.Range(0, static_cast<int32_t>(crowd.roots.size() - 1)));
+            crowd.scene.Destroy(crowd.roots[i]);
+            crowd.roots[i] = crowd.scene.Clone(*prototype);
+        }
+        crowd.scene.RunFrame(1.0f / 60.0f);
+        crowd.scene.EndFrame();
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(gAllocations.load() - allocBefore) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SceneDeathsAndBirths)->Unit(benchmark::kMillisecond);
+
 }  // namespace
+
+LS_CLASS(BenchPart) {}
+LS_CLASS(BenchLook) {}
+LS_CLASS(BenchSense) {}
 
 BENCHMARK_MAIN();
