@@ -28,6 +28,43 @@ class Other : public Behaviour {};
 class ProbeSystem : public SceneSystem {};
 class TallyingSystem : public ProbeSystem {};
 
+// A level's build creates its objects in one batch and starts every behaviour in its first
+// frame: the lists that held them all give that room back once frames create and start a few,
+// so a scene built in one batch keeps no more than one built object by object, and objects
+// created later still start.
+TEST(SceneObjects, RoomForALevelsBuildIsGivenBackAfterIt) {
+    constexpr int kCount = 20000;
+    Scene oneBatch, oneByOne;
+    {
+        Scene::Construction scope(oneBatch);
+        for (int i = 0; i < kCount; ++i) oneBatch.CreateObject("agent")->AddComponent<Counter>();
+    }
+    for (int i = 0; i < kCount; ++i) {
+        Scene::Construction scope(oneByOne);
+        oneByOne.CreateObject("agent")->AddComponent<Counter>();
+    }
+    size_t firstFrame[2] = {};
+    Scene* scenes[2] = {&oneBatch, &oneByOne};
+    for (int k = 0; k < 2; ++k) {
+        scenes[k]->RunFrame(1.0f / 60.0f);
+        scenes[k]->EndFrame();
+        firstFrame[k] = scenes[k]->tableBytes();
+        scenes[k]->RunFrame(1.0f / 60.0f);
+        scenes[k]->EndFrame();
+        EXPECT_LT(scenes[k]->tableBytes() + kCount * sizeof(void*), firstFrame[k]);
+    }
+    EXPECT_LE(oneBatch.tableBytes(), oneByOne.tableBytes() + 4096);
+    Counter* late = nullptr;
+    {
+        Scene::Construction scope(oneBatch);
+        late = oneBatch.CreateObject("late")->AddComponent<Counter>();
+    }
+    oneBatch.RunFrame(1.0f / 60.0f);
+    oneBatch.EndFrame();
+    EXPECT_EQ(late->frames, 1);
+    EXPECT_EQ(oneBatch.FindAll<Counter>().size(), static_cast<size_t>(kCount + 1));
+}
+
 }  // namespace
 }  // namespace ls::test
 
@@ -154,6 +191,31 @@ TEST(SceneObjects, LookupsAfterDestroysListTheSurvivorsInCreationOrder) {
         scene.EndFrame();
         for (Counter* k : counters) EXPECT_EQ(k->frames, 1);
     }
+}
+
+// A level's build starts every behaviour in its first frame; the lists that held them all give
+// that room back once frames start a few, and objects created later still start.
+TEST(SceneObjects, ListsSizedForALevelsFirstFrameShrinkAfterIt) {
+    Scene scene;
+    {
+        Scene::Construction scope(scene);
+        for (int i = 0; i < 20000; ++i) scene.CreateObject("agent")->AddComponent<Counter>();
+    }
+    scene.RunFrame(1.0f / 60.0f);
+    scene.EndFrame();
+    const size_t peak = scene.tableBytes();
+    scene.RunFrame(1.0f / 60.0f);
+    scene.EndFrame();
+    EXPECT_LT(scene.tableBytes() + 20000 * sizeof(void*), peak);
+    Counter* late = nullptr;
+    {
+        Scene::Construction scope(scene);
+        late = scene.CreateObject("late")->AddComponent<Counter>();
+    }
+    scene.RunFrame(1.0f / 60.0f);
+    scene.EndFrame();
+    EXPECT_EQ(late->frames, 1);
+    EXPECT_EQ(scene.FindAll<Counter>().size(), 20001u);
 }
 
 }  // namespace

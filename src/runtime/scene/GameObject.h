@@ -129,21 +129,16 @@ private:
     void MarkMoved();
     void RefreshActive(bool parentActive);
 
-    // Packed small first: every agent is three of these. The handle table is the scene's.
-    Scene* scene_;
-    uint64_t id_ = 0;
+    // Every agent is three of these, and the crowd marks thousands moved each frame: what marking
+    // touches (the children, the version, the flags) comes first, together, and nothing pads.
     GameObject* parent_ = nullptr;
-    uint32_t slot_ = 0;
-    uint32_t generation_ = 0;
-    NameId name_;
-    NameId tag_;
-    int layer_ = 0;
+    std::vector<GameObject*> children_;
     uint32_t transformVersion_ = 0;
+    mutable bool worldDirty_ = true;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
     bool constructing_ = false;
-    mutable bool worldDirty_ = true;
 
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
@@ -152,7 +147,13 @@ private:
     mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable Vec3 worldScale_{1.0f};
 
-    std::vector<GameObject*> children_;
+    uint32_t slot_ = 0;
+    Scene* scene_;  // the handle table is the scene's
+    uint64_t id_ = 0;
+    uint32_t generation_ = 0;
+    NameId name_;
+    NameId tag_;
+    int layer_ = 0;
     std::vector<std::unique_ptr<Behaviour>> components_;
 };
 

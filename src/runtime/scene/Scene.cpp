@@ -37,8 +37,9 @@ private:
 
 bool Usable(const Behaviour* b) { return b && b->isActiveAndEnabled() && !b->destroyed(); }
 
-// Room the start lists keep whatever happens: a busy frame's spawns fit without allocating.
-constexpr size_t kStartListsKept = 4096;
+// Room the start and creation lists keep whatever happens: a busy frame's spawns fit without
+// allocating.
+constexpr size_t kListRoomKept = 4096;
 
 }  // namespace
 
@@ -210,6 +211,9 @@ void Scene::EndConstruction() {
         }
     }
     refs.clear();
+    // A level's build is one batch of every object: that room is not kept for the spawns after.
+    if (refs.capacity() > kListRoomKept) std::vector<ObjectRef>().swap(refs);
+    if (constructed_.capacity() > kListRoomKept && constructed_.empty()) std::vector<GameObject*>().swap(constructed_);
     createRefs_ = std::move(refs);
 }
 
@@ -359,7 +363,9 @@ size_t Scene::tableBytes() const {
     auto bytes = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
     size_t n = bytes(objects_) + bytes(byClass_) + bytes(byTag_) + bytes(pendingStart_) + bytes(startBatch_) +
                bytes(updates_) + bytes(fixedUpdates_) + bytes(destroyQueue_) + bytes(constructed_) + bytes(routines_) +
-               bytes(invokes_) + bytes(dueScratch_) + table_.memoryBytes();
+               bytes(invokes_) + bytes(dueScratch_) + bytes(createRefs_) + bytes(markStack_) + bytes(doomedScratch_) +
+               bytes(queueScratch_) + bytes(compactBehaviours_) + bytes(compactObjects_) + bytes(compactInOrder_) +
+               bytes(compactAt_) + bytes(cloneMaps_.objs) + bytes(cloneMaps_.comps) + table_.memoryBytes();
     for (const auto& list : byClass_) n += bytes(list);
     for (const auto& list : byTag_) n += bytes(list);
     return n;
@@ -530,7 +536,7 @@ void Scene::RunStarts() {
     // room for all of them (two pointers per behaviour, for good). Once a frame starts far fewer,
     // they go back to what is used.
     for (std::vector<Behaviour*>* list : {&pendingStart_, &startBatch_}) {
-        if (list->capacity() > kStartListsKept && list->capacity() > 8 * std::max(list->size(), started)) {
+        if (list->capacity() > kListRoomKept && list->capacity() > 8 * std::max(list->size(), started)) {
             std::vector<Behaviour*> fitted;
             fitted.reserve(std::max({list->size(), started, size_t{64}}));
             fitted.assign(list->begin(), list->end());
