@@ -9,14 +9,24 @@
 //   BM_ScaleMinute: the same for a whole minute of play, for the worst frame against the median.
 //   BM_MemoryPerAgent: resident memory after two seconds of play, 1,000 agents against 20,000,
 //     and what the physics world's own tables hold.
+//   BM_MemoryBreakdown: the same slope, taken apart: the scene's objects and components block by
+//     block, the scene's lists, the physics tables, the C libraries' heap (the crowd), and what
+//     the components hold of their own. The table goes to standard error.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <new>
+#include <string>
+
+#include <malloc.h>
 
 #include "BenchOutbreak.h"
+#include "runtime/scene/ClassBuilder.h"
 
 // The replaced operator new below takes its memory from malloc, so the matching free is right; the
 // compiler sees the library's own new inlined at a call site and cannot tell.
@@ -24,32 +34,43 @@
 
 namespace {
 
-// Every heap allocation of the process, to tell whether a frame allocates at all.
+// Every heap allocation of the process, to tell whether a frame allocates at all, and the bytes
+// that C++ allocations hold now (the C libraries, Detour among them, call malloc directly).
 std::atomic<uint64_t> gAllocations{0};
+std::atomic<int64_t> gLiveBytes{0};
+
+void* Counted(void* p) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    gLiveBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    return p;
+}
+void Release(void* p) {
+    if (!p) return;
+    gLiveBytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    std::free(p);
+}
 
 }  // namespace
 
 void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
+    if (void* p = std::malloc(n ? n : 1)) return Counted(p);
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) { return operator new(n); }
 void* operator new(std::size_t n, std::align_val_t a) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
     const size_t align = static_cast<size_t>(a);
-    if (void* p = std::aligned_alloc(align, (std::max<size_t>(n, 1) + align - 1) / align * align)) return p;
+    if (void* p = std::aligned_alloc(align, (std::max<size_t>(n, 1) + align - 1) / align * align)) return Counted(p);
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete(void* p, std::size_t) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t) noexcept { Release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
 
 namespace {
 
@@ -150,6 +171,172 @@ void BM_MemoryPerAgent(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoryPerAgent)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The allocator's books: every byte handed out and not yet returned, from any library.
+size_t HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// What a block costs the heap: its usable size and the allocator's header word.
+size_t Block(const void* p) { return p ? malloc_usable_size(const_cast<void*>(p)) + sizeof(size_t) : 0; }
+
+struct Books {
+    std::map<std::string, double> lines;  // bytes, by what holds them
+    std::map<std::string, double> blocks;  // heap blocks, same keys
+    void Add(const std::string& line, size_t bytes, size_t count = 1) {
+        lines[line] += static_cast<double>(bytes);
+        blocks[line] += static_cast<double>(count);
+    }
+};
+
+Books TakeBooks(int agents) {
+    Books b;
+    const size_t heapBefore = HeapInUse();
+    const int64_t cxxBefore = gLiveBytes.load();
+    BenchOutbreak match(Scale(agents, 1));
+    match.Start();
+    for (int i = 0; i < 120; ++i) match.Frame();
+    const double heap = static_cast<double>(HeapInUse() - heapBefore);
+    const double cxx = static_cast<double>(gLiveBytes.load() - cxxBefore);
+    b.lines["heap in use, all"] = heap;
+    b.lines["heap of the C libraries (Detour's crowd)"] = heap - cxx;
+    double walked = 0.0;
+    auto add = [&](const std::string& line, size_t bytes, size_t count = 1) {
+        b.Add(line, bytes, count);
+        walked += static_cast<double>(bytes);
+    };
+    for (GameObject* o : match.scene.AllObjects()) {
+        add("GameObject", Block(o));
+        if (o->name().capacity() > 15) add("GameObject name text", Block(o->name().data()));
+        if (o->children().capacity()) add("GameObject children list", Block(o->children().data()));
+        if (o->components().capacity()) add("GameObject component list", Block(o->components().data()));
+        for (const auto& c : o->components()) add("component " + c->descriptor().name(), Block(dynamic_cast<const void*>(c.get())));
+    }
+    // What each class holds of its own beyond its block, as a copy of a live one takes it: the
+    // first civilian's and the first zombie's components, copied and dropped again.
+    if (agents > 1000) {
+        std::map<std::string, bool> seen;
+        for (GameObject* o : match.scene.AllObjects())
+            for (const auto& c : o->components()) {
+                const std::string name = c->descriptor().name();
+                if (seen[name]) continue;
+                seen[name] = true;
+                const int64_t before = gLiveBytes.load();
+                std::unique_ptr<Behaviour> copy = c->descriptor().Clone(*c);
+                const int64_t own = gLiveBytes.load() - before - static_cast<int64_t>(malloc_usable_size(dynamic_cast<void*>(copy.get())));
+                if (own > 0) std::fprintf(stderr, "  %-40s holds %6lld bytes of its own when copied\n", name.c_str(), static_cast<long long>(own));
+            }
+    }
+    add("Scene lists", match.scene.tableBytes(), 0);
+    add("PhysicsWorld tables", PhysicsWorld::Of(match.scene).memoryBytes(), 0);
+    b.lines["everything else the C++ side holds (components' own heap, crowd's C++ side, ...)"] = cxx - walked;
+    return b;
+}
+
+void BM_MemoryBreakdown(benchmark::State& state) {
+    for (auto _ : state) {
+        const Books small = TakeBooks(1000);
+        const Books large = TakeBooks(20000);
+        std::fprintf(stderr, "%-84s %12s %12s\n", "heap per agent, 20,000 against 1,000", "bytes", "blocks");
+        for (const auto& [line, bytes] : large.lines) {
+            const auto s = small.lines.find(line);
+            const double per = (bytes - (s == small.lines.end() ? 0.0 : s->second)) / 19000.0;
+            const auto lb = large.blocks.find(line);
+            const auto sb = small.blocks.find(line);
+            const double blocks = lb == large.blocks.end() ? 0.0
+                                                           : (lb->second - (sb == small.blocks.end() ? 0.0 : sb->second)) / 19000.0;
+            if (std::abs(per) < 0.5) continue;
+            std::fprintf(stderr, "%-84s %12.0f %12.2f\n", line.c_str(), per, blocks);
+            if (line == "heap in use, all") state.counters["heap_bytes_per_agent"] = per;
+        }
+    }
+}
+BENCHMARK(BM_MemoryBreakdown)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The scene's own share of a frame at 20,000, without the rest of the game (steadier than the
+// whole frame on a shared machine). An agent is a tree of three objects, as the population's
+// templates are: the figure, with its look and its sensing volume below it.
+class BenchPart : public Behaviour {};
+class BenchLook : public Behaviour {};
+class BenchSense : public Behaviour {};
+
+struct Crowd {
+    Scene scene;
+    std::vector<GameObject*> roots;
+    explicit Crowd(int agents) {
+        Scene::Construction scope(scene);
+        for (int i = 0; i < agents; ++i) {
+            GameObject* root = scene.CreateObject("Agent");
+            root->SetTag(i % 2 ? "Zombie" : "Human");
+            for (int k = 0; k < 4; ++k) root->AddComponent<BenchPart>();
+            scene.CreateObject("Figure", root)->AddComponent<BenchLook>();
+            scene.CreateObject("Sense", root)->AddComponent<BenchSense>();
+            root->SetPosition(Vec3(static_cast<float>(i % 200), 0.0f, static_cast<float>(i / 200)));
+            roots.push_back(root);
+        }
+    }
+};
+
+// The crowd's write-back: every agent moved and turned, then every sensing volume's world
+// position read, as the physics step reads them.
+void BM_SceneMoveAgents(benchmark::State& state) {
+    Crowd crowd(20000);
+    float t = 0.0f;
+    double sum = 0.0;
+    for (auto _ : state) {
+        t += 0.01f;
+        for (GameObject* r : crowd.roots) {
+            const Vec3 p = r->position() + Vec3(0.01f, 0.0f, 0.0f);
+            if (state.range(0)) r->SetPositionAndRotation(p, math::Euler(0.0f, t, 0.0f));
+            else {
+                r->SetPosition(p);
+                r->SetRotation(math::Euler(0.0f, t, 0.0f));
+            }
+        }
+        for (GameObject* r : crowd.roots) sum += r->children()[1]->TransformPoint(Vec3(0.0f, 0.9f, 0.0f)).x;
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["ns_per_agent"] = benchmark::Counter(20000.0 * static_cast<double>(state.iterations()),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SceneMoveAgents)->Arg(0)->Arg(1)->ArgName("together")->Unit(benchmark::kMillisecond);
+
+// Sensing handlers ask each object they see for a component it mostly does not have.
+void BM_SceneComponentMiss(benchmark::State& state) {
+    Crowd crowd(20000);
+    size_t found = 0;
+    for (auto _ : state)
+        for (GameObject* r : crowd.roots) found += r->GetComponent<BenchSense>() != nullptr;
+    benchmark::DoNotOptimize(found);
+    state.counters["ns_per_agent"] = benchmark::Counter(20000.0 * static_cast<double>(state.iterations()),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SceneComponentMiss)->Unit(benchmark::kMillisecond);
+
+// A few agents die and as many are born each frame, in a scene of 20,000.
+void BM_SceneDeathsAndBirths(benchmark::State& state) {
+    Crowd crowd(20000);
+    GameObject* prototype = crowd.roots.back();
+    Random r;
+    r.Seed(5);
+    const uint64_t allocBefore = gAllocations.load();
+    for (auto _ : state) {
+        for (int k = 0; k < 4; ++k) {
+            const size_t i = static_cast<size_t>(r.Range(0, static_cast<int32_t>(crowd.roots.size() - 1)));
+            crowd.scene.Destroy(crowd.roots[i]);
+            crowd.roots[i] = crowd.scene.Clone(*prototype);
+        }
+        crowd.scene.RunFrame(1.0f / 60.0f);
+        crowd.scene.EndFrame();
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(gAllocations.load() - allocBefore) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SceneDeathsAndBirths)->Unit(benchmark::kMillisecond);
+
 }  // namespace
+
+LS_CLASS(BenchPart) {}
+LS_CLASS(BenchLook) {}
+LS_CLASS(BenchSense) {}
 
 BENCHMARK_MAIN();

@@ -13,8 +13,6 @@ void Behaviour::SetEnabled(bool enabled) {
     if (object_) object_->scene().OnEnabledChanged(*this);
 }
 
-bool Behaviour::isActiveAndEnabled() const { return enabled_ && object_ && object_->activeInHierarchy(); }
-bool Behaviour::destroyed() const { return dead_ || (object_ && object_->destroyed()); }
 
 RoutineId Behaviour::StartRoutine(Routine routine) { return scene().StartRoutine(*this, std::move(routine)); }
 void Behaviour::StopRoutine(RoutineId id) { scene().StopRoutine(id); }

@@ -48,10 +48,10 @@ public:
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
-    bool isActiveAndEnabled() const;
+    inline bool isActiveAndEnabled() const;
     bool started() const { return started_; }
     bool awakened() const { return awakened_; }
-    bool destroyed() const;
+    inline bool destroyed() const;
     uint64_t serial() const { return serial_; }
 
     template <class T>
@@ -95,4 +95,7 @@ template <class T>
 T* Behaviour::GetComponent() const {
     return object_->GetComponent<T>();
 }
+// Inline: every hook the scene calls asks these first.
+inline bool Behaviour::isActiveAndEnabled() const { return enabled_ && object_ && object_->activeInHierarchy(); }
+inline bool Behaviour::destroyed() const { return dead_ || (object_ && object_->destroyed()); }
 }  // namespace ls

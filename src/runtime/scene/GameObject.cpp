@@ -15,8 +15,9 @@ Vec3 SafeDivide(const Vec3& v, const Vec3& s) {
 }
 }  // namespace
 
-GameObject::GameObject(Scene* scene, const ObjectTable* table, std::string name)
-    : scene_(scene), table_(table), name_(std::move(name)), tag_(kUntagged) {}
+GameObject::GameObject(Scene* scene, NameId name) : scene_(scene), name_(name), tag_(kUntagged) {}
+
+ObjectRef GameObject::ref() const { return ObjectRef(&scene_->objectTable(), slot_, generation_); }
 
 GameObject::~GameObject() = default;
 
@@ -44,8 +45,7 @@ void GameObject::RefreshActive(bool parentActive) {
     if (!now) scene_->OnActiveChanged(*this);
 }
 
-void GameObject::UpdateWorld() const {
-    if (!worldDirty_) return;
+void GameObject::RecomputeWorld() const {
     if (parent_) {
         parent_->UpdateWorld();
         worldRotation_ = parent_->worldRotation_ * localRotation_;
@@ -97,8 +97,17 @@ void GameObject::SetRotation(const Quat& q) {
 }
 
 void GameObject::SetPositionAndRotation(const Vec3& p, const Quat& q) {
-    SetPosition(p);
-    SetRotation(q);
+    // The same values as SetPosition then SetRotation, with the parent's transform read once and
+    // the subtree marked moved once: the crowd writes thousands of agents a frame this way.
+    if (parent_) {
+        const Quat toParent = glm::inverse(parent_->rotation());
+        localPosition_ = SafeDivide(toParent * (p - parent_->position()), parent_->lossyScale());
+        localRotation_ = glm::normalize(toParent * q);
+    } else {
+        localPosition_ = p;
+        localRotation_ = glm::normalize(q);
+    }
+    MarkMoved();
 }
 
 Mat4 GameObject::localToWorld() const {
@@ -144,7 +153,7 @@ bool GameObject::IsChildOf(const GameObject* ancestor) const {
 void GameObject::SetParent(GameObject* parent, bool keepWorldPosition) {
     if (parent == parent_) return;
     if (parent && parent->IsChildOf(this)) {
-        scene_->log().Error("object \"" + name_ + "\" cannot become a child of its own descendant \"" + parent->name_ + "\"");
+        scene_->log().Error("object \"" + name() + "\" cannot become a child of its own descendant \"" + parent->name() + "\"");
         return;
     }
     const Vec3 wp = position();
@@ -182,10 +191,11 @@ GameObject* GameObject::Find(std::string_view path) const {
     const GameObject* at = this;
     while (!path.empty() && at) {
         const size_t slash = path.find('/');
-        const std::string_view part = path.substr(0, slash);
+        // A text never interned is no object's name.
+        const NameId part = Names::Find(path.substr(0, slash));
         const GameObject* next = nullptr;
         for (GameObject* c : at->children_) {
-            if (c->name_ == part) {
+            if (part != kNoName && c->name_ == part) {
                 next = c;
                 break;
             }

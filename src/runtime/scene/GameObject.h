@@ -1,8 +1,10 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -26,14 +28,16 @@ public:
     ~GameObject();
 
     Scene& scene() const { return *scene_; }
-    ObjectRef ref() const { return ObjectRef(table_, slot_, generation_); }
+    ObjectRef ref() const;
     // Stable creation number: the id in dumps, and the order of every lookup.
     uint64_t id() const { return id_; }
     // Destroyed during this frame; still readable until the frame ends.
     bool destroyed() const { return destroyPending_; }
 
-    const std::string& name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    // Names are interned: thousands of copies of one template share one text.
+    const std::string& name() const { return Names::Text(name_); }
+    NameId nameId() const { return name_; }
+    void SetName(std::string_view name) { name_ = Names::Intern(name); }
     const std::string& tag() const { return Names::Text(tag_); }
     NameId tagId() const { return tag_; }
     void SetTag(std::string_view tag);
@@ -64,6 +68,8 @@ public:
     void SetRotation(const Quat& q);
     Vec3 eulerAngles() const { return math::EulerAngles(rotation()); }
     void SetEulerAngles(const Vec3& deg) { SetRotation(math::Euler(deg)); }
+    // Both world values in one go (the same result as SetPosition then SetRotation); the object
+    // and its children are marked moved once.
     void SetPositionAndRotation(const Vec3& p, const Quat& q);
 
     Vec3 forward() const { return rotation() * math::kForward; }
@@ -114,19 +120,21 @@ public:
 
 private:
     friend class Scene;
-    GameObject(Scene* scene, const ObjectTable* table, std::string name);
-    void UpdateWorld() const;
+    GameObject(Scene* scene, NameId name);
+    // Reading a world value of an object that has not moved is a flag test, not a call.
+    void UpdateWorld() const {
+        if (worldDirty_) RecomputeWorld();
+    }
+    void RecomputeWorld() const;
     void MarkMoved();
     void RefreshActive(bool parentActive);
 
-    Scene* scene_;
-    const ObjectTable* table_;
-    uint32_t slot_ = 0;
-    uint32_t generation_ = 0;
-    uint64_t id_ = 0;
-    std::string name_;
-    NameId tag_;
-    int layer_ = 0;
+    // Every agent is three of these, and the crowd marks thousands moved each frame: what marking
+    // touches (the children, the version, the flags) comes first, together, and nothing pads.
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    uint32_t transformVersion_ = 0;
+    mutable bool worldDirty_ = true;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
@@ -138,24 +146,56 @@ private:
     mutable Vec3 worldPosition_{0.0f};
     mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable Vec3 worldScale_{1.0f};
-    mutable bool worldDirty_ = true;
-    uint32_t transformVersion_ = 0;
 
-    GameObject* parent_ = nullptr;
-    std::vector<GameObject*> children_;
+    uint32_t slot_ = 0;
+    Scene* scene_;  // the handle table is the scene's
+    uint64_t id_ = 0;
+    uint32_t generation_ = 0;
+    NameId name_;
+    NameId tag_;
+    int layer_ = 0;
     std::vector<std::unique_ptr<Behaviour>> components_;
 };
 
 }  // namespace ls
 
 #include "runtime/scene/Behaviour.h"
+#include "runtime/scene/ClassDescriptor.h"
+#include "runtime/scene/ClassRegistry.h"
 
 namespace ls {
+
+namespace detail {
+// Whether a component is a T depends only on its class, so the cast is made once per class and
+// the answer kept, by the class's index: sensing handlers ask thousands of times a step of objects
+// that mostly are not. Answers are atomic bytes because handlers may ask from worker threads.
+template <class T>
+class ComponentCast {
+public:
+    static T* Of(Behaviour* b) {
+        static const uint32_t count = ClassRegistry::Count();
+        static const std::unique_ptr<std::atomic<uint8_t>[]> answers(new std::atomic<uint8_t>[count]());
+        const uint32_t k = b->descriptor().index();
+        if (k >= count) return dynamic_cast<T*>(b);
+        const uint8_t known = answers[k].load(std::memory_order_relaxed);
+        if (known == kNo) return nullptr;
+        if constexpr (std::is_base_of_v<Behaviour, T>) {
+            if (known == kYes) return static_cast<T*>(b);
+        }
+        T* t = dynamic_cast<T*>(b);
+        answers[k].store(t ? kYes : kNo, std::memory_order_relaxed);
+        return t;
+    }
+
+private:
+    static constexpr uint8_t kNo = 1, kYes = 2;  // 0: not asked yet
+};
+}  // namespace detail
 
 template <class T>
 T* GameObject::GetComponent() const {
     for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (T* t = detail::ComponentCast<T>::Of(c.get())) return t;
     return nullptr;
 }
 
@@ -172,7 +212,7 @@ template <class T>
 void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (T* t = detail::ComponentCast<T>::Of(c.get())) out.push_back(t);
     for (GameObject* c : children_) c->GetComponentsInChildren<T>(out, includeInactive);
 }
 
@@ -184,8 +224,6 @@ T* GameObject::GetComponentInParent() const {
 }
 
 }  // namespace ls
-
-#include "runtime/scene/ClassRegistry.h"
 
 namespace ls {
 template <class T>

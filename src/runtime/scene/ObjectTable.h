@@ -27,6 +27,7 @@ public:
     void Release(uint32_t index);
     uint32_t Generation(uint32_t index) const { return slots_[index].generation; }
     size_t capacity() const { return slots_.size(); }
+    size_t memoryBytes() const { return slots_.capacity() * sizeof(Slot) + free_.capacity() * sizeof(uint32_t); }
 
 private:
     std::vector<Slot> slots_;

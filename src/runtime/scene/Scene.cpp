@@ -37,6 +37,10 @@ private:
 
 bool Usable(const Behaviour* b) { return b && b->isActiveAndEnabled() && !b->destroyed(); }
 
+// Room the start and creation lists keep whatever happens: a busy frame's spawns fit without
+// allocating.
+constexpr size_t kListRoomKept = 4096;
+
 }  // namespace
 
 Scene::Scene(Kind kind) : kind_(kind) {
@@ -70,14 +74,15 @@ Scene::~Scene() {
     for (RoutineEntry& r : routines_)
         if (r.handle) r.handle.destroy();
     routines_.clear();
+    systemKeys_.clear();
     systems_.clear();
     templates_.reset();
 }
 
 // ---------------------------------------------------------------- objects
 
-GameObject* Scene::NewObject(std::string name, GameObject* parent) {
-    auto* o = new GameObject(this, &table_, std::move(name));
+GameObject* Scene::NewObject(NameId name, GameObject* parent) {
+    auto* o = new GameObject(this, name);
     o->slot_ = table_.Acquire(o);
     o->generation_ = table_.Generation(o->slot_);
     o->id_ = nextObjectId_++;
@@ -94,12 +99,12 @@ GameObject* Scene::NewObject(std::string name, GameObject* parent) {
     return o;
 }
 
-GameObject* Scene::CreateObject(std::string name, GameObject* parent) { return NewObject(std::move(name), parent); }
+GameObject* Scene::CreateObject(std::string_view name, GameObject* parent) { return NewObject(Names::Intern(name), parent); }
 
 GameObject* Scene::CloneTree(const GameObject& src, GameObject* parent,
                              std::vector<std::pair<const GameObject*, GameObject*>>& objs,
                              std::vector<std::pair<const Behaviour*, Behaviour*>>& comps) {
-    GameObject* o = NewObject(src.name_, parent);
+    GameObject* o = NewObject(src.name_, parent);  // the template's interned name, no copy
     if (src.tag_ != o->tag_) {
         const NameId old = o->tag_;
         o->tag_ = src.tag_;
@@ -124,20 +129,27 @@ GameObject* Scene::CloneTree(const GameObject& src, GameObject* parent,
     return o;
 }
 
-GameObject* Scene::Clone(const GameObject& original, GameObject* parent) {
-    std::vector<std::pair<const GameObject*, GameObject*>> objs;
-    std::vector<std::pair<const Behaviour*, Behaviour*>> comps;
-    GameObject* root;
-    {
-        Construction scope(*this);
-        root = CloneTree(original, parent, objs, comps);
-        CloneRemap remap(objs, comps);
-        for (const auto& [src, dst] : comps) {
-            (void)src;
-            for (const auto& f : dst->descriptor().refFields()) f->Remap(static_cast<Behaviour*>(dst), remap);
-        }
+GameObject* Scene::CopyTree(const GameObject& original, GameObject* parent) {
+    // The maps are the scene's, kept between copies so that spawning does not allocate them each
+    // time; taken out while in use, so a copy made from inside a copy gets maps of its own.
+    CloneMaps maps = std::move(cloneMaps_);
+    maps.objs.clear();
+    maps.comps.clear();
+    GameObject* root = CloneTree(original, parent, maps.objs, maps.comps);
+    CloneRemap remap(maps.objs, maps.comps);
+    for (const auto& [src, dst] : maps.comps) {
+        (void)src;
+        for (const auto& f : dst->descriptor().refFields()) f->Remap(static_cast<Behaviour*>(dst), remap);
     }
+    maps.objs.clear();
+    maps.comps.clear();
+    cloneMaps_ = std::move(maps);
     return root;
+}
+
+GameObject* Scene::Clone(const GameObject& original, GameObject* parent) {
+    Construction scope(*this);
+    return CopyTree(original, parent);
 }
 
 GameObject* Scene::Instantiate(const TemplateRef& t, GameObject* parent) {
@@ -154,20 +166,10 @@ GameObject* Scene::Instantiate(const TemplateRef& t, const Vec3& position, const
         return nullptr;
     }
     // The position must be in place before creation hooks run, so the copy is placed inside the scope.
-    std::vector<std::pair<const GameObject*, GameObject*>> objs;
-    std::vector<std::pair<const Behaviour*, Behaviour*>> comps;
-    GameObject* root;
-    {
-        Construction scope(*this);
-        root = CloneTree(*t.ptr->root(), parent, objs, comps);
-        CloneRemap remap(objs, comps);
-        for (const auto& [src, dst] : comps) {
-            (void)src;
-            for (const auto& f : dst->descriptor().refFields()) f->Remap(static_cast<Behaviour*>(dst), remap);
-        }
-        root->SetPosition(position);
-        root->SetRotation(rotation);
-    }
+    Construction scope(*this);
+    GameObject* root = CopyTree(*t.ptr->root(), parent);
+    root->SetPosition(position);
+    root->SetRotation(rotation);
     return root;
 }
 
@@ -193,17 +195,26 @@ void Scene::EndConstruction() {
     if (--constructionDepth_ > 0) return;
     // Creation hooks may build more objects (a generator instantiating its map): they get their
     // own construction scope, so take this batch out first.
-    std::vector<GameObject*> batch;
-    batch.swap(constructed_);
-    for (GameObject* o : batch) o->constructing_ = false;
-    if (kind_ != Kind::Live) return;
-    std::vector<ObjectRef> refs;
-    refs.reserve(batch.size());
-    for (GameObject* o : batch) refs.push_back(o->ref());
-    for (const ObjectRef& r : refs) {
-        GameObject* o = r.get();
-        if (o && !o->destroyPending_) Create(*o);
+    // The lists are kept between batches (steady spawning allocates none); a nested batch finds
+    // them taken and makes its own.
+    std::vector<ObjectRef> refs = std::move(createRefs_);
+    refs.clear();
+    for (GameObject* o : constructed_) {
+        o->constructing_ = false;
+        refs.push_back(o->ref());
     }
+    constructed_.clear();
+    if (kind_ == Kind::Live) {
+        for (const ObjectRef& r : refs) {
+            GameObject* o = r.get();
+            if (o && !o->destroyPending_) Create(*o);
+        }
+    }
+    refs.clear();
+    // A level's build is one batch of every object: that room is not kept for the spawns after.
+    if (refs.capacity() > kListRoomKept) std::vector<ObjectRef>().swap(refs);
+    if (constructed_.capacity() > kListRoomKept && constructed_.empty()) std::vector<GameObject*>().swap(constructed_);
+    createRefs_ = std::move(refs);
 }
 
 void Scene::AbortConstruction() {
@@ -275,7 +286,8 @@ void Scene::OnTagChanged(GameObject& o, NameId oldTag) {
 void Scene::Destroy(GameObject* object) {
     if (!object || object->destroyPending_ || object->scene_ != this) return;
     ++structureVersion_;
-    std::vector<GameObject*> stack{object};
+    std::vector<GameObject*>& stack = markStack_;  // nothing below calls out, so one list does
+    stack.assign(1, object);
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
@@ -338,12 +350,26 @@ std::vector<GameObject*> Scene::FindWithTag(std::string_view tag) const {
 }
 
 GameObject* Scene::FindByName(std::string_view name) const {
+    const NameId id = Names::Find(name);
+    if (id == kNoName) return nullptr;  // never interned: no object has it
     for (GameObject* o : objects_)
-        if (o->activeInHierarchy_ && !o->destroyPending_ && o->name_ == name) return o;
+        if (o->activeInHierarchy_ && !o->destroyPending_ && o->name_ == id) return o;
     return nullptr;
 }
 
 std::vector<GameObject*> Scene::AllObjects() const { return objects_; }
+
+size_t Scene::tableBytes() const {
+    auto bytes = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
+    size_t n = bytes(objects_) + bytes(byClass_) + bytes(byTag_) + bytes(pendingStart_) + bytes(startBatch_) +
+               bytes(updates_) + bytes(fixedUpdates_) + bytes(destroyQueue_) + bytes(constructed_) + bytes(routines_) +
+               bytes(invokes_) + bytes(dueScratch_) + bytes(createRefs_) + bytes(markStack_) + bytes(doomedScratch_) +
+               bytes(queueScratch_) + bytes(compactBehaviours_) + bytes(compactObjects_) + bytes(compactInOrder_) +
+               bytes(compactAt_) + bytes(cloneMaps_.objs) + bytes(cloneMaps_.comps) + table_.memoryBytes();
+    for (const auto& list : byClass_) n += bytes(list);
+    for (const auto& list : byTag_) n += bytes(list);
+    return n;
+}
 
 // ---------------------------------------------------------------- messages
 
@@ -360,10 +386,10 @@ int Scene::SendMessage(GameObject* object, NameId message, const Value& arg) {
         ++answered;
         if (!m->invoke(*b, arg))
             log_.Error("message \"" + Names::Text(message) + "\" to " + b->descriptor_->name() + " on \"" +
-                       object->name_ + "\": it takes " + ArgKindName(m->arg) + ", not " + ArgKindName(KindOf(arg)));
+                       object->name() + "\": it takes " + ArgKindName(m->arg) + ", not " + ArgKindName(KindOf(arg)));
     }
     if (answered == 0)
-        log_.Error("message \"" + Names::Text(message) + "\" has no receiver on object \"" + object->name_ + "\"");
+        log_.Error("message \"" + Names::Text(message) + "\" has no receiver on object \"" + object->name() + "\"");
     return answered;
 }
 
@@ -492,6 +518,7 @@ void Scene::RunRoutines() {
 void Scene::RunStarts() {
     std::vector<Behaviour*>& batch = startBatch_;
     batch.swap(pendingStart_);
+    const size_t started = batch.size();
     for (Behaviour* b : batch) {
         if (b->dead_ || b->started_ || b->object_->destroyPending_) continue;
         if (!b->isActiveAndEnabled()) {
@@ -505,6 +532,17 @@ void Scene::RunStarts() {
         if (h.start) b->Start();
     }
     batch.clear();  // keeps its capacity, so steady frames do not allocate
+    // A level's first frame starts every behaviour of the level at once: these lists then hold
+    // room for all of them (two pointers per behaviour, for good). Once a frame starts far fewer,
+    // they go back to what is used.
+    for (std::vector<Behaviour*>* list : {&pendingStart_, &startBatch_}) {
+        if (list->capacity() > kListRoomKept && list->capacity() > 8 * std::max(list->size(), started)) {
+            std::vector<Behaviour*> fitted;
+            fitted.reserve(std::max({list->size(), started, size_t{64}}));
+            fitted.assign(list->begin(), list->end());
+            list->swap(fitted);
+        }
+    }
 }
 
 void Scene::RunPhysicsStep() {
@@ -574,9 +612,13 @@ void Scene::CollectSubtree(GameObject* o, std::vector<GameObject*>& out) {
 
 void Scene::ProcessDestroys() {
     if (destroyQueue_.empty()) return;
-    std::vector<GameObject*> doomed;
+    // Both lists are kept between frames; the hooks below may destroy more (the loop takes
+    // those too) or flush from inside (that call finds the lists taken and makes its own).
+    std::vector<GameObject*> doomed = std::move(doomedScratch_);
+    std::vector<GameObject*> queue = std::move(queueScratch_);
+    doomed.clear();
     while (!destroyQueue_.empty()) {
-        std::vector<GameObject*> queue;
+        queue.clear();
         queue.swap(destroyQueue_);
         const size_t first = doomed.size();
         for (GameObject* root : queue) CollectSubtree(root, doomed);
@@ -603,22 +645,95 @@ void Scene::ProcessDestroys() {
     }
     std::sort(doomed.begin(), doomed.end());
     doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
-    Compact();
+    Compact(doomed);
     for (GameObject* o : doomed) {
         table_.Release(o->slot_);
         delete o;
     }
+    doomed.clear();
+    queue.clear();
+    doomedScratch_ = std::move(doomed);
+    queueScratch_ = std::move(queue);
 }
 
-void Scene::Compact() {
+namespace {
+
+// Takes entries out of a list kept in ascending `key` order, finding each by binary search: a few
+// deaths in a list of twenty thousand cost a few probes and one move of the rest instead of a look
+// at every entry. `gone` holds (list, entry) pairs; an entry the search misses is looked for from
+// the front, so a list out of order costs time, never a stale pointer.
+template <class T, class Key>
+void EraseSorted(std::vector<T*>& list, const std::pair<uint32_t, T*>* gone, const std::pair<uint32_t, T*>* end,
+                 std::vector<size_t>& at, Key key) {
+    at.clear();
+    for (; gone != end; ++gone) {
+        T* x = gone->second;
+        auto it = std::lower_bound(list.begin(), list.end(), x, [&](const T* a, const T* b) { return key(a) < key(b); });
+        if (it == list.end() || *it != x) it = std::find(list.begin(), list.end(), x);
+        if (it != list.end()) at.push_back(static_cast<size_t>(it - list.begin()));
+    }
+    if (at.empty()) return;
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    size_t write = at[0];
+    for (size_t i = 0; i < at.size(); ++i) {
+        const size_t next = i + 1 < at.size() ? at[i + 1] : list.size();
+        for (size_t r = at[i] + 1; r < next; ++r) list[write++] = list[r];
+    }
+    list.resize(write);
+}
+
+// Calls fn(list, first, end) for each run of pairs with the same list number (the pairs sorted).
+template <class T, class F>
+void ForEachRun(const std::vector<std::pair<uint32_t, T*>>& pairs, F&& fn) {
+    for (size_t i = 0; i < pairs.size();) {
+        size_t j = i;
+        while (j < pairs.size() && pairs[j].first == pairs[i].first) ++j;
+        fn(pairs[i].first, pairs.data() + i, pairs.data() + j);
+        i = j;
+    }
+}
+
+}  // namespace
+
+void Scene::Compact(const std::vector<GameObject*>& doomed) {
+    auto deadO = [](const GameObject* o) { return o->destroyPending_; };
     auto deadB = [](const Behaviour* b) { return b->dead_; };
-    for (auto& list : byClass_) list.erase(std::remove_if(list.begin(), list.end(), deadB), list.end());
+    if (doomed.size() * 16 > objects_.size()) {
+        // Many go at once (a level unloads): one sweep over every list.
+        for (auto& list : byClass_) list.erase(std::remove_if(list.begin(), list.end(), deadB), list.end());
+        for (auto& list : byTag_) list.erase(std::remove_if(list.begin(), list.end(), deadO), list.end());
+        objects_.erase(std::remove_if(objects_.begin(), objects_.end(), deadO), objects_.end());
+    } else {
+        // A few go: the lists by class, by tag and in creation order are sorted by creation
+        // (serial or id), so they are mended where the doomed entries sit.
+        auto serial = [](const Behaviour* b) { return b->serial_; };
+        auto id = [](const GameObject* o) { return o->id_; };
+        compactBehaviours_.clear();
+        compactObjects_.clear();
+        compactInOrder_.clear();
+        for (GameObject* o : doomed) {
+            compactObjects_.emplace_back(o->tag_, o);
+            compactInOrder_.emplace_back(0, o);
+            for (const auto& c : o->components_) compactBehaviours_.emplace_back(c->descriptor_->index(), c.get());
+        }
+        std::sort(compactBehaviours_.begin(), compactBehaviours_.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : a.second->serial_ < b.second->serial_;
+        });
+        auto byId = [](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : a.second->id_ < b.second->id_; };
+        std::sort(compactObjects_.begin(), compactObjects_.end(), byId);
+        std::sort(compactInOrder_.begin(), compactInOrder_.end(), byId);
+        ForEachRun(compactBehaviours_, [&](uint32_t cls, const auto* first, const auto* end) {
+            if (cls < byClass_.size()) EraseSorted(byClass_[cls], first, end, compactAt_, serial);
+        });
+        ForEachRun(compactObjects_, [&](uint32_t tag, const auto* first, const auto* end) {
+            if (tag < byTag_.size()) EraseSorted(byTag_[tag], first, end, compactAt_, id);
+        });
+        EraseSorted(objects_, compactInOrder_.data(), compactInOrder_.data() + compactInOrder_.size(), compactAt_, id);
+    }
     updates_.erase(std::remove_if(updates_.begin(), updates_.end(), deadB), updates_.end());
     fixedUpdates_.erase(std::remove_if(fixedUpdates_.begin(), fixedUpdates_.end(), deadB), fixedUpdates_.end());
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), deadB), pendingStart_.end());
-    auto deadO = [](const GameObject* o) { return o->destroyPending_; };
-    for (auto& list : byTag_) list.erase(std::remove_if(list.begin(), list.end(), deadO), list.end());
-    objects_.erase(std::remove_if(objects_.begin(), objects_.end(), deadO), objects_.end());
     constructed_.erase(std::remove_if(constructed_.begin(), constructed_.end(), deadO), constructed_.end());
     for (RoutineEntry& r : routines_)
         if (r.owner->dead_) r.dead = true;

@@ -47,7 +47,7 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     // ---- objects ----
-    GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+    GameObject* CreateObject(std::string_view name, GameObject* parent = nullptr);
     // A copy of the template's tree at its own position and rotation (or the given ones).
     // References inside the tree point at the copy. Creation hooks run before it returns.
     GameObject* Instantiate(const TemplateRef& t, GameObject* parent = nullptr);
@@ -106,6 +106,11 @@ public:
     // Every live object in creation order (including inactive and template-scene ones).
     std::vector<GameObject*> AllObjects() const;
     size_t objectCount() const { return objects_.size(); }
+    // The slots behind this scene's object handles.
+    const ObjectTable& objectTable() const { return table_; }
+    // Heap held by the scene's own per-object lists (creation order, by tag, by class, the
+    // frame's hook lists, the handle slots), by capacity: what the objects cost beyond themselves.
+    size_t tableBytes() const;
 
     // ---- messages and calls ----
     // Calls every behaviour of the object that registered the name; a receiver is required,
@@ -154,8 +159,14 @@ public:
     bool quitRequested() const { return quitRequested_; }
 
     // ---- systems ----
+    // Components ask for their system many thousand times a frame: a system is found by the type
+    // it was added as, comparing one word per system; only a lookup by another type (a base
+    // class) walks the systems with a cast.
     template <class T>
     T* system() const {
+        const void* key = &SystemKey<T>::key;
+        for (const SystemEntry& e : systemKeys_)
+            if (e.key == key) return static_cast<T*>(e.system);
         for (const auto& s : systems_)
             if (auto* t = dynamic_cast<T*>(s.get())) return t;
         return nullptr;
@@ -164,6 +175,7 @@ public:
     T* AddSystem(std::unique_ptr<T> s) {
         T* raw = s.get();
         systems_.push_back(std::move(s));
+        systemKeys_.push_back({&SystemKey<T>::key, raw});
         return raw;
     }
 
@@ -202,7 +214,8 @@ private:
         bool dead;
     };
 
-    GameObject* NewObject(std::string name, GameObject* parent);
+    GameObject* NewObject(NameId name, GameObject* parent);
+    GameObject* CopyTree(const GameObject& original, GameObject* parent);  // inside a construction scope
     GameObject* CloneTree(const GameObject& src, GameObject* parent, std::vector<std::pair<const GameObject*, GameObject*>>& objs,
                           std::vector<std::pair<const Behaviour*, Behaviour*>>& comps);
     void Register(Behaviour& b);
@@ -218,7 +231,7 @@ private:
     void ProcessDestroys();
     void CollectSubtree(GameObject* o, std::vector<GameObject*>& out);
     void DestroyEverything();
-    void Compact();
+    void Compact(const std::vector<GameObject*>& doomed);
 
     Kind kind_;
     std::unique_ptr<Scene> templates_;
@@ -237,6 +250,20 @@ private:
     std::vector<GameObject*> destroyQueue_;
     std::vector<GameObject*> constructed_;
     int constructionDepth_ = 0;
+    // Working lists kept between uses, so that steady frames allocate none of them.
+    struct CloneMaps {
+        std::vector<std::pair<const GameObject*, GameObject*>> objs;
+        std::vector<std::pair<const Behaviour*, Behaviour*>> comps;
+    };
+    CloneMaps cloneMaps_;
+    std::vector<ObjectRef> createRefs_;
+    std::vector<GameObject*> markStack_;
+    std::vector<GameObject*> doomedScratch_;
+    std::vector<GameObject*> queueScratch_;
+    std::vector<std::pair<uint32_t, Behaviour*>> compactBehaviours_;  // (class, behaviour) that go
+    std::vector<std::pair<uint32_t, GameObject*>> compactObjects_;    // (tag, object) that go
+    std::vector<std::pair<uint32_t, GameObject*>> compactInOrder_;    // (0, object) that go
+    std::vector<size_t> compactAt_;
 
     std::vector<RoutineEntry> routines_;
     RoutineId nextRoutineId_ = 1;
@@ -245,6 +272,16 @@ private:
     std::vector<InvokeEntry> dueScratch_;
 
     std::vector<std::unique_ptr<SceneSystem>> systems_;
+    // One address per C++ type, the same in every file that names the type.
+    template <class T>
+    struct SystemKey {
+        static inline const char key = 0;
+    };
+    struct SystemEntry {
+        const void* key;
+        SceneSystem* system;
+    };
+    std::vector<SystemEntry> systemKeys_;  // as added, in the order of systems_
     Time time_;
     double physicsAccumulator_ = 0.0;
     Random random_;
