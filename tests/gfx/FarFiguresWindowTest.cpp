@@ -54,14 +54,15 @@ TEST_F(FarFiguresWindow, DrawCallsStayTheSameFromAThousandFiguresToTwentyThousan
         int quality;
         bool pictures;  // any far figure drawn as a picture
     };
-    // High draws every figure in full, through the same batches as the near figures here.
+    // High draws every figure in full, through the same batches as the near figures here. Every
+    // run has the same seed: another city shows other materials, and so other batches.
     for (const Case c : {Case{0, true}, Case{1, true}}) {
         SCOPED_TRACE("quality " + std::to_string(c.quality));
         BenchLine lines[2];
         const int counts[2] = {1000, 20000};
         for (int i = 0; i < 2; ++i) {
             const ls::test::GameRun run =
-                Run("--bench-figures " + std::to_string(counts[i]) + " --quality " + std::to_string(c.quality) + " --frames 34 --size 480x270");
+                Run("--bench-figures " + std::to_string(counts[i]) + " --quality " + std::to_string(c.quality) + " --seed 3 --frames 34 --size 480x270");
             ASSERT_EQ(run.status, 0) << run.output;
             EXPECT_EQ(run.output.find("error:"), std::string::npos) << run.output;
             lines[i] = Parse(run.output);
