@@ -370,7 +370,8 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                 const Entry& e = entries_[slot];
                 Handle& h = handles_[slot];
                 h.destroyed = e.object->destroyed();
-                h.listens = !Receivers(slot).empty();
+                Receivers(slot);
+                h.hooks = e.hooks;
                 // Excluded layers keep pairs from being candidates at all, so a changed layer or
                 // mask has the pairs found again.
                 const Masks now = MasksOf(e);
@@ -381,7 +382,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                     c.layerBit = masks_[slot].layerBit;
                     c.exclude = masks_[slot].exclude;
                     c.destroyed = h.destroyed;
-                    c.listens = h.listens;
+                    c.hooks = h.hooks;
                 }
                 stepFlags_[i] = static_cast<uint8_t>((e.trigger != e.collider->isTrigger ? 1 : 0) |
                                                      (e.object->transformVersion() != e.version ? 2 : 0) |
@@ -530,7 +531,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                 f.begin = first;
                 f.count = count;
                 f.eventBegin = static_cast<uint32_t>(events.size());
-                Prepare(q.slot, q.gen, q.trigger, self.destroyed, self.listens, static_cast<uint32_t>(r), first, count,
+                Prepare(q.slot, q.gen, q.trigger, self.destroyed, self.hooks, static_cast<uint32_t>(r), first, count,
                         touches.data(), events);
                 f.eventCount = static_cast<uint32_t>(events.size()) - f.eventBegin;
                 uint32_t heard = 0;
@@ -632,7 +633,7 @@ void PhysicsWorld::FindPairs() {
             c.moving = e.moving;
             c.collider = e.collider;
             c.destroyed = handles_[slot].destroyed;
-            c.listens = handles_[slot].listens;
+            c.hooks = handles_[slot].hooks;
         }
     });
     std::fill(askerOf_.begin(), askerOf_.end(), kNoPlace);
@@ -695,7 +696,7 @@ bool PhysicsWorld::MendPairs() {
         c.moving = true;
         c.collider = e.collider;
         c.destroyed = h.destroyed;
-        c.listens = h.listens;
+        c.hooks = h.hooks;
         place_[slot] = place;
         const Vec3 grow(kMargin);
         fat_[slot] = {e.shape.aabbMin - grow, e.shape.aabbMax + grow};
@@ -878,14 +879,14 @@ void PhysicsWorld::Test(uint32_t place, const Span& candidates, std::vector<Cont
         }
         if (touch) {
             out.push_back({o.serial, o.slot, o.gen});
-            touches.push_back({o.collider, o.listens});
+            touches.push_back({o.collider, o.hooks});
         }
     }
 }
 
 // The step's reports for one query, from its contacts of the last step and of this one, both
 // by serial: a trigger hears exits, enters and stays, a solid only the pairs that began.
-void PhysicsWorld::Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destroyed, bool listens, uint32_t run,
+void PhysicsWorld::Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destroyed, uint8_t hooks, uint32_t run,
                            uint32_t first, uint32_t count, const Touch* touches, std::vector<Pending>& events) {
     Memory& m = memory_[slot];
     const Contact* prev = nullptr;
@@ -898,16 +899,18 @@ void PhysicsWorld::Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destr
     // A destroyed collider's reports would not be delivered anyway.
     if (destroyed) return;
     const Contact* cur = runs_[run].data() + first;
-    const uint8_t self = listens ? kSelfHears : 0;
     // A contact of the last step may be gone; one of this step was just found valid.
     auto exit = [&](const Contact& o) {
         const Handle& h = handles_[o.slot];
         const bool valid = h.live && h.gen == o.gen && !h.destroyed;
         events.push_back({h.collider, o.slot, o.gen, Event::Exit,
-                          static_cast<uint8_t>(self | (valid ? kOtherValid : 0) | (valid && h.listens ? kOtherHears : 0))});
+                          static_cast<uint8_t>((hooks & kHearsExit ? kSelfHears : 0) | (valid ? kOtherValid : 0) |
+                                               (valid && (h.hooks & kHearsExit) ? kOtherHears : 0))});
     };
     auto add = [&](const Contact& o, const Touch& t, Event ev) {
-        events.push_back({t.collider, o.slot, o.gen, ev, static_cast<uint8_t>(self | kOtherValid | (t.listens ? kOtherHears : 0))});
+        const uint8_t bit = HookFor(ev, trigger);
+        events.push_back({t.collider, o.slot, o.gen, ev,
+                          static_cast<uint8_t>((hooks & bit ? kSelfHears : 0) | kOtherValid | (t.hooks & bit ? kOtherHears : 0))});
     };
     size_t i = 0, j = 0;
     while (i < nprev || j < count) {
@@ -982,9 +985,13 @@ const std::vector<Behaviour*>& PhysicsWorld::Receivers(uint32_t slot) {
     const auto& comps = e.object->components();
     if (e.receiversFor != comps.size()) {
         e.receivers.clear();
+        e.hooks = 0;
         for (const auto& b : comps) {
             const HookMask& h = b->descriptor().hooks();
-            if (h.triggerEnter || h.triggerStay || h.triggerExit || h.collisionEnter) e.receivers.push_back(b.get());
+            const uint8_t has = static_cast<uint8_t>((h.triggerEnter ? kHearsEnter : 0) | (h.triggerStay ? kHearsStay : 0) |
+                                                     (h.triggerExit ? kHearsExit : 0) | (h.collisionEnter ? kHearsCollision : 0));
+            if (has) e.receivers.push_back(b.get());
+            e.hooks |= has;
         }
         e.receiversFor = comps.size();
     }
@@ -1036,7 +1043,7 @@ void PhysicsWorld::SendTrigger(Event ev, uint32_t self, const Pending& other, ui
 }
 
 void PhysicsWorld::SendCollision(uint32_t self, uint32_t other, const Vec3& point) {
-    if (HandlesCurrent() && !handles_[self].listens) return;
+    if (HandlesCurrent() && !(handles_[self].hooks & kHearsCollision)) return;
     const Contact selfKey{0, self, handles_[self].gen};
     const Contact otherKey{0, other, handles_[other].gen};
     const size_t n = Receivers(self).size();
