@@ -285,14 +285,18 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, std::
         }
         probes.swap(probeSorted_);
         // probeStart_[c] is now where key c ends: layer l's probes end where its last cell does.
-        for (size_t l = 0; l < layers; ++l) {
-            const uint32_t first = l == 0 ? 0u : probeStart_[l * cells - 1];
-            const uint32_t last = probeStart_[(l + 1) * cells - 1];
-            items_.clear();
-            for (uint32_t i = first; i < last; ++i) items_.push_back({i, boxSorted_[i].min, boxSorted_[i].max});
-            grids[l].layerBit = layerBits_[l];
-            grids[l].grid.Build(items_, cellSize_);
-        }
+        // The layers' grids are apart, so they are built side by side.
+        pool_.ParallelFor(layers, 1, [&](size_t begin, size_t end) {
+            for (size_t l = begin; l < end; ++l) {
+                const uint32_t first = l == 0 ? 0u : probeStart_[l * cells - 1];
+                const uint32_t last = probeStart_[(l + 1) * cells - 1];
+                std::vector<UniformGrid::Item>& items = grids[l].grid.items();
+                items.clear();
+                for (uint32_t i = first; i < last; ++i) items.push_back({i, boxSorted_[i].min, boxSorted_[i].max});
+                grids[l].layerBit = layerBits_[l];
+                grids[l].grid.Build(cellSize_);
+            }
+        });
     }
     if (moving && refit) {
         layout_ = {};
@@ -513,51 +517,58 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                 const Asker& q = askers_[i];
                 if (q.dead) continue;
                 const Core& self = near_[q.place];
-                // The tests against static shapes read the query's full shape, far away by slot.
-                if (i + 2 < last) {
-                    const uint32_t ahead = askers_[i + 2].slot;
-                    const WorldShape& shape = entries_[ahead].shape;
-                    __builtin_prefetch(&shape);
-                    __builtin_prefetch(&shape.aabbMax);
-                    // So is where its last contacts are, which Prepare reads first.
-                    __builtin_prefetch(&memory_[ahead]);
-                }
+                // Where its last contacts are, which Prepare reads first, lies far away by slot.
+                // (The usual tests read only the records; a query of another form reads its full
+                // shape too, seldom enough not to be fetched ahead.)
+                if (i + 2 < last) __builtin_prefetch(&memory_[askers_[i + 2].slot]);
                 const uint32_t first = static_cast<uint32_t>(out.size());
                 touches.clear();
                 if (!self.destroyed) Test(q.place, candidates_[i], out, touches);
                 const uint32_t count = static_cast<uint32_t>(out.size()) - first;
-                Found& f = found_[q.index];
-                f.run = static_cast<uint32_t>(r);
-                f.begin = first;
-                f.count = count;
-                f.eventBegin = static_cast<uint32_t>(events.size());
+                const uint32_t eventBegin = static_cast<uint32_t>(events.size());
                 Prepare(q.slot, q.gen, q.trigger, self.destroyed, self.hooks, static_cast<uint32_t>(r), first, count,
                         touches.data(), events);
-                f.eventCount = static_cast<uint32_t>(events.size()) - f.eventBegin;
                 uint32_t heard = 0;
-                for (size_t k = f.eventBegin; k < events.size(); ++k) heard += Heard(events[k]) ? 1u : 0u;
-                f.heard = heard;
+                for (size_t k = eventBegin; k < events.size(); ++k) heard += Heard(events[k]) ? 1u : 0u;
+                // Written once, never read back here: found_ goes by creation order, far from
+                // the cell order this loop runs in.
+                found_[q.index] = {static_cast<uint32_t>(r), first, count, eventBegin,
+                                   static_cast<uint32_t>(events.size()) - eventBegin, heard};
             }
         }
     });
     // Receivers may create, destroy and move anything, so everything below re-checks handles;
     // as long as none of them destroyed an object or added a behaviour, the snapshot answers
     // for the objects.
+    // The queries' reports lie in the cell order, scattered against the creation order they
+    // are delivered in: the query threads copy them into that order first, so that the one
+    // thread that delivers them reads one stream. Found::eventBegin points into it from here on.
+    const size_t nq = queries_.size();
+    eventAt_.resize(nq);
+    uint32_t total = 0;
+    for (size_t i = 0; i < nq; ++i) {
+        eventAt_[i] = total;
+        total += found_[i].eventCount;
+    }
+    ordered_.resize(total);
+    pool_.ParallelFor(nq, 1024, [this](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            Found& f = found_[i];
+            const Pending* from = runEvents_[f.run].data() + f.eventBegin;
+            std::copy(from, from + f.eventCount, ordered_.begin() + eventAt_[i]);
+            f.eventBegin = eventAt_[i];
+        }
+    });
     handlesTaken_ = true;
     stepScene_ = &scene;
     handlesVersion_ = scene.structureVersion();
     dispatching_.assign(queries_.begin(), queries_.end());
-    const size_t nq = dispatching_.size();
-    // The queries' reports lie in the cell order, scattered against the creation order they
-    // are delivered in: fetch what the next ones read while this one's receivers run.
+    // Fetch what the next queries read while this one's receivers run.
     constexpr size_t kAhead = 8, kNear = 3;
     for (size_t i = 0; i < nq; ++i) {
         if (i + kAhead < nq) {
             const Found& a = found_[i + kAhead];
-            if (a.heard != 0) {
-                __builtin_prefetch(runEvents_[a.run].data() + a.eventBegin);
-                __builtin_prefetch(&entries_[dispatching_[i + kAhead].slot].receivers);
-            }
+            if (a.heard != 0) __builtin_prefetch(&entries_[dispatching_[i + kAhead].slot].receivers);
             __builtin_prefetch(&handles_[dispatching_[i + kAhead].slot]);
         }
         if (i + kNear < nq && found_[i + kNear].heard != 0) {
@@ -932,7 +943,7 @@ void PhysicsWorld::Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destr
 
 void PhysicsWorld::Deliver(const Contact& q, const Found& found) {
     // Nothing but the step writes the event lists, so this stays put while receivers run.
-    const Pending* events = runEvents_[found.run].data() + found.eventBegin;
+    const Pending* events = ordered_.data() + found.eventBegin;
     const bool trigger = handles_[q.slot].trigger;
     size_t k = 0;
     if (trigger) {
@@ -1175,7 +1186,7 @@ size_t PhysicsWorld::memoryBytes() const {
          Bytes(stepFlags_) + Bytes(rebuild_) + Bytes(rebuildSorted_) + Bytes(bucketKeys_) + Bytes(bucketStart_) +
          Bytes(queries_) + Bytes(queryKeys_) + Bytes(queryStart_) + Bytes(askers_) + Bytes(runs_) + Bytes(prevRuns_) +
          Bytes(runEvents_) + Bytes(memory_) + Bytes(askerOf_) + Bytes(refresh_) + Bytes(joined_) + Bytes(remasked_) +
-         Bytes(newcomers_) + Bytes(scratch_) + Bytes(found_) + Bytes(dispatching_) + Bytes(items_);
+         Bytes(newcomers_) + Bytes(scratch_) + Bytes(found_) + Bytes(dispatching_) + Bytes(items_) + Bytes(eventAt_) + Bytes(ordered_);
     for (const RunScratch& r : scratch_) n += Bytes(r.touches) + Bytes(r.contacts) + Bytes(r.merged) + Bytes(r.nearby);
     return n;
 }

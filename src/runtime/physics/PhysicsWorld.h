@@ -219,6 +219,7 @@ private:
     // with whether anyone at either end has a hook for it, so the serial part only delivers.
     struct Found {
         uint32_t run, begin, count;
+        // eventBegin: in runEvents_[run] as the run wrote them, then in ordered_ for delivery.
         uint32_t eventBegin, eventCount, heard;  // heard: events someone listens to
     };
     enum class Event : uint8_t { Enter, Stay, Exit };
@@ -372,6 +373,9 @@ private:
     std::vector<RunScratch> scratch_;
     uint64_t pairSearches_ = 0;
     std::vector<Found> found_;  // by index in queries_
+    // Every query's reports of the step, in creation order, for delivery; where each query's begin.
+    std::vector<Pending> ordered_;
+    std::vector<uint32_t> eventAt_;
     std::vector<Contact> dispatching_;
     std::vector<UniformGrid::Item> items_;
 };
