@@ -507,7 +507,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
         for (size_t r = begin; r < end; ++r) {
             std::vector<Touch>& touches = scratch_[r].touches;
             std::vector<Contact>& out = runs_[r];
-            std::vector<Pending>& events = runEvents_[r];
+            std::vector<Prepared>& events = runEvents_[r];
             out.clear();
             events.clear();
             const size_t last = std::min(askers_.size(), (r + 1) * kRunLength);
@@ -554,8 +554,12 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     pool_.ParallelFor(nq, 1024, [this](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             Found& f = found_[i];
-            const Pending* from = runEvents_[f.run].data() + f.eventBegin;
-            std::copy(from, from + f.eventCount, ordered_.begin() + eventAt_[i]);
+            const Prepared* from = runEvents_[f.run].data() + f.eventBegin;
+            Pending* to = ordered_.data() + eventAt_[i];
+            // The other collider is the one its slot holds: a contact found this step is live, and
+            // an exit's record is checked by slot and generation before anyone is told of it.
+            for (uint32_t k = 0; k < f.eventCount; ++k)
+                to[k] = {handles_[from[k].slot].collider, from[k].slot, from[k].gen, from[k].event, from[k].snapshot};
             f.eventBegin = eventAt_[i];
         }
     });
@@ -642,7 +646,6 @@ void PhysicsWorld::FindPairs() {
             c.slot = slot;
             c.gen = e.gen;
             c.moving = e.moving;
-            c.collider = e.collider;
             c.destroyed = handles_[slot].destroyed;
             c.hooks = handles_[slot].hooks;
         }
@@ -705,7 +708,6 @@ bool PhysicsWorld::MendPairs() {
         c.slot = slot;
         c.gen = e.gen;
         c.moving = true;
-        c.collider = e.collider;
         c.destroyed = h.destroyed;
         c.hooks = h.hooks;
         place_[slot] = place;
@@ -890,7 +892,7 @@ void PhysicsWorld::Test(uint32_t place, const Span& candidates, std::vector<Cont
         }
         if (touch) {
             out.push_back({o.serial, o.slot, o.gen});
-            touches.push_back({o.collider, o.hooks});
+            touches.push_back({o.hooks});
         }
     }
 }
@@ -898,7 +900,7 @@ void PhysicsWorld::Test(uint32_t place, const Span& candidates, std::vector<Cont
 // The step's reports for one query, from its contacts of the last step and of this one, both
 // by serial: a trigger hears exits, enters and stays, a solid only the pairs that began.
 void PhysicsWorld::Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destroyed, uint8_t hooks, uint32_t run,
-                           uint32_t first, uint32_t count, const Touch* touches, std::vector<Pending>& events) {
+                           uint32_t first, uint32_t count, const Touch* touches, std::vector<Prepared>& events) {
     Memory& m = memory_[slot];
     const Contact* prev = nullptr;
     size_t nprev = 0;
@@ -914,13 +916,13 @@ void PhysicsWorld::Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destr
     auto exit = [&](const Contact& o) {
         const Handle& h = handles_[o.slot];
         const bool valid = h.live && h.gen == o.gen && !h.destroyed;
-        events.push_back({h.collider, o.slot, o.gen, Event::Exit,
+        events.push_back({o.slot, o.gen, Event::Exit,
                           static_cast<uint8_t>((hooks & kHearsExit ? kSelfHears : 0) | (valid ? kOtherValid : 0) |
                                                (valid && (h.hooks & kHearsExit) ? kOtherHears : 0))});
     };
     auto add = [&](const Contact& o, const Touch& t, Event ev) {
         const uint8_t bit = HookFor(ev, trigger);
-        events.push_back({t.collider, o.slot, o.gen, ev,
+        events.push_back({o.slot, o.gen, ev,
                           static_cast<uint8_t>((hooks & bit ? kSelfHears : 0) | kOtherValid | (t.hooks & bit ? kOtherHears : 0))});
     };
     size_t i = 0, j = 0;

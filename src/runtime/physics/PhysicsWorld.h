@@ -204,12 +204,10 @@ private:
         Form form;
         bool moving, destroyed;
         uint8_t hooks;  // as the object's Handle has them
-        Collider* collider;
     };
     static_assert(sizeof(Core) == 64);
     // What the reports need of each contact a query found, beside its contacts.
     struct Touch {
-        Collider* collider;
         uint8_t hooks;
     };
     void SetShape(Core& c, const Entry& e) const;
@@ -223,11 +221,18 @@ private:
         uint32_t eventBegin, eventCount, heard;  // heard: events someone listens to
     };
     enum class Event : uint8_t { Enter, Stay, Exit };
+    // A report as its run prepares it: the other collider by slot and generation.
+    struct Prepared {
+        uint32_t slot, gen;
+        Event event;
+        uint8_t snapshot;  // kSelfHears | kOtherHears | kOtherValid, as the step's snapshot says
+    };
+    // The same, laid out for delivery, with the other collider itself.
     struct Pending {
         Collider* collider;  // the other collider, with its slot and generation
         uint32_t slot, gen;
         Event event;
-        uint8_t snapshot;  // kSelfHears | kOtherHears | kOtherValid, as the step's snapshot says
+        uint8_t snapshot;
     };
     static constexpr uint8_t kSelfHears = 1, kOtherHears = 2, kOtherValid = 4;
     // The contact hooks an object's behaviours have: a report nobody has the hook for is not
@@ -239,7 +244,7 @@ private:
         return ev == Event::Enter ? kHearsEnter : ev == Event::Stay ? kHearsStay : kHearsExit;
     }
     // Whether delivering it while the snapshot holds would reach anyone.
-    static bool Heard(const Pending& p) {
+    static bool Heard(const auto& p) {
         return (p.snapshot & kOtherValid) && (p.snapshot & (kSelfHears | kOtherHears));
     }
     // Where a collider's contacts of the last step are: in prevRuns_, which were the last step's
@@ -279,7 +284,7 @@ private:
     void FindPairs();
     void Test(uint32_t place, const Span& candidates, std::vector<Contact>& out, std::vector<Touch>& touches);
     void Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destroyed, uint8_t hooks, uint32_t run, uint32_t first,
-                 uint32_t count, const Touch* touches, std::vector<Pending>& events);
+                 uint32_t count, const Touch* touches, std::vector<Prepared>& events);
     void Deliver(const Contact& q, const Found& found);
     // hears: kSelfHears | kOtherHears, which count only while the snapshot holds.
     // selfFrom, selfCount: a report that was being delivered while the snapshot held goes on
@@ -345,7 +350,7 @@ private:
     std::vector<uint32_t> queryKeys_, queryStart_;
     std::vector<Asker> askers_;  // the queries by grid cell, while the pairs stand
     std::vector<std::vector<Contact>> runs_, prevRuns_;
-    std::vector<std::vector<Pending>> runEvents_;
+    std::vector<std::vector<Prepared>> runEvents_;
     std::vector<Memory> memory_;  // by slot
     // While the pairs stand: by slot, the query's index in askers_ (kNoPlace for none) and what
     // the next step must mend for it; the moving colliders that joined since; whether moving
