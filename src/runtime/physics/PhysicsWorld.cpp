@@ -47,6 +47,7 @@ void PhysicsWorld::Add(Collider& c) {
         slot = static_cast<uint32_t>(entries_.size());
         entries_.emplace_back();
         handles_.emplace_back();
+        colliderOf_.emplace_back(nullptr);
         masks_.emplace_back();
         memory_.emplace_back();
         place_.emplace_back(kNoPlace);
@@ -67,6 +68,7 @@ void PhysicsWorld::Add(Collider& c) {
     c.BuildWorldShape(e.shape);
     e.version = e.object->transformVersion();
     handles_[slot] = {e.object, &c, e.gen, true, false, false, e.trigger || e.moving, e.moving, e.trigger};
+    colliderOf_[slot] = &c;
     masks_[slot] = MasksOf(e);
     place_[slot] = askerOf_[slot] = kNoPlace;
     refresh_[slot] = 0;
@@ -102,6 +104,7 @@ void PhysicsWorld::Remove(Collider& c) {
     e.live = false;
     ++e.gen;
     handles_[slot] = {nullptr, nullptr, e.gen, false, false, false, false, false, false};
+    colliderOf_[slot] = nullptr;
     handlesTaken_ = false;
     e.collider = nullptr;
     e.object = nullptr;
@@ -559,7 +562,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
             // The other collider is the one its slot holds: a contact found this step is live, and
             // an exit's record is checked by slot and generation before anyone is told of it.
             for (uint32_t k = 0; k < f.eventCount; ++k)
-                to[k] = {handles_[from[k].slot].collider, from[k].slot, from[k].gen, from[k].event, from[k].snapshot};
+                to[k] = {colliderOf_[from[k].slot], from[k].slot, from[k].gen, from[k].event, from[k].snapshot};
             f.eventBegin = eventAt_[i];
         }
     });
@@ -568,7 +571,8 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     handlesVersion_ = scene.structureVersion();
     dispatching_.assign(queries_.begin(), queries_.end());
     // Fetch what the next queries read while this one's receivers run.
-    constexpr size_t kAhead = 8, kNear = 3;
+    // A query's reports now take little longer than a fetch from memory, so this looks far ahead.
+    constexpr size_t kAhead = 16, kNear = 8;
     for (size_t i = 0; i < nq; ++i) {
         if (i + kAhead < nq) {
             const Found& a = found_[i + kAhead];
@@ -579,7 +583,10 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
             const uint32_t slot = dispatching_[i + kNear].slot;
             const std::vector<Behaviour*>& r = entries_[slot].receivers;
             if (!r.empty()) __builtin_prefetch(r.front());
-            __builtin_prefetch(handles_[slot].object);
+            // The receivers check the object's flags, which lie past its first cache line.
+            const char* object = reinterpret_cast<const char*>(handles_[slot].object);
+            __builtin_prefetch(object);
+            __builtin_prefetch(object + 64);
         }
         const Contact& q = dispatching_[i];
         const Found& f = found_[i];
@@ -1175,7 +1182,7 @@ size_t Bytes(const std::vector<std::vector<T>>& v) {
 }  // namespace
 
 size_t PhysicsWorld::memoryBytes() const {
-    size_t n = Bytes(entries_) + Bytes(handles_) + Bytes(masks_) + Bytes(freeSlots_) + Bytes(order_);
+    size_t n = Bytes(entries_) + Bytes(handles_) + Bytes(colliderOf_) + Bytes(masks_) + Bytes(freeSlots_) + Bytes(order_);
     for (const Entry& e : entries_) n += Bytes(e.receivers);
     for (const auto* grids : {&solidGrids_, &staticGrids_}) {
         n += Bytes(*grids);

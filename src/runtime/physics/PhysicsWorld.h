@@ -299,6 +299,8 @@ private:
 
     std::vector<Entry> entries_;
     std::vector<Handle> handles_;  // by slot, kept with entries_
+    // By slot, as handles_ have them: small enough to stay in cache while the reports are laid out.
+    std::vector<Collider*> colliderOf_;
     // By slot: the bit of the object's layer and the collider's excludeLayers, taken each step.
     struct Masks {
         uint32_t layerBit = 0, exclude = 0;
