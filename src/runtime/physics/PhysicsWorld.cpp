@@ -544,28 +544,28 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     // as long as none of them destroyed an object or added a behaviour, the snapshot answers
     // for the objects.
     // The queries' reports lie in the cell order, scattered against the creation order they
-    // are delivered in: the query threads copy them into that order first, so that the one
-    // thread that delivers them reads one stream. Found::eventBegin points into it from here on.
+    // are delivered in. With query threads to spare, they copy them into that order first, so
+    // that the one thread that delivers them reads one stream (Found::eventBegin points into it
+    // from here on); alone, the delivering thread fetches them ahead itself, which costs less.
     const size_t nq = queries_.size();
-    eventAt_.resize(nq);
-    uint32_t total = 0;
-    for (size_t i = 0; i < nq; ++i) {
-        eventAt_[i] = total;
-        total += found_[i].eventCount;
-    }
-    ordered_.resize(total);
-    pool_.ParallelFor(nq, 1024, [this](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            Found& f = found_[i];
-            const Prepared* from = runEvents_[f.run].data() + f.eventBegin;
-            Pending* to = ordered_.data() + eventAt_[i];
-            // The other collider is the one its slot holds: a contact found this step is live, and
-            // an exit's record is checked by slot and generation before anyone is told of it.
-            for (uint32_t k = 0; k < f.eventCount; ++k)
-                to[k] = {colliderOf_[from[k].slot], from[k].slot, from[k].gen, from[k].event, from[k].snapshot};
-            f.eventBegin = eventAt_[i];
+    gathered_ = pool_.threadCount() > 1;
+    if (gathered_) {
+        eventAt_.resize(nq);
+        uint32_t total = 0;
+        for (size_t i = 0; i < nq; ++i) {
+            eventAt_[i] = total;
+            total += found_[i].eventCount;
         }
-    });
+        ordered_.resize(total);
+        pool_.ParallelFor(nq, 1024, [this](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                Found& f = found_[i];
+                const Prepared* from = runEvents_[f.run].data() + f.eventBegin;
+                std::copy(from, from + f.eventCount, ordered_.begin() + eventAt_[i]);
+                f.eventBegin = eventAt_[i];
+            }
+        });
+    }
     handlesTaken_ = true;
     stepScene_ = &scene;
     handlesVersion_ = scene.structureVersion();
@@ -576,7 +576,10 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     for (size_t i = 0; i < nq; ++i) {
         if (i + kAhead < nq) {
             const Found& a = found_[i + kAhead];
-            if (a.heard != 0) __builtin_prefetch(&entries_[dispatching_[i + kAhead].slot].receivers);
+            if (a.heard != 0) {
+                if (!gathered_) __builtin_prefetch(runEvents_[a.run].data() + a.eventBegin);
+                __builtin_prefetch(&entries_[dispatching_[i + kAhead].slot].receivers);
+            }
             __builtin_prefetch(&handles_[dispatching_[i + kAhead].slot]);
         }
         if (i + kNear < nq && found_[i + kNear].heard != 0) {
@@ -952,7 +955,11 @@ void PhysicsWorld::Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destr
 
 void PhysicsWorld::Deliver(const Contact& q, const Found& found) {
     // Nothing but the step writes the event lists, so this stays put while receivers run.
-    const Pending* events = ordered_.data() + found.eventBegin;
+    const Prepared* events = (gathered_ ? ordered_.data() : runEvents_[found.run].data()) + found.eventBegin;
+    // The other collider is the one its slot holds whenever a report is delivered: a contact
+    // found this step is live, and a report whose collider left or was replaced since the
+    // snapshot fails the checks by slot and generation before anyone is told of it.
+    auto pending = [this](const Prepared& e) { return Pending{colliderOf_[e.slot], e.slot, e.gen, e.event, e.snapshot}; };
     const bool trigger = handles_[q.slot].trigger;
     size_t k = 0;
     if (trigger) {
@@ -962,9 +969,9 @@ void PhysicsWorld::Deliver(const Contact& q, const Found& found) {
         const std::vector<Behaviour*>& mine = entries_[q.slot].receivers;
         const size_t n = mine.size();
         for (; k < found.eventCount && HandlesCurrent(); ++k) {
-            const Pending& p = events[k];
-            if (!Heard(p)) continue;
-            if ((p.snapshot & (kSelfHears | kOtherHears)) != kSelfHears) break;
+            if (!Heard(events[k])) continue;
+            if ((events[k].snapshot & (kSelfHears | kOtherHears)) != kSelfHears) break;
+            const Pending p = pending(events[k]);
             size_t r = 0;
             while (r < n) {
                 Tell(p.event, mine[r++], *p.collider);
@@ -979,7 +986,7 @@ void PhysicsWorld::Deliver(const Contact& q, const Found& found) {
         }
     }
     for (; k < found.eventCount; ++k) {
-        const Pending& p = events[k];
+        const Pending p = pending(events[k]);
         const Contact o{0, p.slot, p.gen};
         if (HandlesCurrent()) {
             // The snapshot answers for both colliders (this one was valid when it was taken).

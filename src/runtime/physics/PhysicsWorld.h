@@ -217,7 +217,7 @@ private:
     // with whether anyone at either end has a hook for it, so the serial part only delivers.
     struct Found {
         uint32_t run, begin, count;
-        // eventBegin: in runEvents_[run] as the run wrote them, then in ordered_ for delivery.
+        // eventBegin: in runEvents_[run] as the run wrote them, then in ordered_ if gathered_.
         uint32_t eventBegin, eventCount, heard;  // heard: events someone listens to
     };
     enum class Event : uint8_t { Enter, Stay, Exit };
@@ -227,7 +227,7 @@ private:
         Event event;
         uint8_t snapshot;  // kSelfHears | kOtherHears | kOtherValid, as the step's snapshot says
     };
-    // The same, laid out for delivery, with the other collider itself.
+    // The same, as it is delivered, with the other collider itself.
     struct Pending {
         Collider* collider;  // the other collider, with its slot and generation
         uint32_t slot, gen;
@@ -381,8 +381,9 @@ private:
     uint64_t pairSearches_ = 0;
     std::vector<Found> found_;  // by index in queries_
     // Every query's reports of the step, in creation order, for delivery; where each query's begin.
-    std::vector<Pending> ordered_;
+    std::vector<Prepared> ordered_;
     std::vector<uint32_t> eventAt_;
+    bool gathered_ = false;  // this step's reports are in ordered_ (else in runEvents_)
     std::vector<Contact> dispatching_;
     std::vector<UniformGrid::Item> items_;
 };

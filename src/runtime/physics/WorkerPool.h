@@ -2,6 +2,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -27,14 +28,16 @@ public:
     // passed on by reference, never copied, so a call allocates nothing whatever fn captures.
     template <class F>
     void ParallelFor(size_t count, size_t grain, F&& fn) {
-        Run(count, grain, Loop{&fn, [](const void* f, size_t begin, size_t end) { (*static_cast<const std::remove_reference_t<F>*>(f))(begin, end); }});
+        using Fn = std::remove_reference_t<F>;
+        void* target = const_cast<void*>(static_cast<const void*>(std::addressof(fn)));
+        Run(count, grain, Loop{target, [](void* f, size_t begin, size_t end) { (*static_cast<Fn*>(f))(begin, end); }});
     }
 
 private:
     // A loop body by reference: the caller's callable and how to call it.
     struct Loop {
-        const void* fn;
-        void (*call)(const void*, size_t, size_t);
+        void* fn;
+        void (*call)(void*, size_t, size_t);
         void operator()(size_t begin, size_t end) const { call(fn, begin, end); }
     };
     void Run(size_t count, size_t grain, const Loop& fn);
