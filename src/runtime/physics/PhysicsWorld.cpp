@@ -570,8 +570,8 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     stepScene_ = &scene;
     handlesVersion_ = scene.structureVersion();
     dispatching_.assign(queries_.begin(), queries_.end());
-    // Fetch what the next queries read while this one's receivers run.
-    // A query's reports now take little longer than a fetch from memory, so this looks far ahead.
+    // Fetch what the next queries read while this one's receivers run. Delivering a query's
+    // reports takes hardly longer than a fetch from memory, so this looks far ahead.
     constexpr size_t kAhead = 16, kNear = 8;
     for (size_t i = 0; i < nq; ++i) {
         if (i + kAhead < nq) {
