@@ -3,9 +3,12 @@
 // blocks are static boxes. The step's query phase runs on one thread or on every core.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -16,6 +19,35 @@
 #include "runtime/physics/SphereCollider.h"
 #include "runtime/scene/ClassBuilder.h"
 #include "runtime/scene/Scene.h"
+
+// The replaced operator new below takes its memory from malloc, so the matching free is right; the
+// compiler sees the library's own new inlined at a call site and cannot tell.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+// Every heap allocation of the process, to tell whether a step allocates at all.
+std::atomic<uint64_t> gAllocations{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, std::align_val_t a) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    const size_t align = static_cast<size_t>(a);
+    if (void* p = std::aligned_alloc(align, (std::max<size_t>(n, 1) + align - 1) / align * align)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace ls {
 
@@ -118,16 +150,30 @@ void Step(benchmark::State& state, int cells, int units, int threads, bool liste
     PhysicsWorld& world = city.world();
     world.SetQueryThreads(threads);
     world.PhysicsStep(city.scene());  // the first step reports every pair as new
+    // A few steps for the working tables to reach their size, which later steps reuse.
+    for (int i = 0; i < 16; ++i) {
+        city.Walk();
+        world.PhysicsStep(city.scene());
+    }
     const uint64_t before = city.events();
+    const uint64_t searchesBefore = world.pairSearches();
+    uint64_t allocs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         city.Walk();
+        const uint64_t allocBefore = gAllocations.load();
         state.ResumeTiming();
         world.PhysicsStep(city.scene());
+        allocs += gAllocations.load() - allocBefore;
     }
     state.counters["units"] = units;
     state.counters["threads"] = threads;
     state.counters["events_per_step"] = static_cast<double>(city.events() - before) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_step"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
+    // Steps that found every candidate pair anew rather than mending the standing ones.
+    state.counters["pair_searches_per_step"] =
+        static_cast<double>(world.pairSearches() - searchesBefore) / static_cast<double>(state.iterations());
+    state.counters["bytes_per_unit"] = static_cast<double>(world.memoryBytes()) / units;
 }
 
 // A 40 x 40 city, N units: single-threaded and on every core.

@@ -47,6 +47,7 @@ void PhysicsWorld::Add(Collider& c) {
         slot = static_cast<uint32_t>(entries_.size());
         entries_.emplace_back();
         handles_.emplace_back();
+        colliderOf_.emplace_back(nullptr);
         masks_.emplace_back();
         memory_.emplace_back();
         place_.emplace_back(kNoPlace);
@@ -67,6 +68,7 @@ void PhysicsWorld::Add(Collider& c) {
     c.BuildWorldShape(e.shape);
     e.version = e.object->transformVersion();
     handles_[slot] = {e.object, &c, e.gen, true, false, false, e.trigger || e.moving, e.moving, e.trigger};
+    colliderOf_[slot] = &c;
     masks_[slot] = MasksOf(e);
     place_[slot] = askerOf_[slot] = kNoPlace;
     refresh_[slot] = 0;
@@ -102,6 +104,7 @@ void PhysicsWorld::Remove(Collider& c) {
     e.live = false;
     ++e.gen;
     handles_[slot] = {nullptr, nullptr, e.gen, false, false, false, false, false, false};
+    colliderOf_[slot] = nullptr;
     handlesTaken_ = false;
     e.collider = nullptr;
     e.object = nullptr;
@@ -285,14 +288,18 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, std::
         }
         probes.swap(probeSorted_);
         // probeStart_[c] is now where key c ends: layer l's probes end where its last cell does.
-        for (size_t l = 0; l < layers; ++l) {
-            const uint32_t first = l == 0 ? 0u : probeStart_[l * cells - 1];
-            const uint32_t last = probeStart_[(l + 1) * cells - 1];
-            items_.clear();
-            for (uint32_t i = first; i < last; ++i) items_.push_back({i, boxSorted_[i].min, boxSorted_[i].max});
-            grids[l].layerBit = layerBits_[l];
-            grids[l].grid.Build(items_, cellSize_);
-        }
+        // The layers' grids are apart, so they are built side by side.
+        pool_.ParallelFor(layers, 1, [&](size_t begin, size_t end) {
+            for (size_t l = begin; l < end; ++l) {
+                const uint32_t first = l == 0 ? 0u : probeStart_[l * cells - 1];
+                const uint32_t last = probeStart_[(l + 1) * cells - 1];
+                std::vector<UniformGrid::Item>& items = grids[l].grid.items();
+                items.clear();
+                for (uint32_t i = first; i < last; ++i) items.push_back({i, boxSorted_[i].min, boxSorted_[i].max});
+                grids[l].layerBit = layerBits_[l];
+                grids[l].grid.Build(cellSize_);
+            }
+        });
     }
     if (moving && refit) {
         layout_ = {};
@@ -370,7 +377,8 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                 const Entry& e = entries_[slot];
                 Handle& h = handles_[slot];
                 h.destroyed = e.object->destroyed();
-                h.listens = !Receivers(slot).empty();
+                Receivers(slot);
+                h.hooks = e.hooks;
                 // Excluded layers keep pairs from being candidates at all, so a changed layer or
                 // mask has the pairs found again.
                 const Masks now = MasksOf(e);
@@ -381,7 +389,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                     c.layerBit = masks_[slot].layerBit;
                     c.exclude = masks_[slot].exclude;
                     c.destroyed = h.destroyed;
-                    c.listens = h.listens;
+                    c.hooks = h.hooks;
                 }
                 stepFlags_[i] = static_cast<uint8_t>((e.trigger != e.collider->isTrigger ? 1 : 0) |
                                                      (e.object->transformVersion() != e.version ? 2 : 0) |
@@ -502,7 +510,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
         for (size_t r = begin; r < end; ++r) {
             std::vector<Touch>& touches = scratch_[r].touches;
             std::vector<Contact>& out = runs_[r];
-            std::vector<Pending>& events = runEvents_[r];
+            std::vector<Prepared>& events = runEvents_[r];
             out.clear();
             events.clear();
             const size_t last = std::min(askers_.size(), (r + 1) * kRunLength);
@@ -512,49 +520,64 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                 const Asker& q = askers_[i];
                 if (q.dead) continue;
                 const Core& self = near_[q.place];
-                // The tests against static shapes read the query's full shape, far away by slot.
-                if (i + 2 < last) {
-                    const uint32_t ahead = askers_[i + 2].slot;
-                    const WorldShape& shape = entries_[ahead].shape;
-                    __builtin_prefetch(&shape);
-                    __builtin_prefetch(&shape.aabbMax);
-                    // So is where its last contacts are, which Prepare reads first.
-                    __builtin_prefetch(&memory_[ahead]);
-                }
+                // Where its last contacts are, which Prepare reads first, lies far away by slot.
+                // (The usual tests read only the records; a query of another form reads its full
+                // shape too, seldom enough not to be fetched ahead.)
+                if (i + 2 < last) __builtin_prefetch(&memory_[askers_[i + 2].slot]);
                 const uint32_t first = static_cast<uint32_t>(out.size());
                 touches.clear();
                 if (!self.destroyed) Test(q.place, candidates_[i], out, touches);
                 const uint32_t count = static_cast<uint32_t>(out.size()) - first;
-                Found& f = found_[q.index];
-                f.run = static_cast<uint32_t>(r);
-                f.begin = first;
-                f.count = count;
-                f.eventBegin = static_cast<uint32_t>(events.size());
-                Prepare(q.slot, q.gen, q.trigger, self.destroyed, self.listens, static_cast<uint32_t>(r), first, count,
+                const uint32_t eventBegin = static_cast<uint32_t>(events.size());
+                Prepare(q.slot, q.gen, q.trigger, self.destroyed, self.hooks, static_cast<uint32_t>(r), first, count,
                         touches.data(), events);
-                f.eventCount = static_cast<uint32_t>(events.size()) - f.eventBegin;
                 uint32_t heard = 0;
-                for (size_t k = f.eventBegin; k < events.size(); ++k) heard += Heard(events[k]) ? 1u : 0u;
-                f.heard = heard;
+                for (size_t k = eventBegin; k < events.size(); ++k) heard += Heard(events[k]) ? 1u : 0u;
+                // Written once, never read back here: found_ goes by creation order, far from
+                // the cell order this loop runs in.
+                found_[q.index] = {static_cast<uint32_t>(r), first, count, eventBegin,
+                                   static_cast<uint32_t>(events.size()) - eventBegin, heard};
             }
         }
     });
     // Receivers may create, destroy and move anything, so everything below re-checks handles;
     // as long as none of them destroyed an object or added a behaviour, the snapshot answers
     // for the objects.
+    // The queries' reports lie in the cell order, scattered against the creation order they
+    // are delivered in. With query threads to spare, they copy them into that order first, so
+    // that the one thread that delivers them reads one stream (Found::eventBegin points into it
+    // from here on); alone, the delivering thread fetches them ahead itself, which costs less.
+    const size_t nq = queries_.size();
+    gathered_ = pool_.threadCount() > 1;
+    if (gathered_) {
+        eventAt_.resize(nq);
+        uint32_t total = 0;
+        for (size_t i = 0; i < nq; ++i) {
+            eventAt_[i] = total;
+            total += found_[i].eventCount;
+        }
+        ordered_.resize(total);
+        pool_.ParallelFor(nq, 1024, [this](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                Found& f = found_[i];
+                const Prepared* from = runEvents_[f.run].data() + f.eventBegin;
+                std::copy(from, from + f.eventCount, ordered_.begin() + eventAt_[i]);
+                f.eventBegin = eventAt_[i];
+            }
+        });
+    }
     handlesTaken_ = true;
     stepScene_ = &scene;
     handlesVersion_ = scene.structureVersion();
     dispatching_.assign(queries_.begin(), queries_.end());
-    const size_t nq = dispatching_.size();
-    // The queries' reports lie in the cell order, scattered against the creation order they
-    // are delivered in: fetch what the next ones read while this one's receivers run.
-    constexpr size_t kAhead = 8, kNear = 3;
+    // Fetch what the next queries read while this one's receivers run. Delivering a query's
+    // reports takes hardly longer than a fetch from memory, so this looks far ahead.
+    constexpr size_t kAhead = 16, kNear = 8;
     for (size_t i = 0; i < nq; ++i) {
         if (i + kAhead < nq) {
             const Found& a = found_[i + kAhead];
             if (a.heard != 0) {
-                __builtin_prefetch(runEvents_[a.run].data() + a.eventBegin);
+                if (!gathered_) __builtin_prefetch(runEvents_[a.run].data() + a.eventBegin);
                 __builtin_prefetch(&entries_[dispatching_[i + kAhead].slot].receivers);
             }
             __builtin_prefetch(&handles_[dispatching_[i + kAhead].slot]);
@@ -563,7 +586,10 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
             const uint32_t slot = dispatching_[i + kNear].slot;
             const std::vector<Behaviour*>& r = entries_[slot].receivers;
             if (!r.empty()) __builtin_prefetch(r.front());
-            __builtin_prefetch(handles_[slot].object);
+            // The receivers check the object's flags, which lie past its first cache line.
+            const char* object = reinterpret_cast<const char*>(handles_[slot].object);
+            __builtin_prefetch(object);
+            __builtin_prefetch(object + 64);
         }
         const Contact& q = dispatching_[i];
         const Found& f = found_[i];
@@ -630,9 +656,8 @@ void PhysicsWorld::FindPairs() {
             c.slot = slot;
             c.gen = e.gen;
             c.moving = e.moving;
-            c.collider = e.collider;
             c.destroyed = handles_[slot].destroyed;
-            c.listens = handles_[slot].listens;
+            c.hooks = handles_[slot].hooks;
         }
     });
     std::fill(askerOf_.begin(), askerOf_.end(), kNoPlace);
@@ -693,9 +718,8 @@ bool PhysicsWorld::MendPairs() {
         c.slot = slot;
         c.gen = e.gen;
         c.moving = true;
-        c.collider = e.collider;
         c.destroyed = h.destroyed;
-        c.listens = h.listens;
+        c.hooks = h.hooks;
         place_[slot] = place;
         const Vec3 grow(kMargin);
         fat_[slot] = {e.shape.aabbMin - grow, e.shape.aabbMax + grow};
@@ -878,15 +902,15 @@ void PhysicsWorld::Test(uint32_t place, const Span& candidates, std::vector<Cont
         }
         if (touch) {
             out.push_back({o.serial, o.slot, o.gen});
-            touches.push_back({o.collider, o.listens});
+            touches.push_back({o.hooks});
         }
     }
 }
 
 // The step's reports for one query, from its contacts of the last step and of this one, both
 // by serial: a trigger hears exits, enters and stays, a solid only the pairs that began.
-void PhysicsWorld::Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destroyed, bool listens, uint32_t run,
-                           uint32_t first, uint32_t count, const Touch* touches, std::vector<Pending>& events) {
+void PhysicsWorld::Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destroyed, uint8_t hooks, uint32_t run,
+                           uint32_t first, uint32_t count, const Touch* touches, std::vector<Prepared>& events) {
     Memory& m = memory_[slot];
     const Contact* prev = nullptr;
     size_t nprev = 0;
@@ -898,16 +922,18 @@ void PhysicsWorld::Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destr
     // A destroyed collider's reports would not be delivered anyway.
     if (destroyed) return;
     const Contact* cur = runs_[run].data() + first;
-    const uint8_t self = listens ? kSelfHears : 0;
     // A contact of the last step may be gone; one of this step was just found valid.
     auto exit = [&](const Contact& o) {
         const Handle& h = handles_[o.slot];
         const bool valid = h.live && h.gen == o.gen && !h.destroyed;
-        events.push_back({h.collider, o.slot, o.gen, Event::Exit,
-                          static_cast<uint8_t>(self | (valid ? kOtherValid : 0) | (valid && h.listens ? kOtherHears : 0))});
+        events.push_back({o.slot, o.gen, Event::Exit,
+                          static_cast<uint8_t>((hooks & kHearsExit ? kSelfHears : 0) | (valid ? kOtherValid : 0) |
+                                               (valid && (h.hooks & kHearsExit) ? kOtherHears : 0))});
     };
     auto add = [&](const Contact& o, const Touch& t, Event ev) {
-        events.push_back({t.collider, o.slot, o.gen, ev, static_cast<uint8_t>(self | kOtherValid | (t.listens ? kOtherHears : 0))});
+        const uint8_t bit = HookFor(ev, trigger);
+        events.push_back({o.slot, o.gen, ev,
+                          static_cast<uint8_t>((hooks & bit ? kSelfHears : 0) | kOtherValid | (t.hooks & bit ? kOtherHears : 0))});
     };
     size_t i = 0, j = 0;
     while (i < nprev || j < count) {
@@ -929,7 +955,11 @@ void PhysicsWorld::Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destr
 
 void PhysicsWorld::Deliver(const Contact& q, const Found& found) {
     // Nothing but the step writes the event lists, so this stays put while receivers run.
-    const Pending* events = runEvents_[found.run].data() + found.eventBegin;
+    const Prepared* events = (gathered_ ? ordered_.data() : runEvents_[found.run].data()) + found.eventBegin;
+    // The other collider is the one its slot holds whenever a report is delivered: a contact
+    // found this step is live, and a report whose collider left or was replaced since the
+    // snapshot fails the checks by slot and generation before anyone is told of it.
+    auto pending = [this](const Prepared& e) { return Pending{colliderOf_[e.slot], e.slot, e.gen, e.event, e.snapshot}; };
     const bool trigger = handles_[q.slot].trigger;
     size_t k = 0;
     if (trigger) {
@@ -939,9 +969,9 @@ void PhysicsWorld::Deliver(const Contact& q, const Found& found) {
         const std::vector<Behaviour*>& mine = entries_[q.slot].receivers;
         const size_t n = mine.size();
         for (; k < found.eventCount && HandlesCurrent(); ++k) {
-            const Pending& p = events[k];
-            if (!Heard(p)) continue;
-            if ((p.snapshot & (kSelfHears | kOtherHears)) != kSelfHears) break;
+            if (!Heard(events[k])) continue;
+            if ((events[k].snapshot & (kSelfHears | kOtherHears)) != kSelfHears) break;
+            const Pending p = pending(events[k]);
             size_t r = 0;
             while (r < n) {
                 Tell(p.event, mine[r++], *p.collider);
@@ -956,7 +986,7 @@ void PhysicsWorld::Deliver(const Contact& q, const Found& found) {
         }
     }
     for (; k < found.eventCount; ++k) {
-        const Pending& p = events[k];
+        const Pending p = pending(events[k]);
         const Contact o{0, p.slot, p.gen};
         if (HandlesCurrent()) {
             // The snapshot answers for both colliders (this one was valid when it was taken).
@@ -982,9 +1012,13 @@ const std::vector<Behaviour*>& PhysicsWorld::Receivers(uint32_t slot) {
     const auto& comps = e.object->components();
     if (e.receiversFor != comps.size()) {
         e.receivers.clear();
+        e.hooks = 0;
         for (const auto& b : comps) {
             const HookMask& h = b->descriptor().hooks();
-            if (h.triggerEnter || h.triggerStay || h.triggerExit || h.collisionEnter) e.receivers.push_back(b.get());
+            const uint8_t has = static_cast<uint8_t>((h.triggerEnter ? kHearsEnter : 0) | (h.triggerStay ? kHearsStay : 0) |
+                                                     (h.triggerExit ? kHearsExit : 0) | (h.collisionEnter ? kHearsCollision : 0));
+            if (has) e.receivers.push_back(b.get());
+            e.hooks |= has;
         }
         e.receiversFor = comps.size();
     }
@@ -1036,7 +1070,7 @@ void PhysicsWorld::SendTrigger(Event ev, uint32_t self, const Pending& other, ui
 }
 
 void PhysicsWorld::SendCollision(uint32_t self, uint32_t other, const Vec3& point) {
-    if (HandlesCurrent() && !handles_[self].listens) return;
+    if (HandlesCurrent() && !(handles_[self].hooks & kHearsCollision)) return;
     const Contact selfKey{0, self, handles_[self].gen};
     const Contact otherKey{0, other, handles_[other].gen};
     const size_t n = Receivers(self).size();
@@ -1155,7 +1189,7 @@ size_t Bytes(const std::vector<std::vector<T>>& v) {
 }  // namespace
 
 size_t PhysicsWorld::memoryBytes() const {
-    size_t n = Bytes(entries_) + Bytes(handles_) + Bytes(masks_) + Bytes(freeSlots_) + Bytes(order_);
+    size_t n = Bytes(entries_) + Bytes(handles_) + Bytes(colliderOf_) + Bytes(masks_) + Bytes(freeSlots_) + Bytes(order_);
     for (const Entry& e : entries_) n += Bytes(e.receivers);
     for (const auto* grids : {&solidGrids_, &staticGrids_}) {
         n += Bytes(*grids);
@@ -1168,7 +1202,7 @@ size_t PhysicsWorld::memoryBytes() const {
          Bytes(stepFlags_) + Bytes(rebuild_) + Bytes(rebuildSorted_) + Bytes(bucketKeys_) + Bytes(bucketStart_) +
          Bytes(queries_) + Bytes(queryKeys_) + Bytes(queryStart_) + Bytes(askers_) + Bytes(runs_) + Bytes(prevRuns_) +
          Bytes(runEvents_) + Bytes(memory_) + Bytes(askerOf_) + Bytes(refresh_) + Bytes(joined_) + Bytes(remasked_) +
-         Bytes(newcomers_) + Bytes(scratch_) + Bytes(found_) + Bytes(dispatching_) + Bytes(items_);
+         Bytes(newcomers_) + Bytes(scratch_) + Bytes(found_) + Bytes(dispatching_) + Bytes(items_) + Bytes(eventAt_) + Bytes(ordered_);
     for (const RunScratch& r : scratch_) n += Bytes(r.touches) + Bytes(r.contacts) + Bytes(r.merged) + Bytes(r.nearby);
     return n;
 }

@@ -117,6 +117,7 @@ private:
         WorldShape shape;
         std::vector<Behaviour*> receivers;  // behaviours of the object with a contact hook
         size_t receiversFor = static_cast<size_t>(-1);  // component count they were found for
+        uint8_t hooks = 0;                  // kHearsEnter... : the hooks the receivers have between them
     };
 
     // A collider in one of the step's grids, with what finding its pairs asks of it.
@@ -201,34 +202,49 @@ private:
         uint32_t slot, gen;
         uint32_t exclude;
         Form form;
-        bool moving, destroyed, listens;
-        Collider* collider;
+        bool moving, destroyed;
+        uint8_t hooks;  // as the object's Handle has them
     };
     static_assert(sizeof(Core) == 64);
     // What the reports need of each contact a query found, beside its contacts.
     struct Touch {
-        Collider* collider;
-        bool listens;
+        uint8_t hooks;
     };
     void SetShape(Core& c, const Entry& e) const;
     // Where a query's contacts are: the queries are cut into fixed runs of the cell order, each
     // writing one buffer, so the cut (and the result) is the same for any number of threads.
     // Each query's reports are prepared in its run as well: what changed since the last step,
-    // with whether anyone at either end listens, so the serial part only delivers.
+    // with whether anyone at either end has a hook for it, so the serial part only delivers.
     struct Found {
         uint32_t run, begin, count;
+        // eventBegin: in runEvents_[run] as the run wrote them, then in ordered_ if gathered_.
         uint32_t eventBegin, eventCount, heard;  // heard: events someone listens to
     };
     enum class Event : uint8_t { Enter, Stay, Exit };
-    struct Pending {
-        Collider* collider;  // the other collider, with its slot and generation
+    // A report as its run prepares it: the other collider by slot and generation.
+    struct Prepared {
         uint32_t slot, gen;
         Event event;
         uint8_t snapshot;  // kSelfHears | kOtherHears | kOtherValid, as the step's snapshot says
     };
+    // The same, as it is delivered, with the other collider itself.
+    struct Pending {
+        Collider* collider;  // the other collider, with its slot and generation
+        uint32_t slot, gen;
+        Event event;
+        uint8_t snapshot;
+    };
     static constexpr uint8_t kSelfHears = 1, kOtherHears = 2, kOtherValid = 4;
+    // The contact hooks an object's behaviours have: a report nobody has the hook for is not
+    // delivered at all (a zombie's body, which only hears collisions, is not told every step
+    // that a civilian still sees it).
+    static constexpr uint8_t kHearsEnter = 1, kHearsStay = 2, kHearsExit = 4, kHearsCollision = 8;
+    static uint8_t HookFor(Event ev, bool trigger) {
+        if (!trigger) return kHearsCollision;
+        return ev == Event::Enter ? kHearsEnter : ev == Event::Stay ? kHearsStay : kHearsExit;
+    }
     // Whether delivering it while the snapshot holds would reach anyone.
-    static bool Heard(const Pending& p) {
+    static bool Heard(const auto& p) {
         return (p.snapshot & kOtherValid) && (p.snapshot & (kSelfHears | kOtherHears));
     }
     // Where a collider's contacts of the last step are: in prevRuns_, which were the last step's
@@ -241,14 +257,14 @@ private:
     // Entry fields the event loop checks for every contact, apart from the entries so that the
     // checks stay in cache.
     // While the scene's structure has not changed since the step took them, `destroyed` and
-    // `listens` stand for the object's own state, which is far away in memory.
+    // `hooks` stand for the object's own state, which is far away in memory.
     struct Handle {
         GameObject* object = nullptr;
         Collider* collider = nullptr;
         uint32_t gen = 0;
         bool live = false;
         bool destroyed = false;
-        bool listens = false;  // the object has a behaviour with a contact hook
+        uint8_t hooks = 0;     // which contact hooks the object's behaviours have (kHearsEnter...)
         bool query = false;    // a trigger or a moving collider: it asks the grids each step
         bool moving = false, trigger = false;
     };
@@ -267,8 +283,8 @@ private:
     void FindCandidates(const Asker& q, std::vector<Contact>& scratch, std::vector<uint32_t>& out);
     void FindPairs();
     void Test(uint32_t place, const Span& candidates, std::vector<Contact>& out, std::vector<Touch>& touches);
-    void Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destroyed, bool listens, uint32_t run, uint32_t first,
-                 uint32_t count, const Touch* touches, std::vector<Pending>& events);
+    void Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destroyed, uint8_t hooks, uint32_t run, uint32_t first,
+                 uint32_t count, const Touch* touches, std::vector<Prepared>& events);
     void Deliver(const Contact& q, const Found& found);
     // hears: kSelfHears | kOtherHears, which count only while the snapshot holds.
     // selfFrom, selfCount: a report that was being delivered while the snapshot held goes on
@@ -283,6 +299,8 @@ private:
 
     std::vector<Entry> entries_;
     std::vector<Handle> handles_;  // by slot, kept with entries_
+    // By slot, as handles_ have them: small enough to stay in cache while the reports are laid out.
+    std::vector<Collider*> colliderOf_;
     // By slot: the bit of the object's layer and the collider's excludeLayers, taken each step.
     struct Masks {
         uint32_t layerBit = 0, exclude = 0;
@@ -334,7 +352,7 @@ private:
     std::vector<uint32_t> queryKeys_, queryStart_;
     std::vector<Asker> askers_;  // the queries by grid cell, while the pairs stand
     std::vector<std::vector<Contact>> runs_, prevRuns_;
-    std::vector<std::vector<Pending>> runEvents_;
+    std::vector<std::vector<Prepared>> runEvents_;
     std::vector<Memory> memory_;  // by slot
     // While the pairs stand: by slot, the query's index in askers_ (kNoPlace for none) and what
     // the next step must mend for it; the moving colliders that joined since; whether moving
@@ -362,6 +380,10 @@ private:
     std::vector<RunScratch> scratch_;
     uint64_t pairSearches_ = 0;
     std::vector<Found> found_;  // by index in queries_
+    // Every query's reports of the step, in creation order, for delivery; where each query's begin.
+    std::vector<Prepared> ordered_;
+    std::vector<uint32_t> eventAt_;
+    bool gathered_ = false;  // this step's reports are in ordered_ (else in runEvents_)
     std::vector<Contact> dispatching_;
     std::vector<UniformGrid::Item> items_;
 };

@@ -15,6 +15,10 @@ void UniformGrid::Clear() {
 
 void UniformGrid::Build(const std::vector<Item>& items, float cellSize, size_t maxCells) {
     items_ = items;
+    Build(cellSize, maxCells);
+}
+
+void UniformGrid::Build(float cellSize, size_t maxCells) {
     if (items_.empty()) {
         Clear();
         return;

@@ -20,6 +20,9 @@ public:
 
     // cellSize is a wish: a huge extent gets bigger cells so the grid stays within maxCells.
     void Build(const std::vector<Item>& items, float cellSize, size_t maxCells = size_t(1) << 20);
+    // The same from the grid's own list, filled in place (no copy): clear it, fill it, Build.
+    std::vector<Item>& items() { return items_; }
+    void Build(float cellSize, size_t maxCells = size_t(1) << 20);
     void Clear();
     bool empty() const { return items_.empty(); }
     size_t size() const { return items_.size(); }

@@ -27,7 +27,7 @@ void WorkerPool::SetThreadCount(int threads) {
     for (int i = 1; i < threads_; ++i) workers_.emplace_back([this] { WorkerLoop(); });
 }
 
-void WorkerPool::RunChunks(const std::function<void(size_t, size_t)>& fn, size_t count, size_t chunk) {
+void WorkerPool::RunChunks(const Loop& fn, size_t count, size_t chunk) {
     for (;;) {
         const size_t begin = next_.fetch_add(chunk);
         if (begin >= count) return;
@@ -37,7 +37,7 @@ void WorkerPool::RunChunks(const std::function<void(size_t, size_t)>& fn, size_t
 
 void WorkerPool::WorkerLoop() {
     uint64_t seen = 0;
-    const std::function<void(size_t, size_t)>* fn = nullptr;
+    const Loop* fn = nullptr;
     size_t count = 0, chunk = 1;
     for (;;) {
         {
@@ -60,7 +60,7 @@ void WorkerPool::WorkerLoop() {
     }
 }
 
-void WorkerPool::ParallelFor(size_t count, size_t grain, const std::function<void(size_t, size_t)>& fn) {
+void WorkerPool::Run(size_t count, size_t grain, const Loop& fn) {
     if (count == 0) return;
     grain = std::max<size_t>(1, grain);
     if (workers_.empty() || count <= grain) {

@@ -2,9 +2,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
-#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace ls {
@@ -23,13 +24,26 @@ public:
     void SetThreadCount(int threads);
     int threadCount() const { return threads_; }
 
-    // fn(begin, end) over chunks of at least `grain` indices covering [0, count).
-    void ParallelFor(size_t count, size_t grain, const std::function<void(size_t, size_t)>& fn);
+    // fn(begin, end) over chunks of at least `grain` indices covering [0, count). The loop is
+    // passed on by reference, never copied, so a call allocates nothing whatever fn captures.
+    template <class F>
+    void ParallelFor(size_t count, size_t grain, F&& fn) {
+        using Fn = std::remove_reference_t<F>;
+        void* target = const_cast<void*>(static_cast<const void*>(std::addressof(fn)));
+        Run(count, grain, Loop{target, [](void* f, size_t begin, size_t end) { (*static_cast<Fn*>(f))(begin, end); }});
+    }
 
 private:
+    // A loop body by reference: the caller's callable and how to call it.
+    struct Loop {
+        void* fn;
+        void (*call)(void*, size_t, size_t);
+        void operator()(size_t begin, size_t end) const { call(fn, begin, end); }
+    };
+    void Run(size_t count, size_t grain, const Loop& fn);
     void Stop();
     void WorkerLoop();
-    void RunChunks(const std::function<void(size_t, size_t)>& fn, size_t count, size_t chunk);
+    void RunChunks(const Loop& fn, size_t count, size_t chunk);
 
     int threads_ = 1;
     std::vector<std::thread> workers_;
@@ -39,7 +53,7 @@ private:
     uint64_t job_ = 0;
     bool quit_ = false;
     int busy_ = 0;
-    const std::function<void(size_t, size_t)>* fn_ = nullptr;
+    const Loop* fn_ = nullptr;
     size_t count_ = 0, chunk_ = 1;
     std::atomic<size_t> next_{0};
 };
