@@ -81,7 +81,6 @@ private:
     Vec3 placed_{0.0f};           // where the system last put the object
     float remainingDistance_ = 0.0f;
     int crowdIndex_ = -1;
-    int region_ = 0;              // the strip of the map whose crowd it walks in
     uint64_t ticket_ = 0;         // matches the pending path request, 0 when none
     int queued_ = 0;              // requests of this agent in the queue, void ones included
     size_t listIndex_ = 0;        // its place in the system's list of agents
@@ -100,7 +99,6 @@ private:
     bool routeCut_ = false;       // the route stops short of the destination (a very long path)
     float endMoved_ = 0.0f;       // how far the route's end was moved since it was last searched
     double requestedAt_ = 0.0;    // game time of the pending request
-    float queryRange_ = 0.0f;     // how far round it the crowd looks for neighbours
     float appliedSpeed_ = -1.0f;  // parameters last given to the crowd
     float appliedAcceleration_ = -1.0f;
     float appliedRadius_ = -1.0f;
