@@ -29,8 +29,10 @@ constexpr float kCornerDrift = 0.3f;
 // Pushing apart: rounds per step and the share of an overlap undone in each.
 constexpr int kPushRounds = 4;
 constexpr float kPushFactor = 0.7f;
-// Agents per chunk of a stage on the worker threads.
+// Agents per chunk of a stage on the worker threads, and per thread woken for a stage: a small
+// crowd's stages are over before a sleeping thread would wake.
 constexpr size_t kGrain = 64;
+constexpr int kAgentsPerThread = 768;
 // The neighbour grid's cell; coarser when the agents spread over a huge area.
 constexpr float kGridCell = 2.0f;
 constexpr int kMaxGridCells = 1 << 20;
@@ -363,11 +365,15 @@ void CrowdStepper::BuildGrid() {
     }
     for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
     order_.resize(static_cast<size_t>(cellStart_.back()));
+    items_.resize(order_.size());
+    liveSlots_.clear();
     std::vector<int>& fill = cellOf_;  // reused: each agent's cell becomes its place in order_
     for (size_t i = 0; i < n; ++i) {
         if (fill[i] < 0) continue;
-        const int at = cellStart_[static_cast<size_t>(fill[i])]++;
-        order_[static_cast<size_t>(at)] = static_cast<int>(i);
+        liveSlots_.push_back(static_cast<int>(i));
+        const size_t at = static_cast<size_t>(cellStart_[static_cast<size_t>(fill[i])]++);
+        order_[at] = static_cast<int>(i);
+        items_[at] = {pos_[i * 3], pos_[i * 3 + 1], pos_[i * 3 + 2], params_[i].height * 0.5f};
     }
     // The fill moved every start to the next cell's: shift back.
     for (size_t c = cellStart_.size() - 1; c > 0; --c) cellStart_[c] = cellStart_[c - 1];
@@ -382,9 +388,9 @@ void CrowdStepper::ForEachAgent(const Fn& fn) {
         const Fn* fn;
     } pass{this, &fn};
     // One pointer to capture: the loop's function is kept without a heap allocation.
-    pool_.ParallelFor(order_.size(), kGrain, [p = &pass](size_t begin, size_t end) {
+    pool_.ParallelFor(liveSlots_.size(), kGrain, [p = &pass](size_t begin, size_t end) {
         ScratchLease lease(p->self->scratch_);
-        for (size_t k = begin; k < end; ++k) (*p->fn)(p->self->order_[k], lease.get());
+        for (size_t k = begin; k < end; ++k) (*p->fn)(p->self->liveSlots_[k], lease.get());
     });
 }
 
@@ -398,6 +404,7 @@ void CrowdStepper::SenseAndSteer(int slot, Scratch& s) {
     float dist[kMaxNeighbours];
     n.count = 0;
     const float range = pr.queryRange;
+    const float halfHeight = pr.height * 0.5f;
     const int x0 = std::max(0, static_cast<int>((p[0] - range - gridMinX_) / gridCell_));
     const int x1 = std::min(gridW_ - 1, static_cast<int>((p[0] + range - gridMinX_) / gridCell_));
     const int z0 = std::max(0, static_cast<int>((p[2] - range - gridMinZ_) / gridCell_));
@@ -405,14 +412,16 @@ void CrowdStepper::SenseAndSteer(int slot, Scratch& s) {
     for (int cz = z0; cz <= z1; ++cz)
         for (int cx = x0; cx <= x1; ++cx) {
             const size_t c = static_cast<size_t>(cz * gridW_ + cx);
-            for (int k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
+            const int end = cellStart_[c + 1];
+            for (int k = cellStart_[c]; k < end; ++k) {
+                const GridItem& q = items_[static_cast<size_t>(k)];
+                const float dx = p[0] - q.x, dz = p[2] - q.z;
+                const float d = dx * dx + dz * dz;
+                if (d > range * range) continue;
+                if (std::fabs(p[1] - q.y) >= halfHeight + q.halfHeight) continue;
+                if (n.count == kMaxNeighbours && d >= dist[kMaxNeighbours - 1]) continue;
                 const int j = order_[static_cast<size_t>(k)];
                 if (j == slot) continue;
-                const float* q = &pos_[static_cast<size_t>(j) * 3];
-                if (std::fabs(p[1] - q[1]) >= (pr.height + params_[static_cast<size_t>(j)].height) * 0.5f) continue;
-                const float d = Dist2DSqr(p, q);
-                if (d > range * range) continue;
-                if (n.count == kMaxNeighbours && d >= dist[kMaxNeighbours - 1]) continue;
                 int at = std::min(n.count, kMaxNeighbours - 1);
                 while (at > 0 && dist[at - 1] > d) {
                     dist[at] = dist[at - 1];
@@ -584,8 +593,12 @@ void CrowdStepper::MoveOnMesh(int slot, Scratch& s) {
 
 void CrowdStepper::Step(float dt, int threads) {
     if (!mesh_ || live_ == 0) return;
-    threads = std::max(1, threads);
-    pool_.SetThreadCount(threads);
+    // The threads follow the crowd's size; only a crowd grown past the count in use or shrunk to
+    // under half of it changes the count (starting and stopping threads is not free).
+    const int wanted = std::clamp(live_ / kAgentsPerThread, 1, std::max(1, threads));
+    const int current = pool_.threadCount();
+    if (wanted > current || wanted * 2 <= current || current > threads) pool_.SetThreadCount(wanted);
+    threads = pool_.threadCount();
     EnsureScratch(threads);
     if (static_cast<int>(scratch_.size()) < threads) return;
     BuildGrid();

@@ -147,10 +147,16 @@ private:
     std::vector<int> freeSlots_, freeWalls_;
     int live_ = 0;
 
-    // The neighbour grid: agents sorted by cell (cellStart_[c] .. cellStart_[c + 1] in order_).
+    // The neighbour grid: agents sorted by cell (cellStart_[c] .. cellStart_[c + 1] in order_),
+    // with copies of where they stand, so a search reads one run of memory per cell.
+    struct GridItem {
+        float x, y, z, halfHeight;
+    };
     float gridMinX_ = 0.0f, gridMinZ_ = 0.0f, gridCell_ = 2.0f;
     int gridW_ = 1, gridH_ = 1;
     std::vector<int> cellOf_, cellStart_, order_;
+    std::vector<GridItem> items_;
+    std::vector<int> liveSlots_;
 
     std::vector<std::unique_ptr<Scratch>> scratch_;
     WorkerPool pool_;       // the stages
