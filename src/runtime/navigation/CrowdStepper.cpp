@@ -34,7 +34,7 @@ constexpr float kPushFactor = 0.7f;
 constexpr size_t kGrain = 64;
 constexpr int kAgentsPerThread = 768;
 // The neighbour grid's cell; coarser when the agents spread over a huge area.
-constexpr float kGridCell = 2.0f;
+constexpr float kGridCell = 1.0f;
 constexpr int kMaxGridCells = 1 << 20;
 // Nodes of a worker's query: moving along the surface and gathering walls look only nearby.
 constexpr int kScratchNodes = 256;
@@ -98,7 +98,7 @@ CrowdStepper::CrowdStepper() {
 
 CrowdStepper::~CrowdStepper() = default;
 
-void CrowdStepper::Reset(dtNavMesh* mesh, float maxAgentRadius, const dtQueryFilter& filter) {
+void CrowdStepper::Reset(dtNavMesh* mesh, const dtQueryFilter& filter) {
     owner_.clear();
     params_.clear();
     pos_.clear();
@@ -120,7 +120,6 @@ void CrowdStepper::Reset(dtNavMesh* mesh, float maxAgentRadius, const dtQueryFil
     scratch_.clear();  // their queries read the old mesh
     mesh_ = mesh;
     filter_ = filter;
-    maxAgentRadius_ = maxAgentRadius;
 }
 
 const dtPathCorridor& CrowdStepper::CorridorOf(const NavMeshAgent& a) const {
@@ -409,30 +408,30 @@ void CrowdStepper::SenseAndSteer(int slot, Scratch& s) {
     const int x1 = std::min(gridW_ - 1, static_cast<int>((p[0] + range - gridMinX_) / gridCell_));
     const int z0 = std::max(0, static_cast<int>((p[2] - range - gridMinZ_) / gridCell_));
     const int z1 = std::min(gridH_ - 1, static_cast<int>((p[2] + range - gridMinZ_) / gridCell_));
-    for (int cz = z0; cz <= z1; ++cz)
-        for (int cx = x0; cx <= x1; ++cx) {
-            const size_t c = static_cast<size_t>(cz * gridW_ + cx);
-            const int end = cellStart_[c + 1];
-            for (int k = cellStart_[c]; k < end; ++k) {
-                const GridItem& q = items_[static_cast<size_t>(k)];
-                const float dx = p[0] - q.x, dz = p[2] - q.z;
-                const float d = dx * dx + dz * dz;
-                if (d > range * range) continue;
-                if (std::fabs(p[1] - q.y) >= halfHeight + q.halfHeight) continue;
-                if (n.count == kMaxNeighbours && d >= dist[kMaxNeighbours - 1]) continue;
-                const int j = order_[static_cast<size_t>(k)];
-                if (j == slot) continue;
-                int at = std::min(n.count, kMaxNeighbours - 1);
-                while (at > 0 && dist[at - 1] > d) {
-                    dist[at] = dist[at - 1];
-                    n.idx[at] = n.idx[at - 1];
-                    --at;
-                }
-                dist[at] = d;
-                n.idx[at] = j;
-                n.count = std::min(n.count + 1, kMaxNeighbours);
+    // The cells of a row lie one after another: one run of agents per row.
+    for (int cz = z0; cz <= z1; ++cz) {
+        const size_t row = static_cast<size_t>(cz * gridW_);
+        const int end = cellStart_[row + static_cast<size_t>(x1) + 1];
+        for (int k = cellStart_[row + static_cast<size_t>(x0)]; k < end; ++k) {
+            const GridItem& q = items_[static_cast<size_t>(k)];
+            const float dx = p[0] - q.x, dz = p[2] - q.z;
+            const float d = dx * dx + dz * dz;
+            if (d > range * range) continue;
+            if (std::fabs(p[1] - q.y) >= halfHeight + q.halfHeight) continue;
+            if (n.count == kMaxNeighbours && d >= dist[kMaxNeighbours - 1]) continue;
+            const int j = order_[static_cast<size_t>(k)];
+            if (j == slot) continue;
+            int at = std::min(n.count, kMaxNeighbours - 1);
+            while (at > 0 && dist[at - 1] > d) {
+                dist[at] = dist[at - 1];
+                n.idx[at] = n.idx[at - 1];
+                --at;
             }
+            dist[at] = d;
+            n.idx[at] = j;
+            n.count = std::min(n.count + 1, kMaxNeighbours);
         }
+    }
 
     float* dvel = &dvel_[i * 3];
     Corners& cs = corners_[i];

@@ -48,7 +48,7 @@ public:
     CrowdStepper& operator=(const CrowdStepper&) = delete;
 
     // A new mesh; every agent is dropped (agents must join again). A null mesh leaves no crowd.
-    void Reset(dtNavMesh* mesh, float maxAgentRadius, const dtQueryFilter& filter);
+    void Reset(dtNavMesh* mesh, const dtQueryFilter& filter);
     bool empty() const { return mesh_ == nullptr; }
     // Where a crowd that cannot be made is reported.
     void SetLog(Log* log) { log_ = log; }
@@ -129,7 +129,6 @@ private:
     Log* log_ = nullptr;
     dtNavMesh* mesh_ = nullptr;
     dtQueryFilter filter_;
-    float maxAgentRadius_ = 1.5f;
     dtObstacleAvoidanceParams avoidParams_[4];
 
     // Per slot. A free slot has no owner and is skipped.

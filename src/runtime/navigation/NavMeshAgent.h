@@ -90,8 +90,8 @@ private:
     bool pathPending_ = false;
     bool placedValid_ = false;
     bool moreToGo_ = false;       // the path handed in was cut short; the rest follows later
-    // The crowd is given a path a short stretch at a time (it string-pulls its whole corridor
-    // every frame); the polygons still to come wait here, to be joined on at routeJoin_.
+    // The crowd is given a path a short stretch at a time (the corners of a long corridor walk
+    // every polygon to its end); the polygons still to come wait here, to be joined on at routeJoin_.
     std::vector<uint32_t> route_;
     size_t routeNext_ = 0;
     uint32_t routeJoin_ = 0;

@@ -122,7 +122,7 @@ bool NavigationSystem::BuildNavMesh() {
     // Agents leave the old crowd; they rejoin the new one below.
     m.Compact();
     for (NavMeshAgent* a : m.agents) a->crowdIndex_ = -1;
-    m.crowd.Reset(nullptr, 0.0f, m.paths.filter());
+    m.crowd.Reset(nullptr, m.paths.filter());
     m.paths.Attach(nullptr, 0.0f);
     m.mesh.reset();
     m.tiles = 0;
@@ -162,7 +162,7 @@ bool NavigationSystem::BuildNavMesh() {
     }
     NavMeshBuilder::FreeTiles(r);
     m.paths.Attach(m.mesh.get(), settings_.mesh.agentMaxClimb);
-    m.crowd.Reset(m.mesh.get(), settings_.crowdMaxAgentRadius, m.paths.filter());
+    m.crowd.Reset(m.mesh.get(), m.paths.filter());
 
     // Re-seat every agent and ask again for the paths of those that had a destination.
     m.paths.ClearRequests();
@@ -354,7 +354,7 @@ void NavigationSystem::LevelUnloaded(Scene&) {
         a->route_.clear();
     }
     m.paths.ClearRequests();
-    m.crowd.Reset(nullptr, 0.0f, m.paths.filter());
+    m.crowd.Reset(nullptr, m.paths.filter());
     m.paths.Attach(nullptr, 0.0f);
     m.mesh.reset();
     m.tiles = 0;

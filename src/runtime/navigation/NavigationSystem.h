@@ -30,7 +30,6 @@ public:
         int pathsPerFrame = 256;
         int maxPathWaitFrames = 15;  // a longer queue raises the frame's budget
         int maxPathPolys = 2048; // a longer path is followed in parts
-        float crowdMaxAgentRadius = 1.5f;
         // How far from a requested point the nearest mesh point may be (each axis).
         Vec3 searchExtents{8.0f, 8.0f, 8.0f};
     };
