@@ -185,8 +185,8 @@ BENCHMARK(BM_CrowdUpdate)->Arg(500)->Arg(2000)->Arg(10000)->ArgName("agents")->U
 // An outbreak's crowd without the rest of the game: half the agents walk like civilians to
 // random street points, the other half shamble like zombies ("NoObstacleAvoidance", 1.4 to 2.3
 // units a second) after one civilian each, asking again once their civilian has moved a tenth
-// of the way still to go. Every frame is one navigation step; paths and strips on one thread
-// or on every core.
+// of the way still to go. Every frame is one navigation step; paths and the crowd's step on one
+// thread or on every core.
 void BM_OutbreakCrowd(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const int threads = state.range(1) ? AllCores() : 1;
@@ -262,6 +262,7 @@ void BM_OutbreakCrowd(benchmark::State& state) {
     }
     state.counters["agents"] = n;
     state.counters["held_bytes_per_agent"] = heldPerAgent;
+    state.counters["crowd_bytes_per_agent"] = static_cast<double>(nav.crowdBytesPerAgent());
     state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["threads"] = threads;
     state.counters["worst_frame_ms"] = worst;

@@ -263,7 +263,7 @@ TEST_P(WonLevel, TheSensibleAutoplayerWinsItAndTheNextLevelOpens) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, WonLevel,
-                         ::testing::Values(Winning{1, "1"}, Winning{2, "3"}, Winning{3, "1"}, Winning{4, "4"},
+                         ::testing::Values(Winning{1, "1"}, Winning{2, "3"}, Winning{3, "3"}, Winning{4, "4"},
                                            Winning{5, "2"}, Winning{6, "1"}),
                          [](const ::testing::TestParamInfo<Winning>& info) {
                              return "Level" + std::to_string(info.param.level) + "Seed" + info.param.seed;

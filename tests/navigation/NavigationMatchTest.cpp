@@ -32,8 +32,8 @@ struct MatchRun {
 };
 
 // Thirty seconds of level 1 on a 30 x 30 city, as if chosen in the menu, from the Start button
-// on, seeded, with the paths and the crowd's strips on `threads` threads; the state dump at the
-// end. The city is seven strips wide, and hundreds of civilians and zombies cross their edges.
+// on, seeded, with the paths and the crowd's step on `threads` threads; the state dump at the
+// end. Hundreds of civilians and zombies walk, jostle and chase.
 MatchRun PlayLevel1(int threads) {
     const std::string tag = "nav_threads" + std::to_string(threads) + "_";
     const std::string settings = ProcessTempPath(tag, "settings.db");
@@ -71,7 +71,7 @@ MatchRun PlayLevel1(int threads) {
     return run;
 }
 
-// Paths are solved and the strips stepped on worker threads; whatever their number, the match
+// Paths are solved and the crowd stepped on worker threads; whatever their number, the match
 // comes out the same to the last bit.
 TEST(NavigationMatch, ASeededOutbreakDumpsTheSameOnOneThreadAndOnSeveral) {
     const MatchRun one = PlayLevel1(1);

@@ -156,7 +156,6 @@ TEST(Navigation, AMovedObjectAndAWarpedAgentCarryOnFromTheirNewPlace) {
 TEST(Navigation, ManyRequestsAreServedQuicklyAndTheSameOnAnyNumberOfThreads) {
     auto run = [](int threads) {
         Town t(threads);
-        t.nav.settings().crowdStripWidth = 12.0f;  // several crowds, stepped side by side
         t.nav.settings().pathsPerFrame = 16;
         t.nav.settings().maxPathWaitFrames = 2;
         EXPECT_TRUE(t.nav.BuildNavMesh());
@@ -343,14 +342,9 @@ TEST(Navigation, AHordeSentToOnePointWalksWaysAsShortAsItsOwnPaths) {
 }
 
 // Two groups meet head-on in a 2-unit gap in a wall (the mesh leaves 1.2 units of it) and all
-// of them get through to the other side, in one crowd or in strips of 7.5 units, one of whose
-// edges runs through the gap.
-class CrowdStrips : public testing::TestWithParam<float> {};
-INSTANTIATE_TEST_SUITE_P(Navigation, CrowdStrips, testing::Values(100.0f, 7.0f));
-
-TEST_P(CrowdStrips, TwoCrowdsPassEachOtherThroughATwoUnitGap) {
+// of them get through to the other side.
+TEST(Navigation, TwoCrowdsPassEachOtherThroughATwoUnitGap) {
     EmptyTown t;
-    t.nav.settings().crowdStripWidth = GetParam();
     t.Surface("ground", {0, -0.1f, 0}, {40, 0.2f, 30}, true);
     const float gapX = 1.52f;
     t.Surface("wall north", {gapX, 1.5f, 8}, {1, 3, 14}, false);
@@ -387,15 +381,13 @@ TEST_P(CrowdStrips, TwoCrowdsPassEachOtherThroughATwoUnitGap) {
             << w.agent->gameObject().position().z;
 }
 
-// Two files of agents cross a field cut into strips of 6 units, one going east and one west
-// along the same lines, so agents change strips in both directions in the same steps, many of
-// them at once. Each change is made on the calling thread in the agents' order: the walk is the
-// same whatever the number of threads, and nobody is lost or doubled on the way.
-TEST(Navigation, AgentsChangingStripsBothWaysWalkTheSameOnAnyNumberOfThreads) {
+// Two files of agents cross a field head-on along the same lines, pushing and steering round
+// each other. Every stage of the crowd's step is split over the threads: the walk is the same
+// whatever their number, and nobody is lost or doubled on the way.
+TEST(Navigation, AgentsCrossingHeadOnWalkTheSameOnAnyNumberOfThreads) {
     auto run = [](int threads) {
         EmptyTown t;
         t.nav.settings().pathThreads = threads;
-        t.nav.settings().crowdStripWidth = 6.0f;
         t.Surface("field", {0, -0.1f, 0}, {64, 0.2f, 24}, true);
         EXPECT_TRUE(t.nav.BuildNavMesh());
         std::vector<NavMeshAgent*> agents;
@@ -424,6 +416,56 @@ TEST(Navigation, AgentsChangingStripsBothWaysWalkTheSameOnAnyNumberOfThreads) {
         ASSERT_EQ(one.size(), many.size());
         for (size_t i = 0; i < one.size(); ++i) ASSERT_EQ(one[i], many[i]) << threads << " threads, sample " << i;
     }
+}
+
+// Four groups of a hundred, civilians that steer round the others and zombies that only push,
+// meet in one crossing from its four streets, each agent bound for a place as far out on the
+// other side. Within a minute and a half every one of them is through and out of the crossing,
+// on its far side (where the late ones jostle round those already there), and nobody is ever off
+// the mesh (in a building or beyond a street's edge) on the way.
+TEST(Navigation, FourGroupsMeetingInACrossingAllGetThroughAndStayOnTheMesh) {
+    EmptyTown t;
+    City(t, 7);
+    ASSERT_TRUE(t.nav.BuildNavMesh());
+    struct Walker {
+        NavMeshAgent* agent;
+        Vec3 goal, out;
+    };
+    std::vector<Walker> walkers;
+    const Vec3 crossing(35, 0, 35);
+    for (int side = 0; side < 4; ++side) {
+        // Along the street, 12 to 24 units out, across it in rows of ten.
+        const Vec3 out = side == 0 ? Vec3(1, 0, 0) : side == 1 ? Vec3(-1, 0, 0) : side == 2 ? Vec3(0, 0, 1) : Vec3(0, 0, -1);
+        const Vec3 across(out.z, 0, out.x);
+        for (int i = 0; i < 100; ++i) {
+            const float along = 12.0f + static_cast<float>(i / 10) * 1.3f;
+            const float wide = -4.0f + static_cast<float>(i % 10) * 0.9f;
+            NavMeshAgent* a = t.Agent(crossing + out * along + across * wide);
+            if (i % 2) {
+                a->obstacleAvoidanceType = ObstacleAvoidanceType::NoObstacleAvoidance;
+                a->SetSpeed(1.8f);
+            }
+            walkers.push_back({a, crossing - out * along + across * wide, out});
+        }
+    }
+    for (const Walker& w : walkers) ASSERT_TRUE(w.agent->SetDestination(w.goal));
+    int offMesh = 0;
+    for (int frame = 0; frame < 30 * 90; ++frame) {
+        t.Frames(1);
+        if (frame % 15) continue;
+        for (const Walker& w : walkers) {
+            const Vec3 p = w.agent->gameObject().position();
+            Vec3 on;
+            if (!t.nav.SamplePosition(p, 0.5f, on) || Town::Flat(on, p) > 0.01f) ++offMesh;
+        }
+    }
+    EXPECT_EQ(offMesh, 0);
+    int notThrough = 0;
+    for (const Walker& w : walkers) {
+        const float beyond = -glm::dot(w.agent->gameObject().position() - crossing, w.out);
+        if (beyond < 6.0f) ++notThrough;
+    }
+    EXPECT_EQ(notThrough, 0) << "of " << walkers.size() << " agents";
 }
 
 // A unit that asks again while its request waits keeps its place in the queue, with the new

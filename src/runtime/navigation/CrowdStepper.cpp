@@ -3,7 +3,6 @@
 #include <DetourCommon.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -19,57 +18,60 @@ namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr float kArrivalEpsilon = 0.05f;
-// The crowd's strips: at most this many; an agent changes strips this far past the edge, so
-// one walking along it does not go back and forth.
-constexpr int kMaxRegions = 16;
-constexpr float kRegionHysteresis = 0.5f;
+// Room in a corridor: a stretch of kSlicePolys joined on when kNextLegPolys are left, and a few
+// polygons an agent pushed backwards walks through before it is back on its path.
+constexpr int kCorridorPolys = 12;
+// Corners are found again when the corridor changed, once the agent comes this near the next
+// one, or once it is this far from where they were found: from there the way to the next corner
+// may already cut a wall's corner (a crowd pushes its members sideways).
+constexpr float kCornerNear = 1.0f;
+constexpr float kCornerDrift = 0.3f;
+// Pushing apart: rounds per step and the share of an overlap undone in each.
+constexpr int kPushRounds = 4;
+constexpr float kPushFactor = 0.7f;
+// Agents per chunk of a stage on the worker threads, and per thread woken for a stage: a small
+// crowd's stages are over before a sleeping thread would wake.
+constexpr size_t kGrain = 64;
+constexpr int kAgentsPerThread = 768;
+// The neighbour grid's cell; coarser when the agents spread over a huge area.
+constexpr float kGridCell = 1.0f;
+constexpr int kMaxGridCells = 1 << 20;
+// Nodes of a worker's query: moving along the surface and gathering walls look only nearby.
+constexpr int kScratchNodes = 256;
+constexpr int kMaxWallSegments = 8;
+
+float Dist2DSqr(const float* a, const float* b) {
+    const float dx = a[0] - b[0], dz = a[2] - b[2];
+    return dx * dx + dz * dz;
+}
 
 }  // namespace
 
-CrowdStepper::CrowdStepper() = default;
-
-CrowdStepper::~CrowdStepper() = default;
-
-void CrowdStepper::Reset(dtNavMesh* mesh, float minX, float width, float stripWidth, float maxAgentRadius,
-                         const dtQueryFilter& filter) {
-    regions_.clear();
-    mesh_ = mesh;
-    if (!mesh) return;
-    filter_ = filter;
-    maxAgentRadius_ = maxAgentRadius;
-    const float strip = std::max(1.0f, stripWidth);
-    const int count = std::clamp(static_cast<int>(width / strip), 1, kMaxRegions);
-    regions_.resize(static_cast<size_t>(count));
-    regionMinX_ = minX;
-    regionWidth_ = width / static_cast<float>(count);
-}
-
-int CrowdStepper::RegionOf(float x) const {
-    const int n = static_cast<int>(regions_.size());
-    const float f = std::floor((x - regionMinX_) / regionWidth_);
-    if (!(f >= 0.0f)) return 0;
-    return f >= static_cast<float>(n - 1) ? n - 1 : static_cast<int>(f);
-}
-
-dtCrowd* CrowdStepper::CrowdOf(const NavMeshAgent& a) const { return regions_[static_cast<size_t>(a.region_)].crowd.get(); }
-
-const dtCrowdAgent* CrowdStepper::AgentOf(const NavMeshAgent& a) const { return CrowdOf(a)->getAgent(a.crowdIndex_); }
-
-dtCrowdAgent* CrowdStepper::EditableAgentOf(const NavMeshAgent& a) { return CrowdOf(a)->getEditableAgent(a.crowdIndex_); }
-
-// ---------------------------------------------------------------- the strips' crowds
-
-void CrowdStepper::EnsureCrowd(int region, int needed) {
-    if (!mesh_) return;
-    Region& g = regions_[static_cast<size_t>(region)];
-    if (g.crowd && needed <= g.capacity) return;
-    int capacity = std::max(256, g.capacity);
-    while (capacity < needed) capacity *= 2;
-    std::unique_ptr<dtCrowd, CrowdDeleter> crowd(dtAllocCrowd());
-    if (!crowd->init(capacity, maxAgentRadius_, mesh_)) {
-        if (log_) log_->Error("navigation: the crowd could not be made for " + std::to_string(capacity) + " agents");
-        return;
+// A worker's scratch for one chunk of a stage: at most as many chunks run at once as there are
+// threads, and there is one scratch per thread, so a free one is always found.
+class CrowdStepper::ScratchLease {
+public:
+    explicit ScratchLease(std::vector<std::unique_ptr<Scratch>>& all) {
+        while (!s_) {
+            for (auto& s : all) {
+                bool idle = false;
+                if (s->busy.compare_exchange_strong(idle, true, std::memory_order_acquire)) {
+                    s_ = s.get();
+                    break;
+                }
+            }
+        }
     }
+    ~ScratchLease() { s_->busy.store(false, std::memory_order_release); }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+    Scratch& get() const { return *s_; }
+
+private:
+    Scratch* s_ = nullptr;
+};
+
+CrowdStepper::CrowdStepper() {
     // Avoidance tuned for crowds in 2-unit gaps (the medium setting, slot 1): few velocity
     // samples (5 directions, 2 rings, one refinement: cheap with thousands of agents), a short
     // time horizon so agents facing each other in a gap give way instead of freezing, and a
@@ -80,7 +82,7 @@ void CrowdStepper::EnsureCrowd(int region, int needed) {
     };
     static constexpr Samples kSamples[] = {{5, 1, 1}, {5, 2, 1}, {7, 2, 2}, {7, 3, 3}};
     for (int i = 0; i < 4; ++i) {
-        dtObstacleAvoidanceParams ap;
+        dtObstacleAvoidanceParams& ap = avoidParams_[i];
         ap.velBias = 0.4f;
         ap.weightDesVel = 2.0f;
         ap.weightCurVel = 0.75f;
@@ -91,75 +93,117 @@ void CrowdStepper::EnsureCrowd(int region, int needed) {
         ap.adaptiveDivs = kSamples[i].divs;
         ap.adaptiveRings = kSamples[i].rings;
         ap.adaptiveDepth = kSamples[i].depth;
-        crowd->setObstacleAvoidanceParams(i, &ap);
     }
-    *crowd->getEditableFilter(0) = filter_;
-
-    // Move the agents of the old crowd over, corridors and all, in their old index order.
-    std::vector<NavMeshAgent*> slots(static_cast<size_t>(capacity), nullptr);
-    if (g.crowd) {
-        for (int i = 0; i < g.capacity; ++i) {
-            NavMeshAgent* a = g.slots[static_cast<size_t>(i)];
-            if (!a) continue;
-            const int idx = CopyAgent(*g.crowd->getAgent(i), *crowd);
-            a->crowdIndex_ = idx;
-            if (idx < 0) {
-                --g.members;
-                continue;
-            }
-            slots[static_cast<size_t>(idx)] = a;
-        }
-    }
-    g.crowd = std::move(crowd);
-    g.slots = std::move(slots);
-    g.ghostSlots.clear();  // not carried over: the next step places its ghosts afresh
-    g.capacity = capacity;
 }
 
-int CrowdStepper::CopyAgent(const dtCrowdAgent& old, dtCrowd& into) {
-    dtCrowdAgentParams p = old.params;
-    const int idx = into.addAgent(old.npos, &p);
-    if (idx < 0) return -1;
-    dtCrowdAgent* ag = into.getEditableAgent(idx);
-    ag->corridor.reset(old.corridor.getFirstPoly(), old.npos);
-    if (old.corridor.getPathCount() > 0)
-        ag->corridor.setCorridor(old.corridor.getTarget(), old.corridor.getPath(), old.corridor.getPathCount());
-    ag->targetState = old.targetState == DT_CROWDAGENT_TARGET_VALID ? DT_CROWDAGENT_TARGET_VALID : DT_CROWDAGENT_TARGET_NONE;
-    ag->targetRef = old.targetRef;
-    dtVcopy(ag->targetPos, old.targetPos);
-    dtVcopy(ag->vel, old.vel);
-    dtVcopy(ag->dvel, old.dvel);
-    return idx;
+CrowdStepper::~CrowdStepper() = default;
+
+void CrowdStepper::Reset(dtNavMesh* mesh, const dtQueryFilter& filter) {
+    owner_.clear();
+    params_.clear();
+    pos_.clear();
+    vel_.clear();
+    dvel_.clear();
+    nvel_.clear();
+    push_.clear();
+    desiredSpeed_.clear();
+    target_.clear();
+    targetPos_.clear();
+    corners_.clear();
+    neis_.clear();
+    wallsOf_.clear();
+    corridors_.clear();
+    walls_.clear();
+    freeSlots_.clear();
+    freeWalls_.clear();
+    live_ = 0;
+    scratch_.clear();  // their queries read the old mesh
+    mesh_ = mesh;
+    filter_ = filter;
+}
+
+const dtPathCorridor& CrowdStepper::CorridorOf(const NavMeshAgent& a) const {
+    return corridors_[static_cast<size_t>(a.crowdIndex_)];
+}
+
+dtPathCorridor& CrowdStepper::EditableCorridorOf(const NavMeshAgent& a) { return corridors_[static_cast<size_t>(a.crowdIndex_)]; }
+
+Vec3 CrowdStepper::PositionOf(const NavMeshAgent& a) const {
+    const float* p = &pos_[static_cast<size_t>(a.crowdIndex_) * 3];
+    return Vec3(p[0], p[1], p[2]);
+}
+
+bool CrowdStepper::Following(const NavMeshAgent& a) const { return target_[static_cast<size_t>(a.crowdIndex_)] == Target::Valid; }
+
+void CrowdStepper::Halt(NavMeshAgent& a) {
+    const size_t i = static_cast<size_t>(a.crowdIndex_);
+    dtVset(&vel_[i * 3], 0, 0, 0);
+    dtVset(&nvel_[i * 3], 0, 0, 0);
+}
+
+size_t CrowdStepper::BytesPerSlot() const {
+    const size_t slots = std::max<size_t>(1, owner_.size());
+    size_t bytes = sizeof(NavMeshAgent*) + sizeof(Params) + 6 * 3 * sizeof(float) + sizeof(float) + sizeof(Target) +
+                   sizeof(Corners) + sizeof(Neighbours) + sizeof(int) + sizeof(dtPathCorridor) +
+                   kCorridorPolys * sizeof(dtPolyRef) + 2 * sizeof(int);  // the grid's cell and order
+    bytes += walls_.size() * sizeof(dtLocalBoundary) / slots;
+    bytes += cellStart_.size() * sizeof(int) / slots;
+    return bytes;
 }
 
 // ---------------------------------------------------------------- agents
+
+int CrowdStepper::AddSlot() {
+    if (!freeSlots_.empty()) {
+        const int i = freeSlots_.back();
+        freeSlots_.pop_back();
+        return i;
+    }
+    const int i = static_cast<int>(owner_.size());
+    owner_.push_back(nullptr);
+    params_.emplace_back();
+    for (std::vector<float>* v : {&pos_, &vel_, &dvel_, &nvel_, &push_, &targetPos_}) v->insert(v->end(), 3, 0.0f);
+    desiredSpeed_.push_back(0.0f);
+    target_.push_back(Target::None);
+    corners_.emplace_back();
+    neis_.emplace_back();
+    wallsOf_.push_back(-1);
+    corridors_.emplace_back();
+    corridors_.back().init(kCorridorPolys);
+    return i;
+}
 
 void CrowdStepper::ApplyParams(NavMeshAgent& a, bool force) {
     if (a.crowdIndex_ < 0) return;
     if (!force && a.appliedSpeed_ == a.speed_ && a.appliedAcceleration_ == a.acceleration && a.appliedRadius_ == a.radius &&
         a.appliedHeight_ == a.height && a.appliedStopped_ == a.stopped_ && a.appliedAvoidance_ == a.obstacleAvoidanceType)
         return;
-    dtCrowdAgentParams p;
-    std::memset(&p, 0, sizeof(p));
+    const size_t i = static_cast<size_t>(a.crowdIndex_);
+    Params& p = params_[i];
     p.radius = std::max(0.01f, a.radius);
     p.height = std::max(0.01f, a.height);
     p.maxAcceleration = std::max(0.0f, a.acceleration);
     p.maxSpeed = a.stopped_ ? 0.0f : std::max(0.0f, a.speed_);
     // An agent that does not steer round the others only needs the ones it touches, for the
-    // crowd's pushing apart; looking no further saves most of a dense horde's neighbour search.
+    // pushing apart; looking no further saves most of a dense horde's neighbour search. Nor
+    // does it need the walls round it: they are only for avoidance (the mesh holds everyone).
     const bool steers = a.obstacleAvoidanceType != ObstacleAvoidanceType::NoObstacleAvoidance;
-    p.collisionQueryRange = p.radius * (steers ? 8.0f : 3.0f);
-    p.pathOptimizationRange = p.radius * 30.0f;
-    p.separationWeight = 1.0f;
-    // No visibility optimisation: our paths come whole from findPath and are string-pulled into
-    // corners every frame anyway, and its ray cast per agent per frame cost a tenth of the update.
-    const int avoidance = static_cast<int>(a.obstacleAvoidanceType);
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION;
-    if (steers) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
-    p.obstacleAvoidanceType = static_cast<unsigned char>(std::clamp(avoidance - 1, 0, 3));
-    p.queryFilterType = 0;
-    CrowdOf(a)->updateAgentParameters(a.crowdIndex_, &p);
-    a.queryRange_ = p.collisionQueryRange;
+    p.queryRange = p.radius * (steers ? 8.0f : 3.0f);
+    p.avoidance = steers ? static_cast<int8_t>(std::clamp(static_cast<int>(a.obstacleAvoidanceType) - 1, 0, 3)) : int8_t{-1};
+    int& wall = wallsOf_[i];
+    if (steers && wall < 0) {
+        if (!freeWalls_.empty()) {
+            wall = freeWalls_.back();
+            freeWalls_.pop_back();
+        } else {
+            wall = static_cast<int>(walls_.size());
+            walls_.emplace_back();
+        }
+        walls_[static_cast<size_t>(wall)].reset();
+    } else if (!steers && wall >= 0) {
+        freeWalls_.push_back(wall);
+        wall = -1;
+    }
     a.appliedSpeed_ = a.speed_;
     a.appliedAcceleration_ = a.acceleration;
     a.appliedRadius_ = a.radius;
@@ -168,39 +212,35 @@ void CrowdStepper::ApplyParams(NavMeshAgent& a, bool force) {
     a.appliedAvoidance_ = a.obstacleAvoidanceType;
 }
 
-bool CrowdStepper::Join(NavMeshAgent& a, const Vec3& at) {
-    const int region = RegionOf(at.x);
-    Region& g = regions_[static_cast<size_t>(region)];
-    EnsureCrowd(region, g.Occupied() + 1);
-    if (!g.crowd) return false;
-    dtCrowdAgentParams p;
-    std::memset(&p, 0, sizeof(p));
-    p.radius = 0.4f;
-    p.height = 1.8f;
-    const float pos[3] = {at.x, at.y, at.z};
-    int idx = g.crowd->addAgent(pos, &p);
-    if (idx < 0) {
-        EnsureCrowd(region, g.capacity * 2);
-        idx = g.crowd->addAgent(pos, &p);
-        if (idx < 0) return false;
-    }
-    a.crowdIndex_ = idx;
-    a.region_ = region;
-    ++g.members;
-    g.slots[static_cast<size_t>(idx)] = &a;
+bool CrowdStepper::Join(NavMeshAgent& a, dtPolyRef ref, const Vec3& at) {
+    if (!mesh_ || !ref) return false;
+    const int slot = AddSlot();
+    const size_t i = static_cast<size_t>(slot);
+    owner_[i] = &a;
+    params_[i] = Params{};
+    const float p[3] = {at.x, at.y, at.z};
+    dtVcopy(&pos_[i * 3], p);
+    for (std::vector<float>* v : {&vel_, &dvel_, &nvel_, &targetPos_}) dtVset(&(*v)[i * 3], 0, 0, 0);
+    desiredSpeed_[i] = 0.0f;
+    target_[i] = Target::None;
+    corners_[i] = Corners{};
+    neis_[i].count = 0;
+    corridors_[i].reset(ref, p);
+    ++live_;
+    a.crowdIndex_ = slot;
     ApplyParams(a, true);
     return true;
 }
 
 void CrowdStepper::Leave(NavMeshAgent& a) {
     if (a.crowdIndex_ < 0) return;
-    if (static_cast<size_t>(a.region_) < regions_.size()) {
-        Region& g = regions_[static_cast<size_t>(a.region_)];
-        if (g.crowd) {
-            g.crowd->removeAgent(a.crowdIndex_);
-            g.slots[static_cast<size_t>(a.crowdIndex_)] = nullptr;
-            --g.members;
-        }
+    const size_t i = static_cast<size_t>(a.crowdIndex_);
+    if (i < owner_.size() && owner_[i] == &a) {
+        owner_[i] = nullptr;
+        if (wallsOf_[i] >= 0) freeWalls_.push_back(wallsOf_[i]);
+        wallsOf_[i] = -1;
+        freeSlots_.push_back(static_cast<int>(i));
+        --live_;
     }
     a.crowdIndex_ = -1;
     a.placedValid_ = false;
@@ -210,9 +250,10 @@ void CrowdStepper::Leave(NavMeshAgent& a) {
 
 void CrowdStepper::HandIn(PathService::Solved& s, dtNavMeshQuery& query, const dtQueryFilter& filter) {
     NavMeshAgent* a = s.agent;
-    dtCrowdAgent* ag = EditableAgentOf(*a);
+    const size_t i = static_cast<size_t>(a->crowdIndex_);
     if (!s.ok) {
-        CrowdOf(*a)->resetMoveTarget(a->crowdIndex_);
+        target_[i] = Target::None;
+        dtVset(&dvel_[i * 3], 0, 0, 0);
         a->hasPath_ = false;
         a->remainingDistance_ = 0.0f;
         a->route_.clear();
@@ -229,28 +270,25 @@ void CrowdStepper::HandIn(PathService::Solved& s, dtNavMeshQuery& query, const d
     float target[3];
     if (a->route_.empty()) dtVcopy(target, s.target);
     else query.closestPointOnPoly(a->routeJoin_, s.target, target, nullptr);
-    ag->corridor.reset(s.start, s.startPos);
-    ag->corridor.setCorridor(target, s.path.data(), first);
+    dtPathCorridor& corridor = corridors_[i];
+    corridor.reset(s.start, s.startPos);
+    corridor.setCorridor(target, s.path.data(), first);
     // The path was solved while the crowd moved the agent on: follow it there.
-    ag->corridor.movePosition(ag->npos, &query, &filter);
-    dtVcopy(ag->npos, ag->corridor.getPos());
-    ag->boundary.reset();
-    ag->partial = false;
-    ag->targetState = DT_CROWDAGENT_TARGET_VALID;
-    ag->targetRef = a->routeJoin_;
-    dtVcopy(ag->targetPos, target);
-    ag->targetPathqRef = DT_PATHQ_INVALID;
-    ag->targetReplan = false;
-    ag->targetReplanTime = 0.0f;
+    float* pos = &pos_[i * 3];
+    corridor.movePosition(pos, &query, &filter);
+    dtVcopy(pos, corridor.getPos());
+    if (wallsOf_[i] >= 0) walls_[static_cast<size_t>(wallsOf_[i])].reset();
+    target_[i] = Target::Valid;
+    dtVcopy(&targetPos_[i * 3], target);
     a->hasPath_ = true;
     if (!s.cut) a->destination_ = a->routeEnd_;
 }
 
 bool CrowdStepper::ExtendCorridor(NavMeshAgent& a, dtNavMeshQuery& query) {
     if (a.routeNext_ >= a.route_.size()) return false;
-    dtCrowdAgent* ag = EditableAgentOf(a);
-    dtPathCorridor& corridor = ag->corridor;
-    // The crowd replanned or trimmed the corridor's end: the stored route no longer follows on.
+    const size_t i = static_cast<size_t>(a.crowdIndex_);
+    dtPathCorridor& corridor = corridors_[i];
+    // The corridor's end was trimmed: the stored route no longer follows on.
     if (corridor.getPathCount() == 0 || corridor.getLastPoly() != a.routeJoin_) return false;
     const size_t take = std::min(a.route_.size() - a.routeNext_, static_cast<size_t>(kSlicePolys));
     joined_.assign(corridor.getPath(), corridor.getPath() + corridor.getPathCount());
@@ -269,105 +307,317 @@ bool CrowdStepper::ExtendCorridor(NavMeshAgent& a, dtNavMeshQuery& query) {
         query.closestPointOnPoly(a.routeJoin_, end, target, nullptr);
     }
     corridor.setCorridor(target, joined_.data(), static_cast<int>(joined_.size()));
-    ag->targetRef = a.routeJoin_;
-    dtVcopy(ag->targetPos, target);
+    dtVcopy(&targetPos_[i * 3], target);
     return true;
 }
 
 // ---------------------------------------------------------------- the step
 
-void CrowdStepper::Step(float dt, const std::vector<NavMeshAgent*>& agents, int threads) {
-    // Ghosts: every agent within the widest query range of any agent (and a little more) of
-    // another strip is copied there for this step.
-    float reach = 0.0f;
-    for (NavMeshAgent* a : agents)
-        if (a->crowdIndex_ >= 0) reach = std::max(reach, a->queryRange_);
-    reach += 0.5f;
-    ghosts_.clear();
-    for (Region& g : regions_) g.ghostsIn.clear();
-    if (regions_.size() > 1) {
-        for (NavMeshAgent* a : agents) {
-            if (a->crowdIndex_ < 0) continue;
-            const dtCrowdAgent* ag = AgentOf(*a);
-            const int lo = RegionOf(ag->npos[0] - reach), hi = RegionOf(ag->npos[0] + reach);
-            if (lo == hi) continue;
-            Ghost h;
-            dtVcopy(h.pos, ag->npos);
-            dtVcopy(h.vel, ag->vel);
-            dtVcopy(h.dvel, ag->dvel);
-            h.radius = ag->params.radius;
-            h.height = ag->params.height;
-            for (int r = lo; r <= hi; ++r)
-                if (r != a->region_) regions_[static_cast<size_t>(r)].ghostsIn.push_back(ghosts_.size());
-            ghosts_.push_back(h);
+void CrowdStepper::EnsureScratch(int threads) {
+    while (static_cast<int>(scratch_.size()) < threads) {
+        auto s = std::make_unique<Scratch>();
+        s->query.reset(dtAllocNavMeshQuery());
+        s->avoid.reset(dtAllocObstacleAvoidanceQuery());
+        if (!s->query || dtStatusFailed(s->query->init(mesh_, kScratchNodes)) || !s->avoid ||
+            !s->avoid->init(kMaxNeighbours, kMaxWallSegments)) {
+            if (log_) log_->Error("navigation: the crowd's queries could not be made");
+            return;
         }
+        scratch_.push_back(std::move(s));
     }
-    for (size_t r = 0; r < regions_.size(); ++r) {
-        Region& g = regions_[r];
-        if (g.members > 0)
-            EnsureCrowd(static_cast<int>(r), g.members + static_cast<int>(std::max(g.ghostsIn.size(), g.ghostSlots.size())));
-    }
+}
 
-    pool_.SetThreadCount(std::min(threads, static_cast<int>(regions_.size())));
-    pool_.ParallelFor(regions_.size(), 1, [this, dt](size_t begin, size_t end) {
-        for (size_t r = begin; r < end; ++r) {
-            Region& g = regions_[r];
-            if (!g.crowd || g.members == 0) continue;
-            while (g.ghostSlots.size() > g.ghostsIn.size()) {
-                g.crowd->removeAgent(g.ghostSlots.back());
-                g.ghostSlots.pop_back();
-            }
-            for (size_t k = 0; k < g.ghostsIn.size(); ++k) {
-                const Ghost& h = ghosts_[g.ghostsIn[k]];
-                if (k == g.ghostSlots.size()) {
-                    // Seen by the others, steered by nobody: no avoidance, no neighbours of its own.
-                    dtCrowdAgentParams p;
-                    std::memset(&p, 0, sizeof(p));
-                    p.radius = h.radius;
-                    p.height = h.height;
-                    p.collisionQueryRange = 0.01f;
-                    p.pathOptimizationRange = 0.01f;
-                    const int idx = g.crowd->addAgent(h.pos, &p);
-                    if (idx < 0) break;
-                    g.ghostSlots.push_back(idx);
-                }
-                dtCrowdAgent* ag = g.crowd->getEditableAgent(g.ghostSlots[k]);
-                ag->state = DT_CROWDAGENT_STATE_INVALID;
-                ag->params.radius = h.radius;
-                ag->params.height = h.height;
-                dtVcopy(ag->npos, h.pos);
-                dtVcopy(ag->vel, h.vel);
-                dtVcopy(ag->dvel, h.dvel);
-                dtVcopy(ag->nvel, h.dvel);
-            }
-            g.crowd->update(dt, nullptr);
+void CrowdStepper::BuildGrid() {
+    const size_t n = owner_.size();
+    float minX = kInfinity, minZ = kInfinity, maxX = -kInfinity, maxZ = -kInfinity;
+    for (size_t i = 0; i < n; ++i) {
+        if (!owner_[i]) continue;
+        minX = std::min(minX, pos_[i * 3]);
+        maxX = std::max(maxX, pos_[i * 3]);
+        minZ = std::min(minZ, pos_[i * 3 + 2]);
+        maxZ = std::max(maxZ, pos_[i * 3 + 2]);
+    }
+    if (!(minX <= maxX)) minX = maxX = minZ = maxZ = 0.0f;
+    gridCell_ = kGridCell;
+    auto cells = [&](float cell) {
+        const double w = std::floor((maxX - minX) / cell) + 1.0, h = std::floor((maxZ - minZ) / cell) + 1.0;
+        return w * h;
+    };
+    while (cells(gridCell_) > kMaxGridCells) gridCell_ *= 2.0f;
+    gridMinX_ = minX;
+    gridMinZ_ = minZ;
+    gridW_ = static_cast<int>((maxX - minX) / gridCell_) + 1;
+    gridH_ = static_cast<int>((maxZ - minZ) / gridCell_) + 1;
+    // Counting sort: agents of a cell lie together, in slot order, so the walk is the same
+    // however the stages are split.
+    cellStart_.assign(static_cast<size_t>(gridW_) * static_cast<size_t>(gridH_) + 1, 0);
+    cellOf_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (!owner_[i]) {
+            cellOf_[i] = -1;
+            continue;
         }
+        const int cx = std::min(gridW_ - 1, static_cast<int>((pos_[i * 3] - minX) / gridCell_));
+        const int cz = std::min(gridH_ - 1, static_cast<int>((pos_[i * 3 + 2] - minZ) / gridCell_));
+        cellOf_[i] = cz * gridW_ + cx;
+        ++cellStart_[static_cast<size_t>(cellOf_[i]) + 1];
+    }
+    for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+    order_.resize(static_cast<size_t>(cellStart_.back()));
+    items_.resize(order_.size());
+    liveSlots_.clear();
+    std::vector<int>& fill = cellOf_;  // reused: each agent's cell becomes its place in order_
+    for (size_t i = 0; i < n; ++i) {
+        if (fill[i] < 0) continue;
+        liveSlots_.push_back(static_cast<int>(i));
+        const size_t at = static_cast<size_t>(cellStart_[static_cast<size_t>(fill[i])]++);
+        order_[at] = static_cast<int>(i);
+        items_[at] = {pos_[i * 3], pos_[i * 3 + 1], pos_[i * 3 + 2], params_[i].height * 0.5f};
+    }
+    // The fill moved every start to the next cell's: shift back.
+    for (size_t c = cellStart_.size() - 1; c > 0; --c) cellStart_[c] = cellStart_[c - 1];
+    cellStart_[0] = 0;
+}
+
+template <typename Fn>
+void CrowdStepper::ForEachAgent(const Fn& fn) {
+    // Agents in grid order: a chunk's agents and their neighbours lie close in memory too.
+    struct Pass {
+        CrowdStepper* self;
+        const Fn* fn;
+    } pass{this, &fn};
+    // One pointer to capture: the loop's function is kept without a heap allocation.
+    pool_.ParallelFor(liveSlots_.size(), kGrain, [p = &pass](size_t begin, size_t end) {
+        ScratchLease lease(p->self->scratch_);
+        for (size_t k = begin; k < end; ++k) (*p->fn)(p->self->liveSlots_[k], lease.get());
     });
+}
 
-    // Agents that walked well into another strip move to its crowd, path and all.
-    if (regions_.size() < 2) return;
-    for (NavMeshAgent* a : agents) {
-        if (a->crowdIndex_ < 0) continue;
-        const dtCrowdAgent* ag = AgentOf(*a);
-        const float x = ag->npos[0];
-        const float west = regionMinX_ + static_cast<float>(a->region_) * regionWidth_;
-        if (x >= west - kRegionHysteresis && x <= west + regionWidth_ + kRegionHysteresis) continue;
-        const int to = RegionOf(x);
-        if (to == a->region_) continue;
-        Region& g = regions_[static_cast<size_t>(to)];
-        EnsureCrowd(to, g.Occupied() + 1);
-        if (!g.crowd) continue;
-        const int idx = CopyAgent(*ag, *g.crowd);
-        if (idx < 0) continue;
-        Region& from = regions_[static_cast<size_t>(a->region_)];
-        from.crowd->removeAgent(a->crowdIndex_);
-        from.slots[static_cast<size_t>(a->crowdIndex_)] = nullptr;
-        --from.members;
-        a->region_ = to;
-        a->crowdIndex_ = idx;
-        g.slots[static_cast<size_t>(idx)] = a;
-        ++g.members;
+void CrowdStepper::SenseAndSteer(int slot, Scratch& s) {
+    const size_t i = static_cast<size_t>(slot);
+    const Params& pr = params_[i];
+    const float* p = &pos_[i * 3];
+
+    // The nearest neighbours within the query range, nearest first.
+    Neighbours& n = neis_[i];
+    float dist[kMaxNeighbours];
+    n.count = 0;
+    const float range = pr.queryRange;
+    const float halfHeight = pr.height * 0.5f;
+    const int x0 = std::max(0, static_cast<int>((p[0] - range - gridMinX_) / gridCell_));
+    const int x1 = std::min(gridW_ - 1, static_cast<int>((p[0] + range - gridMinX_) / gridCell_));
+    const int z0 = std::max(0, static_cast<int>((p[2] - range - gridMinZ_) / gridCell_));
+    const int z1 = std::min(gridH_ - 1, static_cast<int>((p[2] + range - gridMinZ_) / gridCell_));
+    // The cells of a row lie one after another: one run of agents per row.
+    for (int cz = z0; cz <= z1; ++cz) {
+        const size_t row = static_cast<size_t>(cz * gridW_);
+        const int end = cellStart_[row + static_cast<size_t>(x1) + 1];
+        for (int k = cellStart_[row + static_cast<size_t>(x0)]; k < end; ++k) {
+            const GridItem& q = items_[static_cast<size_t>(k)];
+            const float dx = p[0] - q.x, dz = p[2] - q.z;
+            const float d = dx * dx + dz * dz;
+            if (d > range * range) continue;
+            if (std::fabs(p[1] - q.y) >= halfHeight + q.halfHeight) continue;
+            if (n.count == kMaxNeighbours && d >= dist[kMaxNeighbours - 1]) continue;
+            const int j = order_[static_cast<size_t>(k)];
+            if (j == slot) continue;
+            int at = std::min(n.count, kMaxNeighbours - 1);
+            while (at > 0 && dist[at - 1] > d) {
+                dist[at] = dist[at - 1];
+                n.idx[at] = n.idx[at - 1];
+                --at;
+            }
+            dist[at] = d;
+            n.idx[at] = j;
+            n.count = std::min(n.count + 1, kMaxNeighbours);
+        }
     }
+
+    float* dvel = &dvel_[i * 3];
+    Corners& cs = corners_[i];
+    if (target_[i] != Target::Valid) {
+        cs.count = 0;
+        cs.pathCount = -1;
+        dtVset(dvel, 0, 0, 0);
+        return;
+    }
+    dtPathCorridor& corridor = corridors_[i];
+
+    // The walls round an agent that steers, gathered again once it has walked a quarter of its range.
+    if (wallsOf_[i] >= 0) {
+        dtLocalBoundary& walls = walls_[static_cast<size_t>(wallsOf_[i])];
+        if (Dist2DSqr(p, walls.getCenter()) > range * range * 0.0625f)
+            walls.update(corridor.getFirstPoly(), p, range, s.query.get(), &filter_);
+    }
+
+    // Corners, when the corridor changed or the next one is near.
+    const bool sameCorridor = cs.pathCount == corridor.getPathCount() && cs.first == corridor.getFirstPoly() &&
+                              cs.last == corridor.getLastPoly() && dtVequal(cs.target, corridor.getTarget());
+    if (!sameCorridor || cs.count == 0 || Dist2DSqr(p, cs.verts) < kCornerNear * kCornerNear ||
+        Dist2DSqr(p, cs.from) > kCornerDrift * kCornerDrift) {
+        dtPolyRef polys[kMaxCorners];
+        cs.count = corridor.findCorners(cs.verts, cs.flags, polys, kMaxCorners, s.query.get(), &filter_);
+        cs.pathCount = corridor.getPathCount();
+        cs.first = corridor.getFirstPoly();
+        cs.last = corridor.getLastPoly();
+        dtVcopy(cs.target, corridor.getTarget());
+        dtVcopy(cs.from, p);
+    }
+
+    // Towards the next corner, already turning towards the one after it, slowing down near the end.
+    float dir[3] = {0, 0, 0};
+    if (cs.count > 0) {
+        const float* c0 = cs.verts;
+        const float* c1 = &cs.verts[std::min(1, cs.count - 1) * 3];
+        float d0[3] = {c0[0] - p[0], 0.0f, c0[2] - p[2]};
+        float d1[3] = {c1[0] - p[0], 0.0f, c1[2] - p[2]};
+        const float len0 = dtVlen(d0), len1 = dtVlen(d1);
+        if (len1 > 0.001f) dtVscale(d1, d1, 1.0f / len1);
+        dir[0] = d0[0] - d1[0] * len0 * 0.5f;
+        dir[2] = d0[2] - d1[2] * len0 * 0.5f;
+        dtVnormalize(dir);
+    }
+    const float slowDown = pr.radius * 2.0f;
+    float toGoal = slowDown;
+    if (cs.count > 0 && (cs.flags[cs.count - 1] & DT_STRAIGHTPATH_END))
+        toGoal = std::min(std::sqrt(Dist2DSqr(p, &cs.verts[(cs.count - 1) * 3])), slowDown);
+    const float speed = pr.maxSpeed;
+    desiredSpeed_[i] = speed;
+    dtVscale(dvel, dir, speed * toGoal / slowDown);
+
+    // Separation: away from the neighbours in range, more the nearer they are.
+    const float invRange = 1.0f / range;
+    float w = 0.0f;
+    float disp[3] = {0, 0, 0};
+    for (int k = 0; k < n.count; ++k) {
+        const float* q = &pos_[static_cast<size_t>(n.idx[k]) * 3];
+        float diff[3] = {p[0] - q[0], 0.0f, p[2] - q[2]};
+        const float d2 = dtVlenSqr(diff);
+        if (d2 < 0.00001f || d2 > range * range) continue;
+        const float d = std::sqrt(d2);
+        const float weight = 1.0f - dtSqr(d * invRange);
+        dtVmad(disp, disp, diff, weight / d);
+        w += 1.0f;
+    }
+    if (w > 0.0001f) {
+        dtVmad(dvel, dvel, disp, 1.0f / w);
+        const float speedSqr = dtVlenSqr(dvel), desiredSqr = speed * speed;
+        if (speedSqr > desiredSqr) dtVscale(dvel, dvel, desiredSqr / speedSqr);
+    }
+}
+
+void CrowdStepper::Avoid(int slot, Scratch& s) {
+    const size_t i = static_cast<size_t>(slot);
+    const Params& pr = params_[i];
+    float* nvel = &nvel_[i * 3];
+    if (pr.avoidance < 0) {
+        dtVcopy(nvel, &dvel_[i * 3]);
+        return;
+    }
+    const float* p = &pos_[i * 3];
+    dtObstacleAvoidanceQuery& q = *s.avoid;
+    q.reset();
+    const Neighbours& n = neis_[i];
+    for (int k = 0; k < n.count; ++k) {
+        const size_t j = static_cast<size_t>(n.idx[k]);
+        q.addCircle(&pos_[j * 3], params_[j].radius, &vel_[j * 3], &dvel_[j * 3]);
+    }
+    if (wallsOf_[i] >= 0) {
+        const dtLocalBoundary& walls = walls_[static_cast<size_t>(wallsOf_[i])];
+        for (int k = 0; k < walls.getSegmentCount(); ++k) {
+            const float* seg = walls.getSegment(k);
+            if (dtTriArea2D(p, seg, seg + 3) < 0.0f) continue;
+            q.addSegment(seg, seg + 3);
+        }
+    }
+    q.sampleVelocityAdaptive(p, pr.radius, desiredSpeed_[i], &vel_[i * 3], &dvel_[i * 3], nvel,
+                             &avoidParams_[static_cast<size_t>(pr.avoidance)]);
+}
+
+void CrowdStepper::Integrate(int slot, float dt) {
+    const size_t i = static_cast<size_t>(slot);
+    float* vel = &vel_[i * 3];
+    float* pos = &pos_[i * 3];
+    const float maxDelta = params_[i].maxAcceleration * dt;
+    float dv[3];
+    dtVsub(dv, &nvel_[i * 3], vel);
+    const float ds = dtVlen(dv);
+    if (ds > maxDelta) dtVscale(dv, dv, maxDelta / ds);
+    dtVadd(vel, vel, dv);
+    if (dtVlen(vel) > 0.0001f) dtVmad(pos, pos, vel, dt);
+    else dtVset(vel, 0, 0, 0);
+}
+
+void CrowdStepper::PushApart(int slot, const float* from, float* to) const {
+    const size_t i = static_cast<size_t>(slot);
+    const float* p = &from[i * 3];
+    const float r = params_[i].radius;
+    const Neighbours& n = neis_[i];
+    float disp[3] = {0, 0, 0};
+    float w = 0.0f;
+    for (int k = 0; k < n.count; ++k) {
+        const int j = n.idx[k];
+        const float* q = &from[static_cast<size_t>(j) * 3];
+        float diff[3] = {p[0] - q[0], 0.0f, p[2] - q[2]};
+        const float reach = r + params_[static_cast<size_t>(j)].radius;
+        float d = dtVlenSqr(diff);
+        if (d > reach * reach) continue;
+        d = std::sqrt(d);
+        float pen;
+        if (d < 0.0001f) {
+            // On top of each other: each goes its own way, sideways to where it wanted to go.
+            const float* dv = &dvel_[i * 3];
+            if (slot > j) dtVset(diff, -dv[2], 0, dv[0]);
+            else dtVset(diff, dv[2], 0, -dv[0]);
+            pen = 0.01f;
+        } else {
+            pen = (1.0f / d) * ((reach - d) * 0.5f) * kPushFactor;
+        }
+        dtVmad(disp, disp, diff, pen);
+        w += 1.0f;
+    }
+    if (w > 0.0001f) dtVscale(disp, disp, 1.0f / w);
+    dtVadd(&to[i * 3], p, disp);
+}
+
+void CrowdStepper::MoveOnMesh(int slot, Scratch& s) {
+    const size_t i = static_cast<size_t>(slot);
+    float* pos = &pos_[i * 3];
+    dtPathCorridor& corridor = corridors_[i];
+    corridor.movePosition(pos, s.query.get(), &filter_);
+    dtVcopy(pos, corridor.getPos());
+    // Without a path the corridor is just where the agent stands.
+    if (target_[i] != Target::Valid) corridor.reset(corridor.getFirstPoly(), pos);
+}
+
+void CrowdStepper::Step(float dt, int threads) {
+    if (!mesh_ || live_ == 0) return;
+    // The threads follow the crowd's size; only a crowd grown past the count in use or shrunk to
+    // under half of it changes the count (starting and stopping threads is not free).
+    const int wanted = std::clamp(live_ / kAgentsPerThread, 1, std::max(1, threads));
+    const int current = pool_.threadCount();
+    if (wanted > current || wanted * 2 <= current || current > threads) pool_.SetThreadCount(wanted);
+    threads = pool_.threadCount();
+    EnsureScratch(threads);
+    if (static_cast<int>(scratch_.size()) < threads) return;
+    BuildGrid();
+    ForEachAgent([this](int i, Scratch& s) { SenseAndSteer(i, s); });
+    ForEachAgent([this](int i, Scratch& s) { Avoid(i, s); });
+    ForEachAgent([this, dt](int i, Scratch&) { Integrate(i, dt); });
+    // Rounds of pushing apart, each from the positions the last one left: pos_ -> push_ -> ...
+    float* a = pos_.data();
+    float* b = push_.data();
+    for (int round = 0; round + 1 < kPushRounds; ++round) {
+        ForEachAgent([this, a, b](int i, Scratch&) { PushApart(i, a, b); });
+        std::swap(a, b);
+    }
+    // The last round lands in pos_ (an even number of rounds: it reads push_), and each agent
+    // then moves along the mesh from where its corridor stood to there.
+    static_assert(kPushRounds % 2 == 0);
+    ForEachAgent([this, a](int i, Scratch& s) {
+        PushApart(i, a, pos_.data());
+        MoveOnMesh(i, s);
+    });
 }
 
 void CrowdStepper::WriteBack(const std::vector<NavMeshAgent*>& agents, float dt, int threads) {
@@ -398,16 +648,17 @@ void CrowdStepper::WriteBack(const std::vector<NavMeshAgent*>& agents, float dt,
 
 void CrowdStepper::WriteBackOne(NavMeshAgent& agent, float dt) {
     NavMeshAgent* a = &agent;
-    dtCrowd* crowd = CrowdOf(*a);
-    const dtCrowdAgent* ag = crowd->getAgent(a->crowdIndex_);
+    const size_t i = static_cast<size_t>(a->crowdIndex_);
+    float* npos = &pos_[i * 3];
+    const float* vel = &vel_[i * 3];
+    const float* dvel = &dvel_[i * 3];
     GameObject& o = a->gameObject();
-    const Vec3 pos(ag->npos[0], ag->npos[1], ag->npos[2]);
-    a->velocity_ = a->stopped_ ? Vec3(0.0f) : Vec3(ag->vel[0], ag->vel[1], ag->vel[2]);
-    a->desiredVelocity_ = Vec3(ag->dvel[0], ag->dvel[1], ag->dvel[2]);
+    const Vec3 pos(npos[0], npos[1], npos[2]);
+    a->velocity_ = a->stopped_ ? Vec3(0.0f) : Vec3(vel[0], vel[1], vel[2]);
+    a->desiredVelocity_ = Vec3(dvel[0], dvel[1], dvel[2]);
     if (a->stopped_) {
         // Stands where it stood; the crowd's position is put back to match.
-        dtCrowdAgent* e = crowd->getEditableAgent(a->crowdIndex_);
-        dtVcopy(e->npos, &a->placed_.x);
+        dtVcopy(npos, &a->placed_.x);
     } else {
         o.SetPosition(pos);
         a->placed_ = pos;
@@ -420,28 +671,30 @@ void CrowdStepper::WriteBackOne(NavMeshAgent& agent, float dt) {
         }
     }
     // Remaining distance: along the corners the crowd sees, then straight to the target.
+    const Corners& cs = corners_[i];
     if (a->pathPending_) {
         a->remainingDistance_ = kInfinity;
-    } else if (!a->hasPath_ || ag->targetState != DT_CROWDAGENT_TARGET_VALID) {
+    } else if (!a->hasPath_ || target_[i] != Target::Valid) {
         a->remainingDistance_ = 0.0f;
     } else {
         float d = 0.0f;
         Vec3 from = a->placed_;
-        for (int k = 0; k < ag->ncorners; ++k) {
-            const Vec3 c(ag->cornerVerts[k * 3], ag->cornerVerts[k * 3 + 1], ag->cornerVerts[k * 3 + 2]);
+        for (int k = 0; k < cs.count; ++k) {
+            const Vec3 c(cs.verts[k * 3], cs.verts[k * 3 + 1], cs.verts[k * 3 + 2]);
             d += glm::length(c - from);
             from = c;
         }
-        const bool reachesEnd = ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END);
-        const Vec3 sliceEnd(ag->targetPos[0], ag->targetPos[1], ag->targetPos[2]);
+        const bool reachesEnd = cs.count > 0 && (cs.flags[cs.count - 1] & DT_STRAIGHTPATH_END);
+        const float* t = &targetPos_[i * 3];
+        const Vec3 sliceEnd(t[0], t[1], t[2]);
         if (!reachesEnd) d += glm::length(sliceEnd - from);
         // The stretches still to come count as the straight line from this one's end.
         if (!a->route_.empty()) d += glm::length(a->routeEnd_ - sliceEnd);
         a->remainingDistance_ = d;
         if (!a->moreToGo_ && d <= std::max(a->stoppingDistance, kArrivalEpsilon)) {
-            crowd->resetMoveTarget(a->crowdIndex_);
-            dtCrowdAgent* e = crowd->getEditableAgent(a->crowdIndex_);
-            dtVset(e->vel, 0, 0, 0);
+            target_[i] = Target::None;
+            dtVset(&dvel_[i * 3], 0, 0, 0);
+            dtVset(&vel_[i * 3], 0, 0, 0);
             a->hasPath_ = false;
             a->velocity_ = Vec3(0.0f);
         }

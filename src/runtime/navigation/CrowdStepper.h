@@ -1,7 +1,13 @@
 #pragma once
-#include <DetourCrowd.h>
+#include <DetourLocalBoundary.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourObstacleAvoidance.h>
+#include <DetourPathCorridor.h>
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -14,40 +20,50 @@ namespace ls {
 class Log;
 class NavMeshAgent;
 
-// Steers and moves the agents. DetourCrowd's update is single-threaded and grows faster than
-// its agents, so the map is cut into strips along x, each its own crowd, stepped on its own
-// thread. Agents near a strip's edge are copied into the neighbouring strips as ghosts for that
-// step, so agents on both sides see and avoid each other. The number of strips depends on the
-// map alone, never on the threads, so the crowd walks the same way on any machine.
+// Steers and moves the agents, one crowd for the whole map, on Detour's building blocks (a
+// corridor per agent, the local boundary of walls, the sampled avoidance) but stepped here: the
+// agents' state lives in flat arrays indexed by slot, and every stage of a step reads what the
+// stage before wrote and writes only the agent's own slot. So each stage is split over the
+// worker threads in any way and the crowd walks the same on one thread or many.
+//
+// A step: a uniform grid of the agents (sorted into cells once, used by every stage for
+// neighbours); per agent its nearest neighbours, walls (agents that steer), corners (only when
+// its corridor changed or it nears the next one), desired velocity and separation; avoidance;
+// acceleration and motion; four rounds of pushing apart; the move along the mesh.
 class CrowdStepper {
 public:
-    // The crowd is handed a path this many polygons at a time: it finds the corners of its whole
-    // corridor every frame, and down a long straight street that walks every polygon to the end
-    // (with thousands of agents, most of the crowd's step). Two polygons ahead are always enough
-    // for the next corner, and a corridor of 2 to 6 costs about a third less than one of 3 to 11.
+    // The crowd is handed a path this many polygons at a time: down a long straight street the
+    // corners of a whole corridor walk every polygon to its end. Two polygons ahead are always
+    // enough for the next corner.
     static constexpr int kSlicePolys = 4;
     // The next stretch is joined on when this few polygons are left.
     static constexpr int kNextLegPolys = 2;
+    // Neighbours an agent sees, nearest first.
+    static constexpr int kMaxNeighbours = 6;
+    static constexpr int kMaxCorners = 4;
 
     CrowdStepper();
     ~CrowdStepper();
     CrowdStepper(const CrowdStepper&) = delete;
     CrowdStepper& operator=(const CrowdStepper&) = delete;
 
-    // Strips over [minX, minX + width) for a new mesh; every crowd is dropped (agents must join
-    // again). A null mesh leaves no strips.
-    void Reset(dtNavMesh* mesh, float minX, float width, float stripWidth, float maxAgentRadius,
-               const dtQueryFilter& filter);
-    bool empty() const { return regions_.empty(); }
+    // A new mesh; every agent is dropped (agents must join again). A null mesh leaves no crowd.
+    void Reset(dtNavMesh* mesh, const dtQueryFilter& filter);
+    bool empty() const { return mesh_ == nullptr; }
     // Where a crowd that cannot be made is reported.
     void SetLog(Log* log) { log_ = log; }
 
-    // The agent's state in its strip's crowd; the agent must be in the crowd.
-    const dtCrowdAgent* AgentOf(const NavMeshAgent& a) const;
-    dtCrowdAgent* EditableAgentOf(const NavMeshAgent& a);
+    // The agent's corridor and position in the crowd; the agent must be in the crowd.
+    const dtPathCorridor& CorridorOf(const NavMeshAgent& a) const;
+    dtPathCorridor& EditableCorridorOf(const NavMeshAgent& a);
+    Vec3 PositionOf(const NavMeshAgent& a) const;
+    // True while the agent follows a path handed in (and has not arrived).
+    bool Following(const NavMeshAgent& a) const;
+    // Stops the agent's motion at once (a stopped agent).
+    void Halt(NavMeshAgent& a);
 
-    // Puts the agent into the crowd of the strip holding `at` (a point on the mesh).
-    bool Join(NavMeshAgent& a, const Vec3& at);
+    // Puts the agent into the crowd at `at`, a point of polygon `ref`.
+    bool Join(NavMeshAgent& a, dtPolyRef ref, const Vec3& at);
     void Leave(NavMeshAgent& a);
     // Gives the crowd the agent's speed, size and avoidance when they changed (or always).
     void ApplyParams(NavMeshAgent& a, bool force);
@@ -57,50 +73,92 @@ public:
     // Joins the next stretch of the agent's stored route onto its corridor; false when there is none.
     bool ExtendCorridor(NavMeshAgent& a, dtNavMeshQuery& query);
 
-    // One step of every strip's crowd, on up to `threads` threads, ghosts and all; then agents
-    // that walked well into another strip move to its crowd.
-    void Step(float dt, const std::vector<NavMeshAgent*>& agents, int threads);
+    // One step of the crowd, on up to `threads` threads.
+    void Step(float dt, int threads);
     // Puts the objects where the crowd moved their agents, turns them and measures what is left
     // of their paths, on up to `threads` threads.
     void WriteBack(const std::vector<NavMeshAgent*>& agents, float dt, int threads);
 
-private:
-    struct CrowdDeleter {
-        void operator()(dtCrowd* p) const { dtFreeCrowd(p); }
-    };
-    struct Region {
-        std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
-        int capacity = 0;
-        int members = 0;
-        std::vector<NavMeshAgent*> slots;  // crowd index -> agent
-        std::vector<size_t> ghostsIn;      // this step's ghosts, as indices into `ghosts_`
-        // The crowd's agents that stand for ghosts. They stay from step to step, moved to where
-        // this step's ghosts are, and are marked as not walking: the crowd sees them as
-        // neighbours but neither steers nor moves them, and adding an agent (a search for its
-        // polygon) is paid only when the strip needs more of them.
-        std::vector<int> ghostSlots;
-        int Occupied() const { return members + static_cast<int>(ghostSlots.size()); }
-    };
-    struct Ghost {
-        float pos[3], vel[3], dvel[3];
-        float radius, height;
-    };
+    // Bytes the crowd holds per agent slot, its arrays, corridors and walls included.
+    size_t BytesPerSlot() const;
+    size_t slotCount() const { return owner_.size(); }
 
-    int RegionOf(float x) const;
-    dtCrowd* CrowdOf(const NavMeshAgent& a) const;
-    void EnsureCrowd(int region, int needed);
+private:
+    enum class Target : uint8_t { None, Valid };
+    struct Params {
+        float radius = 0.4f, height = 1.8f, maxSpeed = 0.0f, maxAcceleration = 0.0f;
+        float queryRange = 3.2f;
+        int8_t avoidance = -1;  // the sampling settings' slot; -1: no avoidance
+    };
+    struct Corners {
+        float verts[kMaxCorners * 3];
+        unsigned char flags[kMaxCorners];
+        int count = 0;
+        // The corridor they were found on: found again when it changes.
+        dtPolyRef first = 0, last = 0;
+        int pathCount = -1;
+        float target[3];
+        float from[3];  // where the agent stood
+    };
+    struct Neighbours {
+        int idx[kMaxNeighbours];
+        int count = 0;
+    };
+    // A worker's own query objects (neither kind may be shared between threads), taken for the
+    // span of one chunk of a stage.
+    struct Scratch {
+        std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query{nullptr, dtFreeNavMeshQuery};
+        std::unique_ptr<dtObstacleAvoidanceQuery, void (*)(dtObstacleAvoidanceQuery*)> avoid{nullptr,
+                                                                                           dtFreeObstacleAvoidanceQuery};
+        std::atomic<bool> busy{false};
+    };
+    class ScratchLease;
+
+    int AddSlot();
+    void EnsureScratch(int threads);
+    void BuildGrid();
+    template <typename Fn>
+    void ForEachAgent(const Fn& fn);
+    void SenseAndSteer(int i, Scratch& s);
+    void Avoid(int i, Scratch& s);
+    void Integrate(int i, float dt);
+    void PushApart(int i, const float* from, float* to) const;
+    void MoveOnMesh(int i, Scratch& s);
     void WriteBackOne(NavMeshAgent& a, float dt);
-    // Adds a copy of an agent (corridor and all) to another crowd; its index there, or -1.
-    static int CopyAgent(const dtCrowdAgent& agent, dtCrowd& into);
 
     Log* log_ = nullptr;
     dtNavMesh* mesh_ = nullptr;
     dtQueryFilter filter_;
-    float maxAgentRadius_ = 1.5f;
-    std::vector<Region> regions_;
-    float regionMinX_ = 0.0f, regionWidth_ = 1.0f;
-    std::vector<Ghost> ghosts_;
-    WorkerPool pool_;       // the strips
+    dtObstacleAvoidanceParams avoidParams_[4];
+
+    // Per slot. A free slot has no owner and is skipped.
+    std::vector<NavMeshAgent*> owner_;
+    std::vector<Params> params_;
+    std::vector<float> pos_, vel_, dvel_, nvel_, push_;  // 3 floats each; push_: the pushed positions
+    std::vector<float> desiredSpeed_;
+    std::vector<Target> target_;
+    std::vector<float> targetPos_;
+    std::vector<Corners> corners_;
+    std::vector<Neighbours> neis_;
+    std::vector<int> wallsOf_;           // index into walls_, -1 for agents that do not steer
+    std::deque<dtPathCorridor> corridors_;  // never moves its elements: Detour's are not copyable
+    std::deque<dtLocalBoundary> walls_;
+    std::vector<int> freeSlots_, freeWalls_;
+    int live_ = 0;
+
+    // The neighbour grid: agents sorted by cell (cellStart_[c] .. cellStart_[c + 1] in order_),
+    // with copies of where they stand, so a search reads one run of memory per cell.
+    struct GridItem {
+        float x, y, z, halfHeight;
+    };
+    float gridMinX_ = 0.0f, gridMinZ_ = 0.0f, gridCell_ = 2.0f;
+    int gridW_ = 1, gridH_ = 1;
+    std::vector<int> cellOf_, cellStart_, order_;
+    std::vector<GridItem> items_;
+    std::vector<int> liveSlots_;
+
+    std::vector<std::unique_ptr<Scratch>> scratch_;
+    WorkerPool pool_;       // the stages
     WorkerPool writePool_;  // writing the agents back (another count of threads)
     std::vector<dtPolyRef> joined_;  // scratch for ExtendCorridor
 };

@@ -81,7 +81,6 @@ private:
     Vec3 placed_{0.0f};           // where the system last put the object
     float remainingDistance_ = 0.0f;
     int crowdIndex_ = -1;
-    int region_ = 0;              // the strip of the map whose crowd it walks in
     uint64_t ticket_ = 0;         // matches the pending path request, 0 when none
     int queued_ = 0;              // requests of this agent in the queue, void ones included
     size_t listIndex_ = 0;        // its place in the system's list of agents
@@ -91,8 +90,8 @@ private:
     bool pathPending_ = false;
     bool placedValid_ = false;
     bool moreToGo_ = false;       // the path handed in was cut short; the rest follows later
-    // The crowd is given a path a short stretch at a time (it string-pulls its whole corridor
-    // every frame); the polygons still to come wait here, to be joined on at routeJoin_.
+    // The crowd is given a path a short stretch at a time (the corners of a long corridor walk
+    // every polygon to its end); the polygons still to come wait here, to be joined on at routeJoin_.
     std::vector<uint32_t> route_;
     size_t routeNext_ = 0;
     uint32_t routeJoin_ = 0;
@@ -100,7 +99,6 @@ private:
     bool routeCut_ = false;       // the route stops short of the destination (a very long path)
     float endMoved_ = 0.0f;       // how far the route's end was moved since it was last searched
     double requestedAt_ = 0.0;    // game time of the pending request
-    float queryRange_ = 0.0f;     // how far round it the crowd looks for neighbours
     float appliedSpeed_ = -1.0f;  // parameters last given to the crowd
     float appliedAcceleration_ = -1.0f;
     float appliedRadius_ = -1.0f;

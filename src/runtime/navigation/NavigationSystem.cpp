@@ -1,7 +1,6 @@
 #include "runtime/navigation/NavigationSystem.h"
 
 #include <DetourCommon.h>
-#include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
@@ -98,6 +97,7 @@ bool NavigationSystem::hasNavMesh() const { return impl_->mesh != nullptr; }
 int NavigationSystem::tileCount() const { return impl_->tiles; }
 size_t NavigationSystem::agentCount() const { return impl_->agents.size() - impl_->removed; }
 size_t NavigationSystem::pendingPaths() const { return impl_->paths.pending(); }
+size_t NavigationSystem::crowdBytesPerAgent() const { return impl_->crowd.BytesPerSlot(); }
 
 // ---------------------------------------------------------------- building
 
@@ -122,7 +122,7 @@ bool NavigationSystem::BuildNavMesh() {
     // Agents leave the old crowd; they rejoin the new one below.
     m.Compact();
     for (NavMeshAgent* a : m.agents) a->crowdIndex_ = -1;
-    m.crowd.Reset(nullptr, 0.0f, 0.0f, 0.0f, 0.0f, m.paths.filter());
+    m.crowd.Reset(nullptr, m.paths.filter());
     m.paths.Attach(nullptr, 0.0f);
     m.mesh.reset();
     m.tiles = 0;
@@ -162,10 +162,7 @@ bool NavigationSystem::BuildNavMesh() {
     }
     NavMeshBuilder::FreeTiles(r);
     m.paths.Attach(m.mesh.get(), settings_.mesh.agentMaxClimb);
-    // Strips of about crowdStripWidth; their number depends on the map alone, never on the
-    // threads, so the crowd walks the same way on any machine.
-    const float width = static_cast<float>(r.tilesX) * r.tileWorldSize;
-    m.crowd.Reset(m.mesh.get(), r.origin.x, width, settings_.crowdStripWidth, settings_.crowdMaxAgentRadius, m.paths.filter());
+    m.crowd.Reset(m.mesh.get(), m.paths.filter());
 
     // Re-seat every agent and ask again for the paths of those that had a destination.
     m.paths.ClearRequests();
@@ -201,7 +198,7 @@ bool NavigationSystem::JoinCrowd(NavMeshAgent& a) {
     dtPolyRef ref;
     Vec3 at;
     if (!m.paths.Nearest(a.gameObject().position(), settings_.searchExtents, ref, at)) return false;
-    if (!m.crowd.Join(a, at)) return false;
+    if (!m.crowd.Join(a, ref, at)) return false;
     a.gameObject().SetPosition(at);
     a.placed_ = at;
     a.placedValid_ = true;
@@ -311,13 +308,9 @@ void NavigationSystem::LatePhase(Scene& scene) {
             if (heading) RequestDestination(*a, a->destination_);
         }
         m.crowd.ApplyParams(*a, false);
-        if (a->stopped_) {
-            dtCrowdAgent* ag = m.crowd.EditableAgentOf(*a);
-            dtVset(ag->vel, 0, 0, 0);
-            dtVset(ag->nvel, 0, 0, 0);
-        }
+        if (a->stopped_) m.crowd.Halt(*a);
         if (a->moreToGo_ && a->hasPath_ && !a->pathPending_ &&
-            m.crowd.AgentOf(*a)->corridor.getPathCount() <= CrowdStepper::kNextLegPolys &&
+            m.crowd.CorridorOf(*a).getPathCount() <= CrowdStepper::kNextLegPolys &&
             !m.crowd.ExtendCorridor(*a, *m.paths.query())) {
             const Vec3 goal = a->destination_;
             RequestDestination(*a, goal);
@@ -331,7 +324,7 @@ void NavigationSystem::LatePhase(Scene& scene) {
     const bool aside = threads > 1 && !m.paths.solved().empty();
     if (aside) m.solver.Start(&m.solve);
     else if (!m.paths.solved().empty()) m.solve();
-    m.crowd.Step(dt, m.agents, threads);
+    m.crowd.Step(dt, threads);
     if (aside) m.solver.Wait();
     HandInPaths();
 
@@ -361,7 +354,7 @@ void NavigationSystem::LevelUnloaded(Scene&) {
         a->route_.clear();
     }
     m.paths.ClearRequests();
-    m.crowd.Reset(nullptr, 0.0f, 0.0f, 0.0f, 0.0f, m.paths.filter());
+    m.crowd.Reset(nullptr, m.paths.filter());
     m.paths.Attach(nullptr, 0.0f);
     m.mesh.reset();
     m.tiles = 0;
@@ -400,9 +393,8 @@ void NavigationSystem::CollectDebugPaths(std::vector<std::vector<Vec3>>& out) {
     dtPolyRef polys[kCorners];
     for (NavMeshAgent* a : m.agents) {
         if (a->crowdIndex_ < 0 || !a->hasPath_) continue;
-        dtCrowdAgent* ag = m.crowd.EditableAgentOf(*a);
         std::vector<Vec3> line{a->placed_};
-        const int n = ag->corridor.findCorners(verts, flags, polys, kCorners, m.paths.query(), &m.paths.filter());
+        const int n = m.crowd.EditableCorridorOf(*a).findCorners(verts, flags, polys, kCorners, m.paths.query(), &m.paths.filter());
         for (int k = 0; k < n; ++k) line.emplace_back(verts[k * 3], verts[k * 3 + 1], verts[k * 3 + 2]);
         out.push_back(std::move(line));
     }

@@ -26,13 +26,10 @@ public:
     struct Settings {
         NavMeshBuilder::Config mesh;  // voxels and the agents the mesh is made for
         int buildThreads = 0;    // 0: every core
-        int pathThreads = 0;     // paths and crowd strips (1: all on the calling thread); 0: every core
+        int pathThreads = 0;     // paths and the crowd's step (1: all on the calling thread); 0: every core
         int pathsPerFrame = 256;
         int maxPathWaitFrames = 15;  // a longer queue raises the frame's budget
         int maxPathPolys = 2048; // a longer path is followed in parts
-        float crowdMaxAgentRadius = 1.5f;
-        // The crowd is stepped in strips of the map about this wide, each on its own thread.
-        float crowdStripWidth = 40.0f;
         // How far from a requested point the nearest mesh point may be (each axis).
         Vec3 searchExtents{8.0f, 8.0f, 8.0f};
     };
@@ -65,6 +62,8 @@ public:
     // The longest an agent has waited for its path since the last ResetPathWait, in game seconds.
     double maxPathWait() const { return maxPathWait_; }
     void ResetPathWait() { maxPathWait_ = 0.0; }
+    // What the crowd keeps per agent: its arrays, corridors and walls.
+    size_t crowdBytesPerAgent() const;
 
     // ---- debug view ----
     // Every polygon of the mesh as a fan of vertices; starts[i] is where polygon i begins and

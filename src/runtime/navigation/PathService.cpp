@@ -1,7 +1,6 @@
 #include "runtime/navigation/PathService.h"
 
 #include <DetourCommon.h>
-#include <DetourCrowd.h>
 
 #include <algorithm>
 
@@ -161,19 +160,21 @@ void PathService::TakeRequests(const CrowdStepper& crowd, int threads, int paths
             a->hasPath_ = false;
             continue;
         }
-        const dtCrowdAgent* ag = crowd.AgentOf(*a);
+        const dtPathCorridor& corridor = crowd.CorridorOf(*a);
+        const Vec3 at = crowd.PositionOf(*a);
         Solved& s = NextSolved();
         s.agent = a;
-        s.start = ag->corridor.getFirstPoly();
-        dtVcopy(s.startPos, ag->npos);
+        s.start = corridor.getFirstPoly();
+        s.startPos[0] = at.x;
+        s.startPos[1] = at.y;
+        s.startPos[2] = at.z;
         // The destination is the mesh point found when it was asked for, in this polygon.
         s.goalRef = a->destinationRef_;
         s.goalPos[0] = a->destination_.x;
         s.goalPos[1] = a->destination_.y;
         s.goalPos[2] = a->destination_.z;
         // The path followed now, whole, when it is the one last handed in and reaches its end.
-        const dtPathCorridor& corridor = ag->corridor;
-        if (a->hasPath_ && !a->routeCut_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID && corridor.getPathCount() > 0 &&
+        if (a->hasPath_ && !a->routeCut_ && crowd.Following(*a) && corridor.getPathCount() > 0 &&
             corridor.getLastPoly() == a->routeJoin_) {
             s.route.assign(corridor.getPath(), corridor.getPath() + corridor.getPathCount());
             if (a->routeNext_ < a->route_.size())
