@@ -163,7 +163,8 @@ void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frust
         float swing = 0.0f;
         if (r->mesh.compare(0, 6, "figure") == 0) {
             if (const Animator* a = o.GetComponentInParent<Animator>()) {
-                const float v = std::abs(a->GetFloat("Velocity"));
+                static const NameId kVelocity = Names::Intern("Velocity");
+                const float v = std::abs(a->GetFloat(kVelocity));
                 if (v > 0.05f) {
                     const float amount = std::clamp(v / 2.5f, 0.3f, 1.0f);
                     const float phase = time * (5.0f + 4.0f * amount) + static_cast<float>(o.id() % 97) * 1.7f;

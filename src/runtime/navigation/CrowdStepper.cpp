@@ -660,14 +660,14 @@ void CrowdStepper::WriteBackOne(NavMeshAgent& agent, float dt) {
         // Stands where it stood; the crowd's position is put back to match.
         dtVcopy(npos, &a->placed_.x);
     } else {
-        o.SetPosition(pos);
         a->placed_ = pos;
-    }
-    if (a->autoRotate && !a->stopped_) {
         const Vec3 flat(a->velocity_.x, 0.0f, a->velocity_.z);
-        if (glm::length(flat) > 0.05f) {
+        if (a->autoRotate && glm::length(flat) > 0.05f) {
+            // Both in one go: the object and what hangs below it are marked moved once.
             const Quat want = math::LookRotation(glm::normalize(flat));
-            o.SetRotation(math::RotateTowards(o.rotation(), want, a->angularSpeed * dt));
+            o.SetPositionAndRotation(pos, math::RotateTowards(o.rotation(), want, a->angularSpeed * dt));
+        } else {
+            o.SetPosition(pos);
         }
     }
     // Remaining distance: along the corners the crowd sees, then straight to the target.
