@@ -9,25 +9,7 @@
 #include "runtime/audio/AudioClip.h"
 #include "runtime/audio/AudioMixer.h"
 #include "runtime/audio/ClipLibrary.h"
-
-// Counts heap allocations, so a test can show that mixing in steady state makes none.
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-// GCC sees the free() below meet pointers it knows came from operator new once this is inlined
-// into callers; that pairing is exactly what replacing the global operators means.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "common/CountingNew.h"
 
 namespace ls {
 namespace {
@@ -262,13 +244,13 @@ TEST(AudioMixerTest, MixingInSteadyStateDoesNotAllocate) {
     const ClipLibrary& library = Library();
     AudioMixer mixer(300);
     std::vector<float> buffer(2 * 4096);
-    const long before = gAllocations.load();
+    const uint64_t before = ls::test::HeapAllocations();
     for (int k = 0; k < 256; ++k) {
         mixer.Play(library.Find(k % 2 ? "gunshot" : "zombie_bite"), 0.5f, k % 3 == 0);
         mixer.Mix(buffer.data(), k % 5 == 0 ? 4096 : 735);
         if (k % 7 == 0) mixer.Stop(mixer.Play(library.Find("click"), 1.0f, false));
     }
-    EXPECT_EQ(gAllocations.load(), before);
+    EXPECT_EQ(ls::test::HeapAllocations(), before);
 }
 
 TEST(AudioMixerTest, FrameTimeTurnsIntoWholeFramesWithoutDrift) {

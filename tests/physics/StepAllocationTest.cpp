@@ -9,26 +9,8 @@
 #include <string>
 
 #include "PhysicsTestScene.h"
+#include "common/CountingNew.h"
 #include "runtime/scene/ClassBuilder.h"
-
-// Counts heap allocations, so a test can show that a steady step makes none.
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-// GCC sees the free() below meet pointers it knows came from operator new once this is inlined
-// into callers; that pairing is exactly what replacing the global operators means.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace ls::test {
 
@@ -90,17 +72,17 @@ TEST(PhysicsStepMemory, ASteadyStepAllocatesNothing) {
             walk(step);
             t.world.PhysicsStep(t.scene);
         }
-        long allocations = 0;
+        uint64_t allocations = 0;
         for (; step < 3 * period; ++step) {
             walk(step);
-            const long before = gAllocations.load();
+            const uint64_t before = ls::test::HeapAllocations();
             t.world.PhysicsStep(t.scene);
-            allocations += gAllocations.load() - before;
+            allocations += ls::test::HeapAllocations() - before;
         }
         long reports = 0;
         for (const ReportCounter* c : counters) reports += c->reports;
         EXPECT_GT(reports, 100000);  // the crowd was sensed, on both sides
-        EXPECT_EQ(allocations, 0) << threads << " threads";
+        EXPECT_EQ(allocations, 0u) << threads << " threads";
     }
 }
 

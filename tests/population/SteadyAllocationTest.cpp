@@ -18,26 +18,7 @@
 #include "runtime/navigation/WalkableSurface.h"
 #include "runtime/physics/Collider.h"
 #include "runtime/render/MaterialLibrary.h"
-
-// The replaced operator new takes its memory from malloc, so the matching free is right.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "common/CountingNew.h"
 
 namespace ls::test {
 namespace {
@@ -79,7 +60,7 @@ TEST(SteadyAllocation, TheFiguresStepsSensesAndSearchesAllocateNothing) {
 
     // Each hook runs once before counting, so that lasting storage it grows is grown.
     for (int pass = 0; pass < 2; ++pass) {
-        const uint64_t before = gAllocations.load();
+        const uint64_t before = ls::test::HeapAllocations();
         for (UnitZombie* z : zombies) {
             z->FixedUpdate();
             z->FindTarget();
@@ -89,7 +70,7 @@ TEST(SteadyAllocation, TheFiguresStepsSensesAndSearchesAllocateNothing) {
         for (UnitTrigger* s : senses)
             for (Collider* b : bodies) s->OnTriggerStay(*b);
         if (pass == 1) {
-            EXPECT_EQ(gAllocations.load() - before, 0u);
+            EXPECT_EQ(ls::test::HeapAllocations() - before, 0u);
         }
     }
     EXPECT_TRUE(f.errors.empty()) << f.errors.front();
