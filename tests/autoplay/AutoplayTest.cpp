@@ -9,10 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/DumpLookup.h"
 #include "common/GameProcess.h"
 
 namespace {
 
+using ls::test::ComponentOrEmpty;
 using ls::test::GameRun;
 using ls::test::ProcessTempPath;
 using ls::test::RunGameCommand;
@@ -38,14 +40,6 @@ Match Play(const std::string& strategy, const std::string& seed, const std::stri
     return m;
 }
 
-const json& Component(const json& dump, const std::string& cls) {
-    for (const json& o : dump["objects"])
-        for (const json& c : o["components"])
-            if (c["class"] == cls) return c;
-    static const json none;
-    return none;
-}
-
 bool Active(const json& dump, const std::string& name) {
     for (const json& o : dump["objects"])
         if (o["name"] == name) return o["active"].get<bool>();
@@ -69,14 +63,14 @@ TEST(Autoplay, NonePressesStartOnlyAndNeverWins) {
         const Match m = Play("none", seed);
         ASSERT_EQ(m.run.status, 0) << m.run.output;
         ASSERT_TRUE(m.dump.is_object());
-        const json& game = Component(m.dump, "GameController");
+        const json& game = ComponentOrEmpty(m.dump, "GameController");
         EXPECT_TRUE(game["GameStarted"].get<bool>()) << "seed " << seed;
         EXPECT_TRUE(game["GameOver"].get<bool>());
         EXPECT_EQ(game["HumanSaved"], 0);
         EXPECT_TRUE(Active(m.dump, "LoosePanel"));
-        for (const json& unit : Component(m.dump, "UnitController")["GameUnits"])
+        for (const json& unit : ComponentOrEmpty(m.dump, "UnitController")["GameUnits"])
             EXPECT_TRUE(unit["Unit_object_list"].empty()) << unit["Unit_name"];
-        EXPECT_TRUE(Component(m.dump, "UnitController")["Soldiers"].empty());
+        EXPECT_TRUE(ComponentOrEmpty(m.dump, "UnitController")["Soldiers"].empty());
         std::string outcome;
         int saved = -1, goal = -1, zombies = -1;
         ASSERT_TRUE(FinalReport(m.run.output, outcome, saved, goal, zombies)) << m.run.output;
@@ -98,7 +92,7 @@ TEST(Autoplay, SensiblePlaysTheWholeRosterAndSavesCivilians) {
     EXPECT_TRUE(out.find("called AirStrike") != std::string::npos || out.find("called Artillery") != std::string::npos) << out;
     EXPECT_EQ(out.find("has no receiver"), std::string::npos) << out;
 
-    const json& game = Component(m.dump, "GameController");
+    const json& game = ComponentOrEmpty(m.dump, "GameController");
     EXPECT_TRUE(game["GameOver"].get<bool>());
     // A helicopter holds 40 on level 1; builds round differently, so the test asks for a
     // quarter of a load.

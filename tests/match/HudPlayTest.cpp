@@ -9,11 +9,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/DumpLookup.h"
 #include "common/GameProcess.h"
 #include "runtime/store/SettingsStore.h"
 
 namespace {
 
+using ls::test::Component;
 using ls::test::GameRun;
 using ls::test::ProcessTempPath;
 using ls::test::RunGameCommand;
@@ -39,13 +41,6 @@ json Play(int32_t language, std::string& output) {
     if (game.status != 0) return nullptr;
     std::ifstream in(dump);
     return json::parse(in, nullptr, false);
-}
-
-const json* Component(const json& dump, const std::string& cls) {
-    for (const json& o : dump["objects"])
-        for (const json& c : o["components"])
-            if (c["class"] == cls) return &c;
-    return nullptr;
 }
 
 // The text of the label whose object has this id in the dump.

@@ -14,10 +14,13 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/store/SettingsStore.h"
+#include "common/DumpLookup.h"
 #include "common/GameProcess.h"
 
 namespace {
 
+using ls::test::Component;
+using ls::test::Object;
 using ls::test::GameRun;
 using ls::test::ProcessTempPath;
 using ls::test::RunGameCommand;
@@ -57,19 +60,6 @@ json Play(const std::string& seconds, std::string& output) {
     PlayRun run;
     run.seconds = seconds;
     return Play(run, output);
-}
-
-const json* Component(const json& dump, const std::string& cls) {
-    for (const json& o : dump["objects"])
-        for (const json& c : o["components"])
-            if (c["class"] == cls) return &c;
-    return nullptr;
-}
-
-const json* Object(const json& dump, const std::string& name) {
-    for (const json& o : dump["objects"])
-        if (o["name"] == name) return &o;
-    return nullptr;
 }
 
 size_t CountTopLevel(const json& dump, const std::string& name) {

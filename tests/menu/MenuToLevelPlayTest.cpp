@@ -12,10 +12,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/DumpLookup.h"
 #include "common/GameProcess.h"
 
 namespace {
 
+using ls::test::Component;
 using ls::test::GameRun;
 using ls::test::ProcessTempPath;
 using ls::test::RunGameCommand;
@@ -36,13 +38,6 @@ json PlayMenuIntoLevelOne(std::string& output) {
     if (game.status != 0) return nullptr;
     std::ifstream in(dump);
     return json::parse(in, nullptr, false);
-}
-
-const json* Component(const json& dump, const std::string& cls) {
-    for (const json& o : dump["objects"])
-        for (const json& c : o["components"])
-            if (c["class"] == cls) return &c;
-    return nullptr;
 }
 
 TEST(MenuToLevelOne, ClickedSettingsAreStoredAndBuildTheLevel) {

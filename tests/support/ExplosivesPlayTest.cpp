@@ -8,10 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/DumpLookup.h"
 #include "common/GameProcess.h"
 
 namespace {
 
+using ls::test::ComponentOrEmpty;
 using ls::test::GameRun;
 using ls::test::ProcessTempPath;
 using ls::test::RunGameCommand;
@@ -39,14 +41,6 @@ PlayResult Play(const std::string& seconds) {
     return r;
 }
 
-const json& Component(const json& dump, const std::string& cls) {
-    for (const json& o : dump["objects"])
-        for (const json& c : o["components"])
-            if (c["class"] == cls) return c;
-    static const json none;
-    return none;
-}
-
 size_t CountTopLevel(const json& dump, const std::string& name) {
     size_t n = 0;
     for (const json& o : dump["objects"])
@@ -58,27 +52,27 @@ TEST(ExplosivesPlay, AMineChargesAndAnAirStrikeKillAndTheTotalsKeepTheCount) {
     // Before the air strike is ready: the charges have gone off in the horde.
     const PlayResult early = Play("32");
     ASSERT_TRUE(early.dump.is_object()) << early.output;
-    const int beforeStrike = Component(early.dump, "GameController")["ZombiesKilled"];
+    const int beforeStrike = ComponentOrEmpty(early.dump, "GameController")["ZombiesKilled"];
     EXPECT_GT(beforeStrike, 0);
-    const json& roster = Component(early.dump, "UnitController")["GameUnits"];
+    const json& roster = ComponentOrEmpty(early.dump, "UnitController")["GameUnits"];
     EXPECT_TRUE(roster[6]["Unit_object_list"].empty());
     EXPECT_EQ(CountTopLevel(early.dump, "C4"), 0u);
 
     // The air strike's shells are all down and have killed more.
     const PlayResult strike = Play("45");
     ASSERT_TRUE(strike.dump.is_object()) << strike.output;
-    const json& support = Component(strike.dump, "AirSupportUnit");
+    const json& support = ComponentOrEmpty(strike.dump, "AirSupportUnit");
     ASSERT_FALSE(support.is_null());
     EXPECT_EQ(support["amount"], support["maxAmount"]);
-    EXPECT_GT(Component(strike.dump, "GameController")["ZombiesKilled"].get<int>(), beforeStrike);
+    EXPECT_GT(ComponentOrEmpty(strike.dump, "GameController")["ZombiesKilled"].get<int>(), beforeStrike);
 
     // The match ends and its counters go into the lifetime totals. By then the mine has gone off
     // under someone walking the road (nothing else takes a mine off the map once the match runs).
     const PlayResult end = Play("200");
     ASSERT_TRUE(end.dump.is_object()) << end.output;
-    const json& game = Component(end.dump, "GameController");
+    const json& game = ComponentOrEmpty(end.dump, "GameController");
     EXPECT_TRUE(game["GameOver"].get<bool>());
-    EXPECT_TRUE(Component(end.dump, "UnitController")["GameUnits"][5]["Unit_object_list"].empty());
+    EXPECT_TRUE(ComponentOrEmpty(end.dump, "UnitController")["GameUnits"][5]["Unit_object_list"].empty());
     EXPECT_EQ(CountTopLevel(end.dump, "Mines"), 0u);
     // As the end panel counted them: kills behind it count no more.
     std::string panelKills;

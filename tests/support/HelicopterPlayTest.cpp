@@ -8,25 +8,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/DumpLookup.h"
 #include "common/GameProcess.h"
 
 namespace {
 
+using ls::test::Component;
+using ls::test::Object;
 using ls::test::ProcessTempPath;
 using ls::test::RunGameCommand;
 using nlohmann::json;
-
-const json* Component(const json& dump, const std::string& cls) {
-    for (const json& o : dump["objects"])
-        for (const json& c : o["components"])
-            if (c["class"] == cls) return &c;
-    return nullptr;
-}
-const json* Object(const json& dump, const std::string& name) {
-    for (const json& o : dump["objects"])
-        if (o["name"] == name) return &o;
-    return nullptr;
-}
 
 struct Played {
     json dump;
