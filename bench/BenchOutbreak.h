@@ -13,7 +13,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -30,6 +29,7 @@
 #include "runtime/navigation/NavMeshAgent.h"
 #include "runtime/navigation/NavigationSystem.h"
 #include "runtime/physics/PhysicsWorld.h"
+#include "runtime/physics/WorkerPool.h"
 #include "runtime/scene/Scene.h"
 #include "runtime/store/SettingsStore.h"
 #include "world/GameMapGenerator.h"
@@ -59,7 +59,7 @@ inline double Quantile(std::vector<double> v, double q) {
 inline double Median(std::vector<double> v) { return Quantile(std::move(v), 0.5); }
 inline double Worst(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); }
 
-inline int AllCores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+inline int AllCores() { return WorkerPool::AvailableCores(); }
 
 // Resident memory of this process in bytes (0 where /proc cannot tell).
 inline size_t ResidentBytes() {

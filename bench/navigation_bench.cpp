@@ -14,12 +14,12 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "runtime/navigation/NavMeshAgent.h"
 #include "runtime/navigation/NavigationSystem.h"
 #include "runtime/navigation/WalkableSurface.h"
+#include "runtime/physics/WorkerPool.h"
 #include "runtime/scene/Scene.h"
 
 // Every heap allocation of the program is counted, and the bytes held, so a benchmark can show
@@ -71,7 +71,7 @@ struct Lcg {
     }
 };
 
-int AllCores() { return std::max(1u, std::thread::hardware_concurrency()); }
+int AllCores() { return WorkerPool::AvailableCores(); }
 
 void Surface(Scene& scene, const Vec3& pos, const Vec3& size, bool walkable) {
     GameObject* o = scene.CreateObject("surface");

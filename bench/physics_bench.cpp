@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "runtime/physics/BoxCollider.h"
@@ -17,6 +16,7 @@
 #include "runtime/physics/PhysicsWorld.h"
 #include "runtime/physics/Rigidbody.h"
 #include "runtime/physics/SphereCollider.h"
+#include "runtime/physics/WorkerPool.h"
 #include "runtime/scene/ClassBuilder.h"
 #include "runtime/scene/Scene.h"
 
@@ -75,7 +75,7 @@ struct Lcg {
     }
 };
 
-int AllCores() { return std::max(1u, std::thread::hardware_concurrency()); }
+int AllCores() { return WorkerPool::AvailableCores(); }
 
 class City {
 public:

@@ -1,10 +1,10 @@
-#include <thread>
 
 #include "runtime/anim/AnimationSystem.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/engine/Engine.h"
 #include "runtime/navigation/NavigationSystem.h"
 #include "runtime/physics/PhysicsWorld.h"
+#include "runtime/physics/WorkerPool.h"
 #include "runtime/render/MaterialLibrary.h"
 #include "runtime/render/QualitySettings.h"
 #include "runtime/render/RenderSettings.h"
@@ -20,8 +20,7 @@ bool InstallSystems(Scene& scene, const CommandLine& options, std::string& error
     UiSystem::Of(scene);
     // The step's queries on every core unless told otherwise, as the paths are: the reports come
     // out the same for any number.
-    const unsigned cores = std::thread::hardware_concurrency();
-    PhysicsWorld::Of(scene).SetQueryThreads(options.threads > 0 ? options.threads : cores > 0 ? static_cast<int>(cores) : 1);
+    PhysicsWorld::Of(scene).SetQueryThreads(options.threads > 0 ? options.threads : WorkerPool::AvailableCores());
     NavigationSystem& navigation = NavigationSystem::Of(scene);
     if (options.threads > 0) navigation.settings().pathThreads = options.threads;
     AnimationSystem::Of(scene);

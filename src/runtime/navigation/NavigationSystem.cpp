@@ -32,9 +32,7 @@ struct MeshDeleter {
 };
 
 int ResolveThreads(int wanted) {
-    if (wanted > 0) return wanted;
-    const unsigned hw = std::thread::hardware_concurrency();
-    return hw > 0 ? static_cast<int>(hw) : 1;
+    return wanted > 0 ? wanted : WorkerPool::AvailableCores();
 }
 
 int BitsFor(int n) {
