@@ -143,9 +143,40 @@ void PhysicsWorld::SetShape(Core& c, const Entry& e) const {
         c.form = Form::UnrotatedBox;
         c.p1 = e.shape.half;
     } else {
+        // The full shape lies far away in its entry: the record keeps its box, so that the
+        // test turns most such candidates away without reading it.
         c.form = Form::Other;
-        c.p1 = e.shape.p1;
+        c.p0 = e.shape.aabbMin;
+        c.p1 = e.shape.aabbMax;
     }
+}
+
+void PhysicsWorld::BoxOf(const Core& c, Vec3& min, Vec3& max) {
+    switch (c.form) {
+        case Form::Round:
+            min = glm::min(c.p0, c.p1) - Vec3(c.radius);
+            max = glm::max(c.p0, c.p1) + Vec3(c.radius);
+            break;
+        case Form::UnrotatedBox:
+            min = c.p0 - c.p1;
+            max = c.p0 + c.p1;
+            break;
+        case Form::Other:
+            min = c.p0;
+            max = c.p1;
+            break;
+    }
+}
+
+void PhysicsWorld::FetchParts(const Entry& e) {
+    if (!e.object) return;
+    // The collider's own fields and its object's flags, world transform, layer and components.
+    const char* object = reinterpret_cast<const char*>(e.object);
+    __builtin_prefetch(e.collider);
+    __builtin_prefetch(&e.collider->excludeLayers);
+    __builtin_prefetch(object);
+    __builtin_prefetch(object + 64);
+    __builtin_prefetch(&e.object->components());
 }
 
 bool PhysicsWorld::Valid(const Contact& c) const {
@@ -373,6 +404,14 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
         const bool placed = !pairsStale_;
         pool_.ParallelFor(order_.size(), 2048, [this, placed](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
+                // Each collider's entry, object and collider lie apart in memory, and the one is
+                // read to find the others: they are asked for a few colliders ahead.
+                if (i + kFetchEntry < end) __builtin_prefetch(&entries_[order_[i + kFetchEntry].slot]);
+                if (i + kFetchParts < end) {
+                    const uint32_t ahead = order_[i + kFetchParts].slot;
+                    FetchParts(entries_[ahead]);
+                    if (placed && place_[ahead] != kNoPlace) __builtin_prefetch(&near_[place_[ahead]], 1);
+                }
                 const uint32_t slot = order_[i].slot;
                 const Entry& e = entries_[slot];
                 Handle& h = handles_[slot];
@@ -467,6 +506,12 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     auto build = [this, &escaped, placed](size_t begin, size_t end) {
         size_t out = 0;
         for (size_t i = begin; i < end; ++i) {
+            if (i + kFetchEntry < end) __builtin_prefetch(&entries_[rebuild_[i + kFetchEntry]]);
+            if (i + kFetchParts < end) {
+                const uint32_t ahead = rebuild_[i + kFetchParts];
+                FetchParts(entries_[ahead]);
+                if (placed && place_[ahead] != kNoPlace) __builtin_prefetch(&near_[place_[ahead]], 1);
+            }
             const uint32_t slot = rebuild_[i];
             Entry& e = entries_[slot];
             e.collider->BuildWorldShape(e.shape);
@@ -524,6 +569,9 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                 // (The usual tests read only the records; a query of another form reads its full
                 // shape too, seldom enough not to be fetched ahead.)
                 if (i + 2 < last) __builtin_prefetch(&memory_[askers_[i + 2].slot]);
+                // Test fetches its candidates' records a few ahead of itself; the first few of
+                // the next query are asked for while this one is tested.
+                if (i + 1 < last && !askers_[i + 1].dead) FetchFirstCandidates(askers_[i + 1].place, candidates_[i + 1]);
                 const uint32_t first = static_cast<uint32_t>(out.size());
                 touches.clear();
                 if (!self.destroyed) Test(q.place, candidates_[i], out, touches);
@@ -869,18 +917,26 @@ void PhysicsWorld::FindCandidates(const Asker& q, std::vector<Contact>& scratch,
     for (const Contact& c : out) places.push_back(place_[c.slot]);
 }
 
+void PhysicsWorld::FetchFirstCandidates(uint32_t place, const Span& candidates) const {
+    __builtin_prefetch(&near_[place]);
+    const uint32_t* c = candRuns_[candidates.run].data() + candidates.begin;
+    for (uint32_t k = 0; k < std::min(candidates.count, kTestAhead); ++k) __builtin_prefetch(&near_[c[k]]);
+}
+
 // The candidates that touch the collider in this step, still by serial.
 void PhysicsWorld::Test(uint32_t place, const Span& candidates, std::vector<Contact>& out, std::vector<Touch>& touches) {
     const Core& q = near_[place];
     // A round shape's box, as WorldShape::ComputeBounds makes it.
     const Vec3 qmin = glm::min(q.p0, q.p1) - Vec3(q.radius), qmax = glm::max(q.p0, q.p1) + Vec3(q.radius);
+    Vec3 qbmin, qbmax;  // its box whatever its form
+    BoxOf(q, qbmin, qbmax);
     const uint32_t* c = candRuns_[candidates.run].data() + candidates.begin;
     // Read once: the vectors written below could alias them for all the compiler knows.
     const Core* cores = near_.data();
     const uint32_t n = candidates.count;
     // The candidates lie scattered over the cells around the query: each test waited for its
     // record to come from memory, so the records a few tests ahead are asked for now.
-    constexpr uint32_t kAhead = 4;
+    constexpr uint32_t kAhead = kTestAhead;
     for (uint32_t k = 0; k < std::min(n, kAhead); ++k) __builtin_prefetch(cores + c[k]);
     for (uint32_t k = 0; k < n; ++k) {
         if (k + kAhead < n) __builtin_prefetch(cores + c[k + kAhead]);
@@ -898,7 +954,11 @@ void PhysicsWorld::Test(uint32_t place, const Span& candidates, std::vector<Cont
         } else if (q.form == Form::UnrotatedBox && o.form == Form::Round) {
             touch = ShapeTests::RoundTouchesUnrotatedBox(o.p0, o.p1, o.radius, q.p0, q.p1);
         } else {
-            touch = ShapeTests::Overlap(entries_[q.slot].shape, entries_[o.slot].shape);
+            // Overlap begins with the same test on the same boxes, so this only saves the trip.
+            Vec3 omin, omax;
+            BoxOf(o, omin, omax);
+            touch = ShapeTests::AabbOverlap(qbmin, qbmax, omin, omax) &&
+                    ShapeTests::Overlap(entries_[q.slot].shape, entries_[o.slot].shape);
         }
         if (touch) {
             out.push_back({o.serial, o.slot, o.gen});

@@ -191,7 +191,8 @@ private:
     // the order of the grid cells (each collider's place, given when the pairs are found), so
     // a query reads its neighbours from nearby memory.
     // A sphere or capsule is its core p0-p1 and radius; a box on the world's axes its centre p0
-    // and half extents p1; anything else is tested on its full shape.
+    // and half extents p1; anything else is tested on its full shape, and keeps its box here as
+    // p0-p1 (a city block turned a quarter is not on the world's axes to the bit).
     enum class Form : uint8_t { Other, Round, UnrotatedBox };
     struct alignas(64) Core {
         Vec3 p0;
@@ -211,6 +212,8 @@ private:
         uint8_t hooks;
     };
     void SetShape(Core& c, const Entry& e) const;
+    // The box of the record's shape, exactly as its full shape's bounds.
+    static void BoxOf(const Core& c, Vec3& min, Vec3& max);
     // Where a query's contacts are: the queries are cut into fixed runs of the cell order, each
     // writing one buffer, so the cut (and the result) is the same for any number of threads.
     // Each query's reports are prepared in its run as well: what changed since the last step,
@@ -269,6 +272,10 @@ private:
         bool moving = false, trigger = false;
     };
 
+    // The loops over every collider ask for its entry this many colliders ahead, and for what
+    // the entry points to (FetchParts) this many.
+    static constexpr size_t kFetchEntry = 12, kFetchParts = 6;
+    static void FetchParts(const Entry& e);
     bool Valid(const Contact& c) const;
     bool LeftBox(uint32_t slot) const {
         const Box& f = fat_[slot];
@@ -283,6 +290,9 @@ private:
     void FindCandidates(const Asker& q, std::vector<Contact>& scratch, std::vector<uint32_t>& out);
     void FindPairs();
     void Test(uint32_t place, const Span& candidates, std::vector<Contact>& out, std::vector<Touch>& touches);
+    // Test asks for the records this many candidates ahead; the query before it, for its first ones.
+    static constexpr uint32_t kTestAhead = 4;
+    void FetchFirstCandidates(uint32_t place, const Span& candidates) const;
     void Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destroyed, uint8_t hooks, uint32_t run, uint32_t first,
                  uint32_t count, const Touch* touches, std::vector<Prepared>& events);
     void Deliver(const Contact& q, const Found& found);
