@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -18,6 +19,12 @@ namespace {
 bool BySerial(const auto& a, const auto& b) { return a.serial < b.serial; }
 constexpr size_t kSerialBelow = 4096;
 bool IsRound(const WorldShape& s) { return s.kind == WorldShape::Kind::Sphere || s.kind == WorldShape::Kind::Capsule; }
+// The world's big tables grow by an eighth, not double: a level's count of colliders settles
+// soon, and the doubled half of a table would stand empty for the rest of the match.
+template <class V>
+void MakeRoom(V& v, size_t size) {
+    if (size > v.capacity()) v.reserve(size + size / 8 + 64);
+}
 }  // namespace
 
 PhysicsWorld::PhysicsWorld() = default;
@@ -45,6 +52,16 @@ void PhysicsWorld::Add(Collider& c) {
         freeSlots_.pop_back();
     } else {
         slot = static_cast<uint32_t>(entries_.size());
+        const size_t n = entries_.size() + 1;
+        MakeRoom(entries_, n);
+        MakeRoom(handles_, n);
+        MakeRoom(colliderOf_, n);
+        MakeRoom(masks_, n);
+        MakeRoom(memory_, n);
+        MakeRoom(place_, n);
+        MakeRoom(fat_, n);
+        MakeRoom(askerOf_, n);
+        MakeRoom(refresh_, n);
         entries_.emplace_back();
         handles_.emplace_back();
         colliderOf_.emplace_back(nullptr);
@@ -64,7 +81,7 @@ void PhysicsWorld::Add(Collider& c) {
     e.moving = e.body != nullptr;
     e.trigger = c.isTrigger;
     e.receivers.clear();
-    e.receiversFor = static_cast<size_t>(-1);
+    e.receiversFor = kNotCounted;
     c.BuildWorldShape(e.shape);
     e.version = e.object->transformVersion();
     handles_[slot] = {e.object, &c, e.gen, true, false, false, e.trigger || e.moving, e.moving, e.trigger};
@@ -89,6 +106,7 @@ void PhysicsWorld::Add(Collider& c) {
         if (!e.trigger) staticGridDirty_ = true;
     }
     const Contact key{e.serial, slot, e.gen};
+    MakeRoom(order_, order_.size() + 1);
     if (order_.empty() || order_.back().serial < key.serial) order_.push_back(key);
     else order_.insert(std::upper_bound(order_.begin(), order_.end(), key, BySerial<Contact, Contact>), key);
 }
@@ -373,14 +391,29 @@ void PhysicsWorld::EnsureQueryGrids() {
         }
     }
     if (triggerGridStale_) {
-        items_.clear();
+        // Sorted by the layer their objects are on now; each layer's cells wait for a query
+        // that asks for the layer.
+        for (uint32_t bits = triggerLayers_; bits; bits &= bits - 1) triggerGrids_[std::countr_zero(bits)].items().clear();
+        triggerLayers_ = triggerLayersBuilt_ = 0;
         for (const Contact& o : order_) {
             const Entry& e = entries_[o.slot];
-            if (e.live && e.gen == o.gen && e.moving && e.trigger) items_.push_back({o.slot, e.shape.aabbMin, e.shape.aabbMax});
+            if (!e.live || e.gen != o.gen || !e.moving || !e.trigger) continue;
+            const int layer = e.object->layer();
+            if (layer < 0 || layer >= 32) continue;  // no query's mask holds it
+            triggerGrids_[layer].items().push_back({o.slot, e.shape.aabbMin, e.shape.aabbMax});
+            triggerLayers_ |= 1u << layer;
         }
-        triggerGrid_.Build(items_, cellSize_);
         triggerGridStale_ = false;
     }
+}
+
+uint32_t PhysicsWorld::EnsureTriggerGrids(LayerMask mask) {
+    EnsureQueryGrids();
+    const uint32_t wanted = mask.value & triggerLayers_;
+    for (uint32_t bits = wanted & ~triggerLayersBuilt_; bits; bits &= bits - 1)
+        triggerGrids_[std::countr_zero(bits)].Build(cellSize_);
+    triggerLayersBuilt_ |= wanted;
+    return wanted;
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -399,6 +432,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     // the reports begin.
     CompactOrder();
     for (int pass = 0;; ++pass) {
+        MakeRoom(stepFlags_, order_.size());
         stepFlags_.resize(order_.size());
         // Places stand only while the pairs do; finding them again fills every place anew.
         const bool placed = !pairsStale_;
@@ -549,6 +583,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
     if (runs_.size() < nrun) runs_.resize(nrun);
     if (runEvents_.size() < nrun) runEvents_.resize(nrun);
+    MakeRoom(found_, queries_.size());
     found_.resize(queries_.size());
     if (scratch_.size() < nrun) scratch_.resize(nrun);
     pool_.ParallelFor(nrun, 1, [this](size_t begin, size_t end) {
@@ -658,6 +693,7 @@ void PhysicsWorld::FindPairs() {
     // The queries run in the order of the grid cells they start in (a counting sort).
     const size_t ncell = layout_.count();
     queryStart_.assign(ncell + 1, 0);
+    MakeRoom(queryKeys_, queries_.size());
     queryKeys_.resize(queries_.size());
     // Waking the workers costs more than these short loops below several thousand queries.
     pool_.ParallelFor(queries_.size(), kSerialBelow, [this](size_t begin, size_t end) {
@@ -669,6 +705,7 @@ void PhysicsWorld::FindPairs() {
     for (const uint32_t k : queryKeys_) ++queryStart_[k + 1];
     for (size_t c = 0; c < ncell; ++c) queryStart_[c + 1] += queryStart_[c];
     for (uint32_t& k : queryKeys_) k = queryStart_[k]++;  // now the query's place in the cell order
+    MakeRoom(askers_, queries_.size());
     askers_.resize(queries_.size());
     pool_.ParallelFor(queries_.size(), kSerialBelow, [this](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
@@ -683,6 +720,7 @@ void PhysicsWorld::FindPairs() {
     });
     // Every collider's place: by the cell of its centre (a counting sort), then filled.
     placeStart_.assign(ncell + 1, 0);
+    MakeRoom(placeKeys_, order_.size());
     placeKeys_.resize(order_.size());
     for (size_t i = 0; i < order_.size(); ++i) {
         const WorldShape& sh = entries_[order_[i].slot].shape;
@@ -691,6 +729,7 @@ void PhysicsWorld::FindPairs() {
     }
     for (size_t c = 0; c < ncell; ++c) placeStart_[c + 1] += placeStart_[c];
     for (size_t i = 0; i < order_.size(); ++i) place_[order_[i].slot] = placeStart_[placeKeys_[i]]++;
+    MakeRoom(near_, order_.size());
     near_.resize(order_.size());
     pool_.ParallelFor(order_.size(), 2048, [this](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
@@ -716,6 +755,7 @@ void PhysicsWorld::FindPairs() {
     }
     const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
     if (candRuns_.size() < nrun) candRuns_.resize(nrun);
+    MakeRoom(candidates_, queries_.size());
     candidates_.resize(queries_.size());
     if (scratch_.size() < nrun) scratch_.resize(nrun);
     pool_.ParallelFor(nrun, 1, [this](size_t begin, size_t end) {
@@ -757,6 +797,9 @@ bool PhysicsWorld::MendPairs() {
         const uint32_t slot = j.slot;
         const Entry& e = entries_[slot];
         const uint32_t place = static_cast<uint32_t>(near_.size());
+        MakeRoom(near_, near_.size() + 1);
+        MakeRoom(askers_, askers_.size() + 1);
+        MakeRoom(candidates_, candidates_.size() + 1);
         near_.emplace_back();
         Core& c = near_.back();
         SetShape(c, e);
@@ -1080,7 +1123,7 @@ const std::vector<Behaviour*>& PhysicsWorld::Receivers(uint32_t slot) {
             if (has) e.receivers.push_back(b.get());
             e.hooks |= has;
         }
-        e.receiversFor = comps.size();
+        e.receiversFor = static_cast<uint32_t>(comps.size());
     }
     return e.receivers;
 }
@@ -1159,7 +1202,7 @@ bool PhysicsWorld::Accept(uint32_t slot, LayerMask mask) const {
 bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask mask, RaycastHit& hit) {
     const float len = glm::length(ray.direction);
     if (!(len > 0.0f) || !std::isfinite(len) || !(maxDistance >= 0.0f)) return false;
-    EnsureQueryGrids();
+    const uint32_t triggerLayers = EnsureTriggerGrids(mask);
     const Ray r{ray.origin, ray.direction / len};
     float best = maxDistance;
     int64_t bestSlot = -1;
@@ -1170,10 +1213,13 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask mask, Ra
     const std::function<bool(uint32_t)> accept = [&](uint32_t slot) { return Accept(slot, mask); };
     const bool staticHit = statics_.Raycast(r.origin, r.direction, best, accept, sh);
     if (staticHit) best = sh.distance;
-    const size_t ngrid = solidGrids_.size() + 1;
-    for (size_t g = 0; g < ngrid; ++g) {
-        const bool probed = g + 1 < ngrid;
-        const UniformGrid* grid = probed ? &solidGrids_[g].grid : &triggerGrid_;
+    // The solids' grids, then the triggers' of each layer the mask holds.
+    const size_t nsolid = solidGrids_.size();
+    uint32_t triggerBits = triggerLayers;
+    for (size_t g = 0; g < nsolid || triggerBits; ++g) {
+        const bool probed = g < nsolid;
+        const UniformGrid* grid = probed ? &solidGrids_[g].grid : &triggerGrids_[std::countr_zero(triggerBits)];
+        if (!probed) triggerBits &= triggerBits - 1;
         grid->Raycast(
             r.origin, r.direction, best,
             [&](const UniformGrid::Item& it) {
@@ -1213,7 +1259,7 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask mask, Ra
 void PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask, std::vector<Collider*>& out) {
     out.clear();
     if (!(radius >= 0.0f) || !std::isfinite(radius)) return;
-    EnsureQueryGrids();
+    const uint32_t triggerLayers = EnsureTriggerGrids(mask);
     WorldShape q;
     q.kind = WorldShape::Kind::Sphere;
     q.p0 = q.p1 = center;
@@ -1227,7 +1273,8 @@ void PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mas
     };
     for (const LayerGrid& g : solidGrids_)
         g.grid.Query(q.aabbMin, q.aabbMax, [&](const UniformGrid::Item& it) { consider(solidProbes_[it.slot].slot); });
-    triggerGrid_.Query(q.aabbMin, q.aabbMax, [&](const UniformGrid::Item& it) { consider(it.slot); });
+    for (uint32_t bits = triggerLayers; bits; bits &= bits - 1)
+        triggerGrids_[std::countr_zero(bits)].Query(q.aabbMin, q.aabbMax, [&](const UniformGrid::Item& it) { consider(it.slot); });
     statics_.QueryAabb(q.aabbMin, q.aabbMax, consider);
     std::sort(found.begin(), found.end(), BySerial<Contact, Contact>);
     found.erase(std::unique(found.begin(), found.end(), [](const Contact& a, const Contact& b) { return a.slot == b.slot; }),
@@ -1255,14 +1302,14 @@ size_t PhysicsWorld::memoryBytes() const {
         n += Bytes(*grids);
         for (const LayerGrid& g : *grids) n += g.grid.memoryBytes();
     }
-    n += triggerGrid_.memoryBytes();
+    for (const UniformGrid& g : triggerGrids_) n += g.memoryBytes();
     n += Bytes(solidProbes_) + Bytes(staticProbes_) + Bytes(layerBits_) + Bytes(probeLayer_) + Bytes(probeStart_) +
          Bytes(probeSorted_) + Bytes(probeBoxes_) + Bytes(boxSorted_) + Bytes(near_) + Bytes(place_) + Bytes(placeStart_) +
          Bytes(placeKeys_) + Bytes(fat_) + Bytes(candRuns_) + Bytes(candidates_) + Bytes(probeSlots_) + Bytes(probeKeys_) +
          Bytes(stepFlags_) + Bytes(rebuild_) + Bytes(rebuildSorted_) + Bytes(bucketKeys_) + Bytes(bucketStart_) +
          Bytes(queries_) + Bytes(queryKeys_) + Bytes(queryStart_) + Bytes(askers_) + Bytes(runs_) + Bytes(prevRuns_) +
          Bytes(runEvents_) + Bytes(memory_) + Bytes(askerOf_) + Bytes(refresh_) + Bytes(joined_) + Bytes(remasked_) +
-         Bytes(newcomers_) + Bytes(scratch_) + Bytes(found_) + Bytes(dispatching_) + Bytes(items_) + Bytes(eventAt_) + Bytes(ordered_);
+         Bytes(newcomers_) + Bytes(scratch_) + Bytes(found_) + Bytes(dispatching_) + Bytes(eventAt_) + Bytes(ordered_);
     for (const RunScratch& r : scratch_) n += Bytes(r.touches) + Bytes(r.contacts) + Bytes(r.merged) + Bytes(r.nearby);
     return n;
 }

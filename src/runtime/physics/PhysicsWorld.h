@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -72,7 +73,8 @@ public:
     // Grid cell edge in world units; about the diameter of the usual sensing volume.
     void SetCellSize(float size) { cellSize_ = size > 0.0f ? size : cellSize_; }
     float cellSize() const { return cellSize_; }
-    // Queries see moving colliders where the last step left them, plus any added since; this
+    // Queries see moving colliders where the last step left them, plus any added since (a
+    // moving trigger on the layer its object had at the first query after the step); this
     // brings every collider to its object's current transform now.
     void SyncTransforms();
 
@@ -104,6 +106,7 @@ private:
         uint32_t slot;
         uint32_t gen;
     };
+    static constexpr uint32_t kNotCounted = ~0u;
     struct Entry {
         Collider* collider = nullptr;
         GameObject* object = nullptr;
@@ -114,10 +117,10 @@ private:
         bool live = false;
         bool moving = false;
         bool trigger = false;
+        uint8_t hooks = 0;                  // kHearsEnter... : the hooks the receivers have between them
+        uint32_t receiversFor = kNotCounted;  // component count they were found for
         WorldShape shape;
         std::vector<Behaviour*> receivers;  // behaviours of the object with a contact hook
-        size_t receiversFor = static_cast<size_t>(-1);  // component count they were found for
-        uint8_t hooks = 0;                  // kHearsEnter... : the hooks the receivers have between them
     };
 
     // A collider in one of the step's grids, with what finding its pairs asks of it.
@@ -287,6 +290,8 @@ private:
     void BuildSolidGrid();
     void BuildStaticGrid();
     void EnsureQueryGrids();
+    // The layers of the mask that have moving triggers, their grids ready.
+    uint32_t EnsureTriggerGrids(LayerMask mask);
     void FindCandidates(const Asker& q, std::vector<Contact>& scratch, std::vector<uint32_t>& out);
     void FindPairs();
     void Test(uint32_t place, const Span& candidates, std::vector<Contact>& out, std::vector<Touch>& touches);
@@ -330,7 +335,10 @@ private:
 
     StaticWorld statics_;
     std::vector<LayerGrid> solidGrids_;   // moving solid colliders
-    UniformGrid triggerGrid_;             // moving triggers, for queries only
+    // Moving triggers, for queries only: a grid a layer, its cells built once a query asks for
+    // the layer after a step (the horde's senses, which queries mask out, need none).
+    std::array<UniformGrid, 32> triggerGrids_;
+    uint32_t triggerLayers_ = 0, triggerLayersBuilt_ = 0;
     std::vector<LayerGrid> staticGrids_;  // static solid colliders, for the step's exact tests
     std::vector<Probe> solidProbes_, staticProbes_;
     Layout layout_;  // of the moving solids, when their grids were built
@@ -395,7 +403,6 @@ private:
     std::vector<uint32_t> eventAt_;
     bool gathered_ = false;  // this step's reports are in ordered_ (else in runEvents_)
     std::vector<Contact> dispatching_;
-    std::vector<UniformGrid::Item> items_;
 };
 
 }  // namespace ls
