@@ -155,6 +155,46 @@ TEST(PhysicsQueries, RayTakesTheNearestHitOfBothBackEndsWithinLimitAndMask) {
     EXPECT_STREQ(s.Cast(PhysicsWorld::kNoLimit, LayerMask::DefaultRaycast()), "wall");
 }
 
+// Moving triggers are sorted by layer for the queries, each layer's cells built when a query
+// first asks for it: every mask still sees exactly its own layers, step after step.
+TEST(PhysicsQueries, MovingTriggersOfEachLayerAreSeenByTheMasksThatHoldIt) {
+    PhysicsTestScene t;
+    GameObject* near = t.Object("near", {0, 1, 3}, true, false);
+    GameObject* far = t.Object("far", {0, 1, 6}, true, false);
+    t.Sphere(near, 0.5f, true);
+    t.Sphere(far, 0.5f, true);
+    near->SetLayer(9);
+    far->SetLayer(10);
+    t.Step();
+    auto cast = [&](LayerMask mask) -> std::string {
+        RaycastHit hit;
+        return t.world.Raycast(Ray{{0, 1, 0}, {0, 0, 1}}, PhysicsWorld::kNoLimit, mask, hit) ? hit.gameObject->name() : "none";
+    };
+    auto overlap = [&](LayerMask mask) {
+        std::vector<Collider*> out;
+        t.world.OverlapSphere({0, 1, 4.5f}, 2.0f, mask, out);
+        std::string names;
+        for (Collider* c : out) names += c->gameObject().name() + " ";
+        return names;
+    };
+    const LayerMask nine = LayerMask::Of(9), ten = LayerMask::Of(10), both{nine.value | ten.value};
+    EXPECT_EQ(cast(ten), "far");  // layer 10's cells first, then 9's on their own, then both
+    EXPECT_EQ(cast(nine), "near");
+    EXPECT_EQ(cast(both), "near");
+    EXPECT_EQ(overlap(ten), "far ");
+    EXPECT_EQ(overlap(LayerMask::Of(11)), "");
+    // A step moves the far one ahead; one that joins after a query is seen by the next.
+    far->SetPosition({0, 1, 2});
+    t.Step();
+    EXPECT_EQ(cast(nine), "near");
+    EXPECT_EQ(cast(both), "far");
+    GameObject* late = t.Object("late", {0, 1, 1}, true, false);
+    t.Sphere(late, 0.25f, true);
+    late->SetLayer(11);
+    EXPECT_EQ(cast(LayerMask::Of(11)), "late");
+    EXPECT_EQ(overlap(LayerMask::Everything()), "near far ");
+}
+
 TEST(PhysicsQueries, RayHitGivesPointAndNormalAndIgnoresBadInput) {
     Street s;
     RaycastHit hit;
