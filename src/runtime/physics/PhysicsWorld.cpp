@@ -163,7 +163,7 @@ void PhysicsWorld::SetShape(Core& c, const Entry& e) const {
     } else {
         // The full shape lies far away in its entry: the record keeps its box, so that the
         // test turns most such candidates away without reading it.
-        c.form = Form::Other;
+        c.form = e.shape.kind == WorldShape::Kind::Box ? Form::TurnedBox : Form::Other;
         c.p0 = e.shape.aabbMin;
         c.p1 = e.shape.aabbMax;
     }
@@ -180,6 +180,7 @@ void PhysicsWorld::BoxOf(const Core& c, Vec3& min, Vec3& max) {
             max = c.p0 + c.p1;
             break;
         case Form::Other:
+        case Form::TurnedBox:
             min = c.p0;
             max = c.p1;
             break;
@@ -996,6 +997,15 @@ void PhysicsWorld::Test(uint32_t place, const Span& candidates, std::vector<Cont
             touch = ShapeTests::RoundTouchesUnrotatedBox(q.p0, q.p1, q.radius, o.p0, o.p1);
         } else if (q.form == Form::UnrotatedBox && o.form == Form::Round) {
             touch = ShapeTests::RoundTouchesUnrotatedBox(o.p0, o.p1, o.radius, q.p0, q.p1);
+        } else if (q.form == Form::Round && o.form == Form::TurnedBox) {
+            // A unit against a block turned a quarter: the unit's side comes from its record,
+            // so only the block's entry is read, which the units around it share in cache.
+            touch = ShapeTests::AabbOverlap(qmin, qmax, o.p0, o.p1) &&
+                    ShapeTests::RoundTouchesBox(q.p0, q.p1, q.radius, entries_[o.slot].shape);
+        } else if (q.form == Form::TurnedBox && o.form == Form::Round) {
+            const Vec3 omin = glm::min(o.p0, o.p1) - Vec3(o.radius), omax = glm::max(o.p0, o.p1) + Vec3(o.radius);
+            touch = ShapeTests::AabbOverlap(qbmin, qbmax, omin, omax) &&
+                    ShapeTests::RoundTouchesBox(o.p0, o.p1, o.radius, entries_[q.slot].shape);
         } else {
             // Overlap begins with the same test on the same boxes, so this only saves the trip.
             Vec3 omin, omax;

@@ -196,7 +196,9 @@ private:
     // A sphere or capsule is its core p0-p1 and radius; a box on the world's axes its centre p0
     // and half extents p1; anything else is tested on its full shape, and keeps its box here as
     // p0-p1 (a city block turned a quarter is not on the world's axes to the bit).
-    enum class Form : uint8_t { Other, Round, UnrotatedBox };
+    // A box of another turn keeps its box too, and is tested against a round shape on the
+    // round one's record and its own full shape.
+    enum class Form : uint8_t { Other, Round, UnrotatedBox, TurnedBox };
     struct alignas(64) Core {
         Vec3 p0;
         float radius;

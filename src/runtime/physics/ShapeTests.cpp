@@ -156,6 +156,14 @@ bool ShapeTests::RoundTouchesUnrotatedBox(const Vec3& p0, const Vec3& p1, float 
     return !(d2 > r * r);
 }
 
+bool ShapeTests::RoundTouchesBox(const Vec3& p0, const Vec3& p1, float radius, const WorldShape& box) {
+    // Overlap's round-against-box sums, in the same order, once the bounds are known to meet.
+    Vec3 on = p0;
+    const float r = radius + kContactSlop;
+    const float d2 = p0 == p1 ? PointBoxExcessSq(ToBoxLocal(box, p0), box.half) : SegmentBoxSq(p0, p1, box, on);
+    return !(d2 > r * r);
+}
+
 Vec3 ShapeTests::ClosestPointOnBox(const WorldShape& box, const Vec3& p) {
     const Vec3 l = ToBoxLocal(box, p);
     Vec3 out = box.p0;
