@@ -106,8 +106,9 @@ TEST(PhysicsShapeTests, UnrotatedBoxPathAgreesWithTheGeneralTest) {
         EXPECT_EQ(ShapeTests::Overlap(s, box), c.touch) << s.p0.x << " " << s.p0.y;
         EXPECT_EQ(ShapeTests::RoundTouchesUnrotatedBox(s.p0, s.p1, s.radius, box.p0, box.half), c.touch)
             << s.p0.x << " " << s.p0.y;
-        if (ShapeTests::AabbOverlap(s.aabbMin, s.aabbMax, box.aabbMin, box.aabbMax))
+        if (ShapeTests::AabbOverlap(s.aabbMin, s.aabbMax, box.aabbMin, box.aabbMax)) {
             EXPECT_EQ(ShapeTests::RoundTouchesBox(s.p0, s.p1, s.radius, box), c.touch) << s.p0.x << " " << s.p0.y;
+        }
     }
     WorldShape turned = box;
     turned.axis[0] = {0, 0, -1};
