@@ -209,8 +209,9 @@ bool PhysicsWorld::HandlesCurrent() const {
 
 void PhysicsWorld::CompactOrder() {
     if (!orderHasDead_) return;
+    // By the handles, which say the same as the entries in a quarter of the memory.
     order_.erase(std::remove_if(order_.begin(), order_.end(),
-                                [&](const Contact& c) { return !entries_[c.slot].live || entries_[c.slot].gen != c.gen; }),
+                                [&](const Contact& c) { return !handles_[c.slot].live || handles_[c.slot].gen != c.gen; }),
                  order_.end());
     orderHasDead_ = false;
 }
@@ -397,8 +398,9 @@ void PhysicsWorld::EnsureQueryGrids() {
         for (uint32_t bits = triggerLayers_; bits; bits &= bits - 1) triggerGrids_[std::countr_zero(bits)].items().clear();
         triggerLayers_ = triggerLayersBuilt_ = 0;
         for (const Contact& o : order_) {
+            const Handle& h = handles_[o.slot];
+            if (!h.live || h.gen != o.gen || !h.moving || !h.trigger) continue;
             const Entry& e = entries_[o.slot];
-            if (!e.live || e.gen != o.gen || !e.moving || !e.trigger) continue;
             const int layer = e.object->layer();
             if (layer < 0 || layer >= 32) continue;  // no query's mask holds it
             triggerGrids_[layer].items().push_back({o.slot, e.shape.aabbMin, e.shape.aabbMax});
