@@ -119,6 +119,43 @@ TEST(PhysicsShapeTests, UnrotatedBoxPathAgreesWithTheGeneralTest) {
     EXPECT_FALSE(ShapeTests::IsUnrotatedBox(endless));
 }
 
+// The step's round-against-box shortcuts decide every pair as Overlap does, for boxes on the
+// world's axes and turned ones, whether an end of the core reaches the box or not.
+TEST(PhysicsShapeTests, RoundAgainstBoxShortcutsAgreeWithTheGeneralTestEverywhere) {
+    uint64_t seed = 77;
+    auto next = [&] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<float>(seed >> 40) / static_cast<float>(1u << 24);
+    };
+    WorldShape box;
+    box.kind = WorldShape::Kind::Box;
+    box.p0 = {1, 0.5f, -2};
+    box.half = {2, 0.5f, 1};
+    for (const bool turned : {false, true}) {
+        if (turned) {
+            box.axis[0] = {0.6f, 0, -0.8f};
+            box.axis[2] = {0.8f, 0, 0.6f};
+        }
+        box.ComputeBounds();
+        int touching = 0, tested = 0;
+        for (int i = 0; i < 4000; ++i) {
+            const Vec3 a(next() * 8 - 3, next() * 4 - 1.5f, next() * 6 - 5);
+            const Vec3 b = next() < 0.2f ? a : a + Vec3(next() * 3 - 1.5f, next() * 3 - 1.5f, next() * 3 - 1.5f);
+            const WorldShape s = Round(a, b, next() * 0.8f);
+            if (!ShapeTests::AabbOverlap(s.aabbMin, s.aabbMax, box.aabbMin, box.aabbMax)) continue;
+            const bool touch = ShapeTests::Overlap(s, box);
+            ++tested;
+            touching += touch ? 1 : 0;
+            EXPECT_EQ(ShapeTests::RoundTouchesBox(s.p0, s.p1, s.radius, box), touch) << i;
+            if (!turned) {
+                EXPECT_EQ(ShapeTests::RoundTouchesUnrotatedBox(s.p0, s.p1, s.radius, box.p0, box.half), touch) << i;
+            }
+        }
+        EXPECT_GT(touching, tested / 10);  // both answers come up often
+        EXPECT_LT(touching, tested * 9 / 10);
+    }
+}
+
 TEST(PhysicsQueries, RayTakesTheNearestHitOfBothBackEndsWithinLimitAndMask) {
     Street s;
     const LayerMask all = LayerMask::Everything(), walls = LayerMask::Of(8);
