@@ -106,6 +106,9 @@ TEST(PhysicsShapeTests, UnrotatedBoxPathAgreesWithTheGeneralTest) {
         EXPECT_EQ(ShapeTests::Overlap(s, box), c.touch) << s.p0.x << " " << s.p0.y;
         EXPECT_EQ(ShapeTests::RoundTouchesUnrotatedBox(s.p0, s.p1, s.radius, box.p0, box.half), c.touch)
             << s.p0.x << " " << s.p0.y;
+        if (ShapeTests::AabbOverlap(s.aabbMin, s.aabbMax, box.aabbMin, box.aabbMax)) {
+            EXPECT_EQ(ShapeTests::RoundTouchesBox(s.p0, s.p1, s.radius, box), c.touch) << s.p0.x << " " << s.p0.y;
+        }
     }
     WorldShape turned = box;
     turned.axis[0] = {0, 0, -1};
@@ -114,6 +117,43 @@ TEST(PhysicsShapeTests, UnrotatedBoxPathAgreesWithTheGeneralTest) {
     WorldShape endless = box;
     endless.half.x = std::numeric_limits<float>::infinity();
     EXPECT_FALSE(ShapeTests::IsUnrotatedBox(endless));
+}
+
+// The step's round-against-box shortcuts decide every pair as Overlap does, for boxes on the
+// world's axes and turned ones, whether an end of the core reaches the box or not.
+TEST(PhysicsShapeTests, RoundAgainstBoxShortcutsAgreeWithTheGeneralTestEverywhere) {
+    uint64_t seed = 77;
+    auto next = [&] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<float>(seed >> 40) / static_cast<float>(1u << 24);
+    };
+    WorldShape box;
+    box.kind = WorldShape::Kind::Box;
+    box.p0 = {1, 0.5f, -2};
+    box.half = {2, 0.5f, 1};
+    for (const bool turned : {false, true}) {
+        if (turned) {
+            box.axis[0] = {0.6f, 0, -0.8f};
+            box.axis[2] = {0.8f, 0, 0.6f};
+        }
+        box.ComputeBounds();
+        int touching = 0, tested = 0;
+        for (int i = 0; i < 4000; ++i) {
+            const Vec3 a(next() * 8 - 3, next() * 4 - 1.5f, next() * 6 - 5);
+            const Vec3 b = next() < 0.2f ? a : a + Vec3(next() * 3 - 1.5f, next() * 3 - 1.5f, next() * 3 - 1.5f);
+            const WorldShape s = Round(a, b, next() * 0.8f);
+            if (!ShapeTests::AabbOverlap(s.aabbMin, s.aabbMax, box.aabbMin, box.aabbMax)) continue;
+            const bool touch = ShapeTests::Overlap(s, box);
+            ++tested;
+            touching += touch ? 1 : 0;
+            EXPECT_EQ(ShapeTests::RoundTouchesBox(s.p0, s.p1, s.radius, box), touch) << i;
+            if (!turned) {
+                EXPECT_EQ(ShapeTests::RoundTouchesUnrotatedBox(s.p0, s.p1, s.radius, box.p0, box.half), touch) << i;
+            }
+        }
+        EXPECT_GT(touching, tested / 10);  // both answers come up often
+        EXPECT_LT(touching, tested * 9 / 10);
+    }
 }
 
 TEST(PhysicsQueries, RayTakesTheNearestHitOfBothBackEndsWithinLimitAndMask) {
@@ -153,6 +193,46 @@ TEST(PhysicsQueries, RayTakesTheNearestHitOfBothBackEndsWithinLimitAndMask) {
     s.t.Step();
     s.zone->SetLayer(kLayerIgnoreRaycast);
     EXPECT_STREQ(s.Cast(PhysicsWorld::kNoLimit, LayerMask::DefaultRaycast()), "wall");
+}
+
+// Moving triggers are sorted by layer for the queries, each layer's cells built when a query
+// first asks for it: every mask still sees exactly its own layers, step after step.
+TEST(PhysicsQueries, MovingTriggersOfEachLayerAreSeenByTheMasksThatHoldIt) {
+    PhysicsTestScene t;
+    GameObject* near = t.Object("near", {0, 1, 3}, true, false);
+    GameObject* far = t.Object("far", {0, 1, 6}, true, false);
+    t.Sphere(near, 0.5f, true);
+    t.Sphere(far, 0.5f, true);
+    near->SetLayer(9);
+    far->SetLayer(10);
+    t.Step();
+    auto cast = [&](LayerMask mask) -> std::string {
+        RaycastHit hit;
+        return t.world.Raycast(Ray{{0, 1, 0}, {0, 0, 1}}, PhysicsWorld::kNoLimit, mask, hit) ? hit.gameObject->name() : "none";
+    };
+    auto overlap = [&](LayerMask mask) {
+        std::vector<Collider*> out;
+        t.world.OverlapSphere({0, 1, 4.5f}, 2.0f, mask, out);
+        std::string names;
+        for (Collider* c : out) names += c->gameObject().name() + " ";
+        return names;
+    };
+    const LayerMask nine = LayerMask::Of(9), ten = LayerMask::Of(10), both{nine.value | ten.value};
+    EXPECT_EQ(cast(ten), "far");  // layer 10's cells first, then 9's on their own, then both
+    EXPECT_EQ(cast(nine), "near");
+    EXPECT_EQ(cast(both), "near");
+    EXPECT_EQ(overlap(ten), "far ");
+    EXPECT_EQ(overlap(LayerMask::Of(11)), "");
+    // A step moves the far one ahead; one that joins after a query is seen by the next.
+    far->SetPosition({0, 1, 2});
+    t.Step();
+    EXPECT_EQ(cast(nine), "near");
+    EXPECT_EQ(cast(both), "far");
+    GameObject* late = t.Object("late", {0, 1, 1}, true, false);
+    t.Sphere(late, 0.25f, true);
+    late->SetLayer(11);
+    EXPECT_EQ(cast(LayerMask::Of(11)), "late");
+    EXPECT_EQ(overlap(LayerMask::Everything()), "near far ");
 }
 
 TEST(PhysicsQueries, RayHitGivesPointAndNormalAndIgnoresBadInput) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsTestScene.h"
+#include "runtime/physics/ShapeTests.h"
 
 namespace ls::test {
 namespace {
@@ -33,6 +34,43 @@ TEST(PhysicsTriggers, MovingTriggerAgainstMovingAndStaticSolids) {
     sensor->SetPosition({0, 0, 0});
     t.Step();
     EXPECT_EQ(t.Take(), (Log{"sensor:Exit:wall", "wall:Exit:sensor"}));
+}
+
+// Blocks turned a quarter (not on the world's axes to the bit) or an eighth are tested on their
+// full shapes once their boxes meet: a sensor passing them touches exactly when the general test
+// says so, near the corners too, where the boxes meet and the shapes do not.
+TEST(PhysicsTriggers, TurnedBlocksTouchAsTheFullTestSays) {
+    for (const float turn : {90.0f, 45.0f}) {
+        PhysicsTestScene t;
+        GameObject* block = t.Object("block", {0, 0, 0}, false);
+        t.Box(block, {8, 2, 2});
+        block->SetRotation(math::Euler(0, turn, 0));
+        GameObject* sensor = t.Object("sensor", {20, 0, 20}, true);
+        SphereCollider* sphere = t.Sphere(sensor, 0.5f, true);
+        t.Step();
+        t.Take();
+        bool touching = false;
+        int touched = 0;
+        for (int k = 0; k < 48; ++k) {
+            // Across the block's end and round its corner.
+            const Vec3 at(-2.0f + 0.09f * k, 0.0f, (turn == 90.0f ? 4.2f : 2.6f) - 0.03f * k);
+            sensor->SetPosition(at);
+            t.Step();
+            WorldShape a, b;
+            sphere->BuildWorldShape(a);
+            block->GetComponent<BoxCollider>()->BuildWorldShape(b);
+            const bool touch = ShapeTests::Overlap(a, b);
+            Log expect;
+            if (touch != touching) expect = {std::string("sensor:") + (touch ? "Enter" : "Exit") + ":block",
+                                             std::string("block:") + (touch ? "Enter" : "Exit") + ":sensor"};
+            else if (touch) expect = {"sensor:Stay:block", "block:Stay:sensor"};
+            EXPECT_EQ(t.Take(), expect) << turn << " at " << k;
+            touching = touch;
+            touched += touch ? 1 : 0;
+        }
+        EXPECT_GT(touched, 4) << turn;  // the walk goes in and out
+        EXPECT_LT(touched, 44) << turn;
+    }
 }
 
 TEST(PhysicsTriggers, StaticTriggerSensesMovingSolidsOnlyAndPairsComeInCreationOrder) {

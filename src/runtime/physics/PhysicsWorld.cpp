@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -18,6 +19,12 @@ namespace {
 bool BySerial(const auto& a, const auto& b) { return a.serial < b.serial; }
 constexpr size_t kSerialBelow = 4096;
 bool IsRound(const WorldShape& s) { return s.kind == WorldShape::Kind::Sphere || s.kind == WorldShape::Kind::Capsule; }
+// The world's big tables grow by an eighth, not double: a level's count of colliders settles
+// soon, and the doubled half of a table would stand empty for the rest of the match.
+template <class V>
+void MakeRoom(V& v, size_t size) {
+    if (size > v.capacity()) v.reserve(size + size / 8 + 64);
+}
 }  // namespace
 
 PhysicsWorld::PhysicsWorld() = default;
@@ -45,6 +52,16 @@ void PhysicsWorld::Add(Collider& c) {
         freeSlots_.pop_back();
     } else {
         slot = static_cast<uint32_t>(entries_.size());
+        const size_t n = entries_.size() + 1;
+        MakeRoom(entries_, n);
+        MakeRoom(handles_, n);
+        MakeRoom(colliderOf_, n);
+        MakeRoom(masks_, n);
+        MakeRoom(memory_, n);
+        MakeRoom(place_, n);
+        MakeRoom(fat_, n);
+        MakeRoom(askerOf_, n);
+        MakeRoom(refresh_, n);
         entries_.emplace_back();
         handles_.emplace_back();
         colliderOf_.emplace_back(nullptr);
@@ -64,7 +81,7 @@ void PhysicsWorld::Add(Collider& c) {
     e.moving = e.body != nullptr;
     e.trigger = c.isTrigger;
     e.receivers.clear();
-    e.receiversFor = static_cast<size_t>(-1);
+    e.receiversFor = kNotCounted;
     c.BuildWorldShape(e.shape);
     e.version = e.object->transformVersion();
     handles_[slot] = {e.object, &c, e.gen, true, false, false, e.trigger || e.moving, e.moving, e.trigger};
@@ -89,6 +106,7 @@ void PhysicsWorld::Add(Collider& c) {
         if (!e.trigger) staticGridDirty_ = true;
     }
     const Contact key{e.serial, slot, e.gen};
+    MakeRoom(order_, order_.size() + 1);
     if (order_.empty() || order_.back().serial < key.serial) order_.push_back(key);
     else order_.insert(std::upper_bound(order_.begin(), order_.end(), key, BySerial<Contact, Contact>), key);
 }
@@ -143,9 +161,41 @@ void PhysicsWorld::SetShape(Core& c, const Entry& e) const {
         c.form = Form::UnrotatedBox;
         c.p1 = e.shape.half;
     } else {
-        c.form = Form::Other;
-        c.p1 = e.shape.p1;
+        // The full shape lies far away in its entry: the record keeps its box, so that the
+        // test turns most such candidates away without reading it.
+        c.form = e.shape.kind == WorldShape::Kind::Box ? Form::TurnedBox : Form::Other;
+        c.p0 = e.shape.aabbMin;
+        c.p1 = e.shape.aabbMax;
     }
+}
+
+void PhysicsWorld::BoxOf(const Core& c, Vec3& min, Vec3& max) {
+    switch (c.form) {
+        case Form::Round:
+            min = glm::min(c.p0, c.p1) - Vec3(c.radius);
+            max = glm::max(c.p0, c.p1) + Vec3(c.radius);
+            break;
+        case Form::UnrotatedBox:
+            min = c.p0 - c.p1;
+            max = c.p0 + c.p1;
+            break;
+        case Form::Other:
+        case Form::TurnedBox:
+            min = c.p0;
+            max = c.p1;
+            break;
+    }
+}
+
+void PhysicsWorld::FetchParts(const Entry& e) {
+    if (!e.object) return;
+    // The collider's own fields and its object's flags, world transform, layer and components.
+    const char* object = reinterpret_cast<const char*>(e.object);
+    __builtin_prefetch(e.collider);
+    __builtin_prefetch(&e.collider->excludeLayers);
+    __builtin_prefetch(object);
+    __builtin_prefetch(object + 64);
+    __builtin_prefetch(&e.object->components());
 }
 
 bool PhysicsWorld::Valid(const Contact& c) const {
@@ -159,8 +209,9 @@ bool PhysicsWorld::HandlesCurrent() const {
 
 void PhysicsWorld::CompactOrder() {
     if (!orderHasDead_) return;
+    // By the handles, which say the same as the entries in a quarter of the memory.
     order_.erase(std::remove_if(order_.begin(), order_.end(),
-                                [&](const Contact& c) { return !entries_[c.slot].live || entries_[c.slot].gen != c.gen; }),
+                                [&](const Contact& c) { return !handles_[c.slot].live || handles_[c.slot].gen != c.gen; }),
                  order_.end());
     orderHasDead_ = false;
 }
@@ -342,14 +393,30 @@ void PhysicsWorld::EnsureQueryGrids() {
         }
     }
     if (triggerGridStale_) {
-        items_.clear();
+        // Sorted by the layer their objects are on now; each layer's cells wait for a query
+        // that asks for the layer.
+        for (uint32_t bits = triggerLayers_; bits; bits &= bits - 1) triggerGrids_[std::countr_zero(bits)].items().clear();
+        triggerLayers_ = triggerLayersBuilt_ = 0;
         for (const Contact& o : order_) {
+            const Handle& h = handles_[o.slot];
+            if (!h.live || h.gen != o.gen || !h.moving || !h.trigger) continue;
             const Entry& e = entries_[o.slot];
-            if (e.live && e.gen == o.gen && e.moving && e.trigger) items_.push_back({o.slot, e.shape.aabbMin, e.shape.aabbMax});
+            const int layer = e.object->layer();
+            if (layer < 0 || layer >= 32) continue;  // no query's mask holds it
+            triggerGrids_[layer].items().push_back({o.slot, e.shape.aabbMin, e.shape.aabbMax});
+            triggerLayers_ |= 1u << layer;
         }
-        triggerGrid_.Build(items_, cellSize_);
         triggerGridStale_ = false;
     }
+}
+
+uint32_t PhysicsWorld::EnsureTriggerGrids(LayerMask mask) {
+    EnsureQueryGrids();
+    const uint32_t wanted = mask.value & triggerLayers_;
+    for (uint32_t bits = wanted & ~triggerLayersBuilt_; bits; bits &= bits - 1)
+        triggerGrids_[std::countr_zero(bits)].Build(cellSize_);
+    triggerLayersBuilt_ |= wanted;
+    return wanted;
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -368,11 +435,20 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     // the reports begin.
     CompactOrder();
     for (int pass = 0;; ++pass) {
+        MakeRoom(stepFlags_, order_.size());
         stepFlags_.resize(order_.size());
         // Places stand only while the pairs do; finding them again fills every place anew.
         const bool placed = !pairsStale_;
         pool_.ParallelFor(order_.size(), 2048, [this, placed](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
+                // Each collider's entry, object and collider lie apart in memory, and the one is
+                // read to find the others: they are asked for a few colliders ahead.
+                if (i + kFetchEntry < end) __builtin_prefetch(&entries_[order_[i + kFetchEntry].slot]);
+                if (i + kFetchParts < end) {
+                    const uint32_t ahead = order_[i + kFetchParts].slot;
+                    FetchParts(entries_[ahead]);
+                    if (placed && place_[ahead] != kNoPlace) __builtin_prefetch(&near_[place_[ahead]], 1);
+                }
                 const uint32_t slot = order_[i].slot;
                 const Entry& e = entries_[slot];
                 Handle& h = handles_[slot];
@@ -467,6 +543,12 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     auto build = [this, &escaped, placed](size_t begin, size_t end) {
         size_t out = 0;
         for (size_t i = begin; i < end; ++i) {
+            if (i + kFetchEntry < end) __builtin_prefetch(&entries_[rebuild_[i + kFetchEntry]]);
+            if (i + kFetchParts < end) {
+                const uint32_t ahead = rebuild_[i + kFetchParts];
+                FetchParts(entries_[ahead]);
+                if (placed && place_[ahead] != kNoPlace) __builtin_prefetch(&near_[place_[ahead]], 1);
+            }
             const uint32_t slot = rebuild_[i];
             Entry& e = entries_[slot];
             e.collider->BuildWorldShape(e.shape);
@@ -504,6 +586,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
     if (runs_.size() < nrun) runs_.resize(nrun);
     if (runEvents_.size() < nrun) runEvents_.resize(nrun);
+    MakeRoom(found_, queries_.size());
     found_.resize(queries_.size());
     if (scratch_.size() < nrun) scratch_.resize(nrun);
     pool_.ParallelFor(nrun, 1, [this](size_t begin, size_t end) {
@@ -524,6 +607,9 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                 // (The usual tests read only the records; a query of another form reads its full
                 // shape too, seldom enough not to be fetched ahead.)
                 if (i + 2 < last) __builtin_prefetch(&memory_[askers_[i + 2].slot]);
+                // Test fetches its candidates' records a few ahead of itself; the first few of
+                // the next query are asked for while this one is tested.
+                if (i + 1 < last && !askers_[i + 1].dead) FetchFirstCandidates(askers_[i + 1].place, candidates_[i + 1]);
                 const uint32_t first = static_cast<uint32_t>(out.size());
                 touches.clear();
                 if (!self.destroyed) Test(q.place, candidates_[i], out, touches);
@@ -610,6 +696,7 @@ void PhysicsWorld::FindPairs() {
     // The queries run in the order of the grid cells they start in (a counting sort).
     const size_t ncell = layout_.count();
     queryStart_.assign(ncell + 1, 0);
+    MakeRoom(queryKeys_, queries_.size());
     queryKeys_.resize(queries_.size());
     // Waking the workers costs more than these short loops below several thousand queries.
     pool_.ParallelFor(queries_.size(), kSerialBelow, [this](size_t begin, size_t end) {
@@ -621,6 +708,7 @@ void PhysicsWorld::FindPairs() {
     for (const uint32_t k : queryKeys_) ++queryStart_[k + 1];
     for (size_t c = 0; c < ncell; ++c) queryStart_[c + 1] += queryStart_[c];
     for (uint32_t& k : queryKeys_) k = queryStart_[k]++;  // now the query's place in the cell order
+    MakeRoom(askers_, queries_.size());
     askers_.resize(queries_.size());
     pool_.ParallelFor(queries_.size(), kSerialBelow, [this](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
@@ -635,6 +723,7 @@ void PhysicsWorld::FindPairs() {
     });
     // Every collider's place: by the cell of its centre (a counting sort), then filled.
     placeStart_.assign(ncell + 1, 0);
+    MakeRoom(placeKeys_, order_.size());
     placeKeys_.resize(order_.size());
     for (size_t i = 0; i < order_.size(); ++i) {
         const WorldShape& sh = entries_[order_[i].slot].shape;
@@ -643,6 +732,7 @@ void PhysicsWorld::FindPairs() {
     }
     for (size_t c = 0; c < ncell; ++c) placeStart_[c + 1] += placeStart_[c];
     for (size_t i = 0; i < order_.size(); ++i) place_[order_[i].slot] = placeStart_[placeKeys_[i]]++;
+    MakeRoom(near_, order_.size());
     near_.resize(order_.size());
     pool_.ParallelFor(order_.size(), 2048, [this](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
@@ -668,6 +758,7 @@ void PhysicsWorld::FindPairs() {
     }
     const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
     if (candRuns_.size() < nrun) candRuns_.resize(nrun);
+    MakeRoom(candidates_, queries_.size());
     candidates_.resize(queries_.size());
     if (scratch_.size() < nrun) scratch_.resize(nrun);
     pool_.ParallelFor(nrun, 1, [this](size_t begin, size_t end) {
@@ -709,6 +800,9 @@ bool PhysicsWorld::MendPairs() {
         const uint32_t slot = j.slot;
         const Entry& e = entries_[slot];
         const uint32_t place = static_cast<uint32_t>(near_.size());
+        MakeRoom(near_, near_.size() + 1);
+        MakeRoom(askers_, askers_.size() + 1);
+        MakeRoom(candidates_, candidates_.size() + 1);
         near_.emplace_back();
         Core& c = near_.back();
         SetShape(c, e);
@@ -869,18 +963,26 @@ void PhysicsWorld::FindCandidates(const Asker& q, std::vector<Contact>& scratch,
     for (const Contact& c : out) places.push_back(place_[c.slot]);
 }
 
+void PhysicsWorld::FetchFirstCandidates(uint32_t place, const Span& candidates) const {
+    __builtin_prefetch(&near_[place]);
+    const uint32_t* c = candRuns_[candidates.run].data() + candidates.begin;
+    for (uint32_t k = 0; k < std::min(candidates.count, kTestAhead); ++k) __builtin_prefetch(&near_[c[k]]);
+}
+
 // The candidates that touch the collider in this step, still by serial.
 void PhysicsWorld::Test(uint32_t place, const Span& candidates, std::vector<Contact>& out, std::vector<Touch>& touches) {
     const Core& q = near_[place];
     // A round shape's box, as WorldShape::ComputeBounds makes it.
     const Vec3 qmin = glm::min(q.p0, q.p1) - Vec3(q.radius), qmax = glm::max(q.p0, q.p1) + Vec3(q.radius);
+    Vec3 qbmin, qbmax;  // its box whatever its form
+    BoxOf(q, qbmin, qbmax);
     const uint32_t* c = candRuns_[candidates.run].data() + candidates.begin;
     // Read once: the vectors written below could alias them for all the compiler knows.
     const Core* cores = near_.data();
     const uint32_t n = candidates.count;
     // The candidates lie scattered over the cells around the query: each test waited for its
     // record to come from memory, so the records a few tests ahead are asked for now.
-    constexpr uint32_t kAhead = 4;
+    constexpr uint32_t kAhead = kTestAhead;
     for (uint32_t k = 0; k < std::min(n, kAhead); ++k) __builtin_prefetch(cores + c[k]);
     for (uint32_t k = 0; k < n; ++k) {
         if (k + kAhead < n) __builtin_prefetch(cores + c[k + kAhead]);
@@ -897,8 +999,21 @@ void PhysicsWorld::Test(uint32_t place, const Span& candidates, std::vector<Cont
             touch = ShapeTests::RoundTouchesUnrotatedBox(q.p0, q.p1, q.radius, o.p0, o.p1);
         } else if (q.form == Form::UnrotatedBox && o.form == Form::Round) {
             touch = ShapeTests::RoundTouchesUnrotatedBox(o.p0, o.p1, o.radius, q.p0, q.p1);
+        } else if (q.form == Form::Round && o.form == Form::TurnedBox) {
+            // A unit against a block turned a quarter: the unit's side comes from its record,
+            // so only the block's entry is read, which the units around it share in cache.
+            touch = ShapeTests::AabbOverlap(qmin, qmax, o.p0, o.p1) &&
+                    ShapeTests::RoundTouchesBox(q.p0, q.p1, q.radius, entries_[o.slot].shape);
+        } else if (q.form == Form::TurnedBox && o.form == Form::Round) {
+            const Vec3 omin = glm::min(o.p0, o.p1) - Vec3(o.radius), omax = glm::max(o.p0, o.p1) + Vec3(o.radius);
+            touch = ShapeTests::AabbOverlap(qbmin, qbmax, omin, omax) &&
+                    ShapeTests::RoundTouchesBox(o.p0, o.p1, o.radius, entries_[q.slot].shape);
         } else {
-            touch = ShapeTests::Overlap(entries_[q.slot].shape, entries_[o.slot].shape);
+            // Overlap begins with the same test on the same boxes, so this only saves the trip.
+            Vec3 omin, omax;
+            BoxOf(o, omin, omax);
+            touch = ShapeTests::AabbOverlap(qbmin, qbmax, omin, omax) &&
+                    ShapeTests::Overlap(entries_[q.slot].shape, entries_[o.slot].shape);
         }
         if (touch) {
             out.push_back({o.serial, o.slot, o.gen});
@@ -1020,7 +1135,7 @@ const std::vector<Behaviour*>& PhysicsWorld::Receivers(uint32_t slot) {
             if (has) e.receivers.push_back(b.get());
             e.hooks |= has;
         }
-        e.receiversFor = comps.size();
+        e.receiversFor = static_cast<uint32_t>(comps.size());
     }
     return e.receivers;
 }
@@ -1099,7 +1214,7 @@ bool PhysicsWorld::Accept(uint32_t slot, LayerMask mask) const {
 bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask mask, RaycastHit& hit) {
     const float len = glm::length(ray.direction);
     if (!(len > 0.0f) || !std::isfinite(len) || !(maxDistance >= 0.0f)) return false;
-    EnsureQueryGrids();
+    const uint32_t triggerLayers = EnsureTriggerGrids(mask);
     const Ray r{ray.origin, ray.direction / len};
     float best = maxDistance;
     int64_t bestSlot = -1;
@@ -1110,10 +1225,13 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask mask, Ra
     const std::function<bool(uint32_t)> accept = [&](uint32_t slot) { return Accept(slot, mask); };
     const bool staticHit = statics_.Raycast(r.origin, r.direction, best, accept, sh);
     if (staticHit) best = sh.distance;
-    const size_t ngrid = solidGrids_.size() + 1;
-    for (size_t g = 0; g < ngrid; ++g) {
-        const bool probed = g + 1 < ngrid;
-        const UniformGrid* grid = probed ? &solidGrids_[g].grid : &triggerGrid_;
+    // The solids' grids, then the triggers' of each layer the mask holds.
+    const size_t nsolid = solidGrids_.size();
+    uint32_t triggerBits = triggerLayers;
+    for (size_t g = 0; g < nsolid || triggerBits; ++g) {
+        const bool probed = g < nsolid;
+        const UniformGrid* grid = probed ? &solidGrids_[g].grid : &triggerGrids_[std::countr_zero(triggerBits)];
+        if (!probed) triggerBits &= triggerBits - 1;
         grid->Raycast(
             r.origin, r.direction, best,
             [&](const UniformGrid::Item& it) {
@@ -1153,7 +1271,7 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask mask, Ra
 void PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask, std::vector<Collider*>& out) {
     out.clear();
     if (!(radius >= 0.0f) || !std::isfinite(radius)) return;
-    EnsureQueryGrids();
+    const uint32_t triggerLayers = EnsureTriggerGrids(mask);
     WorldShape q;
     q.kind = WorldShape::Kind::Sphere;
     q.p0 = q.p1 = center;
@@ -1167,7 +1285,8 @@ void PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mas
     };
     for (const LayerGrid& g : solidGrids_)
         g.grid.Query(q.aabbMin, q.aabbMax, [&](const UniformGrid::Item& it) { consider(solidProbes_[it.slot].slot); });
-    triggerGrid_.Query(q.aabbMin, q.aabbMax, [&](const UniformGrid::Item& it) { consider(it.slot); });
+    for (uint32_t bits = triggerLayers; bits; bits &= bits - 1)
+        triggerGrids_[std::countr_zero(bits)].Query(q.aabbMin, q.aabbMax, [&](const UniformGrid::Item& it) { consider(it.slot); });
     statics_.QueryAabb(q.aabbMin, q.aabbMax, consider);
     std::sort(found.begin(), found.end(), BySerial<Contact, Contact>);
     found.erase(std::unique(found.begin(), found.end(), [](const Contact& a, const Contact& b) { return a.slot == b.slot; }),
@@ -1195,14 +1314,14 @@ size_t PhysicsWorld::memoryBytes() const {
         n += Bytes(*grids);
         for (const LayerGrid& g : *grids) n += g.grid.memoryBytes();
     }
-    n += triggerGrid_.memoryBytes();
+    for (const UniformGrid& g : triggerGrids_) n += g.memoryBytes();
     n += Bytes(solidProbes_) + Bytes(staticProbes_) + Bytes(layerBits_) + Bytes(probeLayer_) + Bytes(probeStart_) +
          Bytes(probeSorted_) + Bytes(probeBoxes_) + Bytes(boxSorted_) + Bytes(near_) + Bytes(place_) + Bytes(placeStart_) +
          Bytes(placeKeys_) + Bytes(fat_) + Bytes(candRuns_) + Bytes(candidates_) + Bytes(probeSlots_) + Bytes(probeKeys_) +
          Bytes(stepFlags_) + Bytes(rebuild_) + Bytes(rebuildSorted_) + Bytes(bucketKeys_) + Bytes(bucketStart_) +
          Bytes(queries_) + Bytes(queryKeys_) + Bytes(queryStart_) + Bytes(askers_) + Bytes(runs_) + Bytes(prevRuns_) +
          Bytes(runEvents_) + Bytes(memory_) + Bytes(askerOf_) + Bytes(refresh_) + Bytes(joined_) + Bytes(remasked_) +
-         Bytes(newcomers_) + Bytes(scratch_) + Bytes(found_) + Bytes(dispatching_) + Bytes(items_) + Bytes(eventAt_) + Bytes(ordered_);
+         Bytes(newcomers_) + Bytes(scratch_) + Bytes(found_) + Bytes(dispatching_) + Bytes(eventAt_) + Bytes(ordered_);
     for (const RunScratch& r : scratch_) n += Bytes(r.touches) + Bytes(r.contacts) + Bytes(r.merged) + Bytes(r.nearby);
     return n;
 }

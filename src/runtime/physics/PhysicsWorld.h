@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -72,7 +73,8 @@ public:
     // Grid cell edge in world units; about the diameter of the usual sensing volume.
     void SetCellSize(float size) { cellSize_ = size > 0.0f ? size : cellSize_; }
     float cellSize() const { return cellSize_; }
-    // Queries see moving colliders where the last step left them, plus any added since; this
+    // Queries see moving colliders where the last step left them, plus any added since (a
+    // moving trigger on the layer its object had at the first query after the step); this
     // brings every collider to its object's current transform now.
     void SyncTransforms();
 
@@ -104,6 +106,7 @@ private:
         uint32_t slot;
         uint32_t gen;
     };
+    static constexpr uint32_t kNotCounted = ~0u;
     struct Entry {
         Collider* collider = nullptr;
         GameObject* object = nullptr;
@@ -114,10 +117,10 @@ private:
         bool live = false;
         bool moving = false;
         bool trigger = false;
+        uint8_t hooks = 0;                  // kHearsEnter... : the hooks the receivers have between them
+        uint32_t receiversFor = kNotCounted;  // component count they were found for
         WorldShape shape;
         std::vector<Behaviour*> receivers;  // behaviours of the object with a contact hook
-        size_t receiversFor = static_cast<size_t>(-1);  // component count they were found for
-        uint8_t hooks = 0;                  // kHearsEnter... : the hooks the receivers have between them
     };
 
     // A collider in one of the step's grids, with what finding its pairs asks of it.
@@ -191,8 +194,11 @@ private:
     // the order of the grid cells (each collider's place, given when the pairs are found), so
     // a query reads its neighbours from nearby memory.
     // A sphere or capsule is its core p0-p1 and radius; a box on the world's axes its centre p0
-    // and half extents p1; anything else is tested on its full shape.
-    enum class Form : uint8_t { Other, Round, UnrotatedBox };
+    // and half extents p1; anything else is tested on its full shape, and keeps its box here as
+    // p0-p1 (a city block turned a quarter is not on the world's axes to the bit).
+    // A box of another turn keeps its box too, and is tested against a round shape on the
+    // round one's record and its own full shape.
+    enum class Form : uint8_t { Other, Round, UnrotatedBox, TurnedBox };
     struct alignas(64) Core {
         Vec3 p0;
         float radius;
@@ -211,6 +217,8 @@ private:
         uint8_t hooks;
     };
     void SetShape(Core& c, const Entry& e) const;
+    // The box of the record's shape, exactly as its full shape's bounds.
+    static void BoxOf(const Core& c, Vec3& min, Vec3& max);
     // Where a query's contacts are: the queries are cut into fixed runs of the cell order, each
     // writing one buffer, so the cut (and the result) is the same for any number of threads.
     // Each query's reports are prepared in its run as well: what changed since the last step,
@@ -269,6 +277,10 @@ private:
         bool moving = false, trigger = false;
     };
 
+    // The loops over every collider ask for its entry this many colliders ahead, and for what
+    // the entry points to (FetchParts) this many.
+    static constexpr size_t kFetchEntry = 12, kFetchParts = 6;
+    static void FetchParts(const Entry& e);
     bool Valid(const Contact& c) const;
     bool LeftBox(uint32_t slot) const {
         const Box& f = fat_[slot];
@@ -280,9 +292,14 @@ private:
     void BuildSolidGrid();
     void BuildStaticGrid();
     void EnsureQueryGrids();
+    // The layers of the mask that have moving triggers, their grids ready.
+    uint32_t EnsureTriggerGrids(LayerMask mask);
     void FindCandidates(const Asker& q, std::vector<Contact>& scratch, std::vector<uint32_t>& out);
     void FindPairs();
     void Test(uint32_t place, const Span& candidates, std::vector<Contact>& out, std::vector<Touch>& touches);
+    // Test asks for the records this many candidates ahead; the query before it, for its first ones.
+    static constexpr uint32_t kTestAhead = 4;
+    void FetchFirstCandidates(uint32_t place, const Span& candidates) const;
     void Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destroyed, uint8_t hooks, uint32_t run, uint32_t first,
                  uint32_t count, const Touch* touches, std::vector<Prepared>& events);
     void Deliver(const Contact& q, const Found& found);
@@ -320,7 +337,10 @@ private:
 
     StaticWorld statics_;
     std::vector<LayerGrid> solidGrids_;   // moving solid colliders
-    UniformGrid triggerGrid_;             // moving triggers, for queries only
+    // Moving triggers, for queries only: a grid a layer, its cells built once a query asks for
+    // the layer after a step (the horde's senses, which queries mask out, need none).
+    std::array<UniformGrid, 32> triggerGrids_;
+    uint32_t triggerLayers_ = 0, triggerLayersBuilt_ = 0;
     std::vector<LayerGrid> staticGrids_;  // static solid colliders, for the step's exact tests
     std::vector<Probe> solidProbes_, staticProbes_;
     Layout layout_;  // of the moving solids, when their grids were built
@@ -385,7 +405,6 @@ private:
     std::vector<uint32_t> eventAt_;
     bool gathered_ = false;  // this step's reports are in ordered_ (else in runEvents_)
     std::vector<Contact> dispatching_;
-    std::vector<UniformGrid::Item> items_;
 };
 
 }  // namespace ls

@@ -88,10 +88,35 @@ float ShapeTests::SegmentBoxSq(const Vec3& p, const Vec3& q, const WorldShape& b
     return SegmentBoxSq(p, q, box.p0, box.axis, box.half, onSegment);
 }
 
+namespace {
+// The segment P + D t, t in [0, 1], in the box's own frame: its least squared distance to the
+// box, and where on it.
+float LocalSegmentBoxSq(const Vec3& P, const Vec3& D, const Vec3& h, float& bestT);
+
+// Whether the segment comes within sqrt(rr) of the box, as !(SegmentBoxSq > rr) says: the
+// search starts from its ends and only goes down, so an end within reach settles it at once
+// (a unit standing on the ground does not search its whole body every step).
+bool SegmentBoxWithin(const Vec3& p, const Vec3& q, const Vec3& center, const Vec3* axis, const Vec3& h, float rr) {
+    const Vec3 P = ToBoxLocal(center, axis, p);
+    const Vec3 D = ToBoxLocal(center, axis, q) - P;
+    if (PointBoxExcessSq(P + D * 0.0f, h) <= rr || PointBoxExcessSq(P + D * 1.0f, h) <= rr) return true;
+    float t;
+    return !(LocalSegmentBoxSq(P, D, h, t) > rr);
+}
+}  // namespace
+
 float ShapeTests::SegmentBoxSq(const Vec3& p, const Vec3& q, const Vec3& center, const Vec3* axis, const Vec3& h,
                                Vec3& onSegment) {
     const Vec3 P = ToBoxLocal(center, axis, p);
     const Vec3 D = ToBoxLocal(center, axis, q) - P;
+    float bestT = 0.0f;
+    const float best = LocalSegmentBoxSq(P, D, h, bestT);
+    onSegment = p + (q - p) * bestT;
+    return best;
+}
+
+namespace {
+float LocalSegmentBoxSq(const Vec3& P, const Vec3& D, const Vec3& h, float& bestT) {
     float ts[8];
     int n = 0;
     ts[n++] = 0.0f;
@@ -107,7 +132,8 @@ float ShapeTests::SegmentBoxSq(const Vec3& p, const Vec3& q, const Vec3& center,
     for (int i = 1; i < n; ++i)
         for (int j = i; j > 0 && ts[j - 1] > ts[j]; --j) std::swap(ts[j - 1], ts[j]);
     auto eval = [&](float t) { return PointBoxExcessSq(P + D * t, h); };
-    float bestT = 0.0f, best = eval(0.0f);
+    bestT = 0.0f;
+    float best = eval(0.0f);
     auto consider = [&](float t) {
         const float v = eval(t);
         if (v < best) best = v, bestT = t;
@@ -130,9 +156,9 @@ float ShapeTests::SegmentBoxSq(const Vec3& p, const Vec3& q, const Vec3& center,
         }
         if (den > kEps) consider(std::clamp(-num / den, t0, t1));
     }
-    onSegment = p + (q - p) * bestT;
     return best;
 }
+}  // namespace
 
 bool ShapeTests::IsUnrotatedBox(const WorldShape& s) {
     if (s.kind != WorldShape::Kind::Box) return false;
@@ -149,11 +175,16 @@ bool ShapeTests::RoundTouchesUnrotatedBox(const Vec3& p0, const Vec3& p1, float 
     if (!AabbOverlap(amin, amax, center - half, center + half)) return false;
     // Overlap's sums, on the world's axes: the products with 0 and 1 stay in, so that the
     // result is Overlap's to the bit even for the odd infinite point.
-    Vec3 on;
     const float r = radius + kContactSlop;
-    const float d2 = p0 == p1 ? PointBoxExcessSq(ToBoxLocal(center, kWorldAxes, p0), half)
-                              : SegmentBoxSq(p0, p1, center, kWorldAxes, half, on);
-    return !(d2 > r * r);
+    if (p0 != p1) return SegmentBoxWithin(p0, p1, center, kWorldAxes, half, r * r);
+    return !(PointBoxExcessSq(ToBoxLocal(center, kWorldAxes, p0), half) > r * r);
+}
+
+bool ShapeTests::RoundTouchesBox(const Vec3& p0, const Vec3& p1, float radius, const WorldShape& box) {
+    // Overlap's round-against-box sums, in the same order, once the bounds are known to meet.
+    const float r = radius + kContactSlop;
+    if (p0 != p1) return SegmentBoxWithin(p0, p1, box.p0, box.axis, box.half, r * r);
+    return !(PointBoxExcessSq(ToBoxLocal(box, p0), box.half) > r * r);
 }
 
 Vec3 ShapeTests::ClosestPointOnBox(const WorldShape& box, const Vec3& p) {

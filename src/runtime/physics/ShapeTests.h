@@ -53,6 +53,9 @@ public:
     // without the point: the step's path for units against the city. Same result as Overlap.
     static bool RoundTouchesUnrotatedBox(const Vec3& p0, const Vec3& p1, float radius, const Vec3& center,
                                          const Vec3& half);
+    // The same for a box of any turn, whose bounds are known to meet the round shape's: the
+    // round side from its parts alone, without the point. Same result as Overlap.
+    static bool RoundTouchesBox(const Vec3& p0, const Vec3& p1, float radius, const WorldShape& box);
 
     // Building blocks, public for the tests.
     static float SegmentSegmentSq(const Vec3& p1, const Vec3& q1, const Vec3& p2, const Vec3& q2, Vec3& c1, Vec3& c2);
