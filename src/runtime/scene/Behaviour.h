@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/core/Names.h"
+#include "runtime/scene/BlockPool.h"
 #include "runtime/scene/ObjectRef.h"
 #include "runtime/scene/Routine.h"
 #include "runtime/scene/Value.h"
@@ -23,6 +24,13 @@ struct Time;
 class Behaviour {
 public:
     virtual ~Behaviour() = default;
+
+    // Components live in the block pool: a new figure's eight take no call to the heap once a
+    // figure has gone before. The virtual destructor hands the sized delete the whole object's
+    // size, so it finds the block's pool. Rounded to 16, so every class is aligned as on the heap.
+    static void* operator new(size_t bytes) { return BlockPool::Allocate(PoolBytes(bytes)); }
+    static void operator delete(void* p, size_t bytes) noexcept { BlockPool::Free(p, PoolBytes(bytes)); }
+    static constexpr size_t PoolBytes(size_t bytes) { return (bytes + 15) / 16 * 16; }
 
     // Creation: as soon as the object exists in an active hierarchy (inside the instantiation call).
     virtual void Awake() {}

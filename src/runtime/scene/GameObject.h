@@ -10,6 +10,7 @@
 
 #include "runtime/core/MathUtil.h"
 #include "runtime/core/Names.h"
+#include "runtime/scene/BlockPool.h"
 #include "runtime/scene/ObjectRef.h"
 #include "runtime/scene/Value.h"
 
@@ -23,6 +24,10 @@ class Scene;
 // behaviours attached to it. Owned by its Scene; game code holds ObjectRef handles across frames.
 class GameObject {
 public:
+    // The lists every object keeps, from the block pool as the objects themselves are.
+    using ChildList = std::vector<GameObject*, BlockAllocator<GameObject*>>;
+    using ComponentList = std::vector<std::unique_ptr<Behaviour>, BlockAllocator<std::unique_ptr<Behaviour>>>;
+
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
@@ -89,7 +94,7 @@ public:
 
     GameObject* parent() const { return parent_; }
     GameObject* root();
-    const std::vector<GameObject*>& children() const { return children_; }
+    const ChildList& children() const { return children_; }
     void SetParent(GameObject* parent, bool keepWorldPosition = true);
     // Position among the parent's children; interface widgets draw later siblings on top.
     int siblingIndex() const;
@@ -100,7 +105,7 @@ public:
     GameObject* Find(std::string_view path) const;
     bool IsChildOf(const GameObject* ancestor) const;
 
-    const std::vector<std::unique_ptr<Behaviour>>& components() const { return components_; }
+    const ComponentList& components() const { return components_; }
     template <class T>
     T* GetComponent() const;
     Behaviour* GetComponent(const ClassDescriptor& cls) const;
@@ -132,7 +137,7 @@ private:
     // Every agent is three of these, and the crowd marks thousands moved each frame: what marking
     // touches (the children, the version, the flags) comes first, together, and nothing pads.
     GameObject* parent_ = nullptr;
-    std::vector<GameObject*> children_;
+    ChildList children_;
     uint32_t transformVersion_ = 0;
     mutable bool worldDirty_ = true;
     bool activeSelf_ = true;
@@ -154,7 +159,11 @@ private:
     NameId name_;
     NameId tag_;
     int layer_ = 0;
-    std::vector<std::unique_ptr<Behaviour>> components_;
+    ComponentList components_;
+
+    // Objects come from the block pool (three per agent, made and freed as figures come and go).
+    static void* operator new(size_t bytes) { return BlockPool::Allocate(bytes); }
+    static void operator delete(void* p, size_t bytes) noexcept { BlockPool::Free(p, bytes); }
 };
 
 }  // namespace ls

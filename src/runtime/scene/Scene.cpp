@@ -77,6 +77,7 @@ Scene::~Scene() {
     systemKeys_.clear();
     systems_.clear();
     templates_.reset();
+    BlockPool::Trim();
 }
 
 // ---------------------------------------------------------------- objects
@@ -781,6 +782,7 @@ void Scene::LoadLevelNow(int index) {
     // The old level's memory goes back to the system before the next one is built. The heap's
     // free lists (one arena per worker thread) otherwise keep the pages of every level's peak,
     // and a long session's resident size crept up with each restart though nothing leaked.
+    BlockPool::Trim();
     malloc_trim(0);
     levelIndex_ = index;
     // A level's physics steps fall on the same frames however long the run went before it, so a
