@@ -57,8 +57,8 @@ public:
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     inline bool isActiveAndEnabled() const;
-    bool started() const { return started_; }
-    bool awakened() const { return awakened_; }
+    bool started() const { return life_ >= kStarted; }
+    bool awakened() const { return life_ >= kAwakened; }
     inline bool destroyed() const;
     uint64_t serial() const { return serial_; }
 
@@ -84,14 +84,17 @@ protected:
 private:
     friend class Scene;
     friend class GameObject;
+    // Every figure carries eight components: the base packs into 32 bytes with its table pointer.
     GameObject* object_ = nullptr;
     const ClassDescriptor* descriptor_ = nullptr;
-    uint64_t serial_ = 0;
+    // Creation order in the scene: room for four thousand million behaviours in one scene.
+    uint32_t serial_ = 0;
     bool enabled_ = true;
-    bool awakened_ = false;
-    bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
     bool dead_ = false;           // removed from the scene's lists at the end of the frame
+    // A behaviour starts only once it has been awakened, so the two are one step each.
+    static constexpr uint8_t kAwakened = 1, kStarted = 2;
+    uint8_t life_ = 0;
 };
 
 }  // namespace ls

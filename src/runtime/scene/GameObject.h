@@ -49,7 +49,8 @@ public:
     bool CompareTag(std::string_view tag) const { return Names::Text(tag_) == tag; }
     bool CompareTag(NameId tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
-    void SetLayer(int layer) { layer_ = layer; }
+    // Layers are 0 to 31 (LayerMask's bits).
+    void SetLayer(int layer) { layer_ = static_cast<int16_t>(layer); }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -144,6 +145,7 @@ private:
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
     bool constructing_ = false;
+    int16_t layer_ = 0;  // in the room the flags leave before the floats
 
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
@@ -154,11 +156,10 @@ private:
 
     uint32_t slot_ = 0;
     Scene* scene_;  // the handle table is the scene's
-    uint64_t id_ = 0;
+    uint32_t id_ = 0;  // room for four thousand million objects in one scene
     uint32_t generation_ = 0;
     NameId name_;
     NameId tag_;
-    int layer_ = 0;
     ComponentList components_;
 
     // Objects come from the block pool (three per agent, made and freed as figures come and go).

@@ -86,7 +86,7 @@ GameObject* Scene::NewObject(NameId name, GameObject* parent) {
     auto* o = new GameObject(this, name);
     o->slot_ = table_.Acquire(o);
     o->generation_ = table_.Generation(o->slot_);
-    o->id_ = nextObjectId_++;
+    o->id_ = static_cast<uint32_t>(nextObjectId_++);
     objects_.push_back(o);
     if (o->tag_ >= byTag_.size()) byTag_.resize(o->tag_ + 1);
     byTag_[o->tag_].push_back(o);
@@ -178,7 +178,7 @@ void Scene::AttachComponent(GameObject& o, std::unique_ptr<Behaviour> b) {
     Behaviour* raw = b.get();
     raw->object_ = &o;
     raw->descriptor_ = &ClassRegistry::Of(typeid(*raw));
-    raw->serial_ = nextBehaviourSerial_++;
+    raw->serial_ = static_cast<uint32_t>(nextBehaviourSerial_++);
     ++structureVersion_;
     o.components_.push_back(std::move(b));
     if (kind_ != Kind::Live) return;
@@ -238,7 +238,7 @@ void Scene::Create(GameObject& o) {
 }
 
 void Scene::Awaken(Behaviour& b) {
-    b.awakened_ = true;
+    b.life_ = Behaviour::kAwakened;
     pendingStart_.push_back(&b);
     if (b.descriptor_->hooks().awake) b.Awake();
 }
@@ -246,7 +246,7 @@ void Scene::Awaken(Behaviour& b) {
 void Scene::SetBehaviourLive(Behaviour& b, bool live) {
     if (kind_ != Kind::Live || b.dead_ || b.object_->constructing_) return;
     if (live) {
-        if (!b.awakened_) Awaken(b);
+        if (!b.awakened()) Awaken(b);
         if (!b.enabledCalled_ && b.enabled_ && b.object_->activeInHierarchy_ && !b.dead_) {
             b.enabledCalled_ = true;
             if (b.descriptor_->hooks().onEnable) b.OnEnable();
@@ -521,12 +521,12 @@ void Scene::RunStarts() {
     batch.swap(pendingStart_);
     const size_t started = batch.size();
     for (Behaviour* b : batch) {
-        if (b->dead_ || b->started_ || b->object_->destroyPending_) continue;
+        if (b->dead_ || b->started() || b->object_->destroyPending_) continue;
         if (!b->isActiveAndEnabled()) {
             pendingStart_.push_back(b);  // starts once it is active and enabled
             continue;
         }
-        b->started_ = true;
+        b->life_ = Behaviour::kStarted;
         const HookMask& h = b->descriptor_->hooks();
         if (h.update) updates_.push_back(b);
         if (h.fixedUpdate) fixedUpdates_.push_back(b);
@@ -632,7 +632,7 @@ void Scene::ProcessDestroys() {
                     b->enabledCalled_ = false;
                     if (b->descriptor_->hooks().onDisable) b->OnDisable();
                 }
-                if (b->awakened_ && b->descriptor_->hooks().onDestroy) b->OnDestroy();
+                if (b->awakened() && b->descriptor_->hooks().onDestroy) b->OnDestroy();
                 b->dead_ = true;
             }
         }
