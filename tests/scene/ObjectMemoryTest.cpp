@@ -2,10 +2,14 @@
 // template's lists, and a figure made where one has gone before takes nothing from the heap.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <vector>
 
 #include "common/CountingNew.h"
+#include "runtime/audio/AudioSystem.h"
+#include "runtime/data/DataLoader.h"
+#include "runtime/render/MaterialLibrary.h"
 #include "runtime/scene/BlockPool.h"
 #include "runtime/scene/ClassBuilder.h"
 #include "runtime/scene/Scene.h"
@@ -108,6 +112,43 @@ TEST(ObjectMemory, AFigureMadeWhereOneHasGoneAllocatesNothing) {
     // And they are live figures: their behaviours run.
     EXPECT_GE(live[0]->GetComponent<Marker>()->frames, 1);
     EXPECT_EQ(live[0]->Find("Sense")->GetComponent<Marker>()->frames, live[0]->GetComponent<Marker>()->frames);
+}
+
+// The shipped figures: copying a civilian's or a zombie's tree where one has gone asks the heap
+// for exactly what its components' own copies ask for (their lists), and for nothing of the
+// scene's: objects, components, their lists, handles and the scene's entries come from kept room.
+TEST(ObjectMemory, CopyingAShippedFigureAsksTheHeapOnlyForWhatItsComponentsCopy) {
+    if (!BlockPool::Pooling()) GTEST_SKIP() << "blocks come from the heap one by one under the sanitizer";
+    Scene scene;
+    scene.AddSystem(std::make_unique<AudioSystem>(scene));
+    MaterialLibrary::Of(scene);
+    DataLoader loader(scene, DataFolder(LS_SOURCE_DATA_DIR));
+    loader.LoadLevelList();
+    for (const char* path : {"templates/population/Civilian.json", "templates/population/Zombie.json"}) {
+        SCOPED_TRACE(path);
+        const Template* t = loader.LoadTemplate(path);
+        ASSERT_TRUE(t && t->root());
+        Scene& store = scene.templates();  // copies there run no hooks: only the copying counts
+        auto copyAndDrop = [&] {
+            store.Destroy(store.Clone(*t->root()));
+            store.FlushDestroyed();
+        };
+        copyAndDrop();
+        copyAndDrop();
+        uint64_t components = 0;
+        std::vector<const GameObject*> tree{t->root()};
+        for (size_t i = 0; i < tree.size(); ++i) {
+            for (const GameObject* c : tree[i]->children()) tree.push_back(c);
+            for (const auto& c : tree[i]->components()) {
+                const uint64_t before = HeapAllocations();
+                std::unique_ptr<Behaviour> copy = c->descriptor().Clone(*c);
+                components += HeapAllocations() - before;
+            }
+        }
+        const uint64_t before = HeapAllocations();
+        copyAndDrop();
+        EXPECT_EQ(HeapAllocations() - before, components);
+    }
 }
 
 // Blocks are handed out again once freed, never twice at once, and the pages go back to the heap
