@@ -193,6 +193,7 @@ Books TakeBooks(int agents) {
     Books b;
     const size_t heapBefore = HeapInUse();
     const int64_t cxxBefore = gLiveBytes.load();
+    const size_t poolBefore = BlockPool::PageBytes();
     BenchOutbreak match(Scale(agents, 1));
     match.Start();
     for (int i = 0; i < 120; ++i) match.Frame();
@@ -205,13 +206,24 @@ Books TakeBooks(int agents) {
         b.Add(line, bytes, count);
         walked += static_cast<double>(bytes);
     };
+    // Objects, components and their lists are blocks of the scene's pool: what each costs is its
+    // block there; the pool's pages hold them, with the room not handed out counted on its own.
+    double pooled = 0.0;
+    auto addPooled = [&](const std::string& line, size_t bytes) {
+        add(line, bytes);
+        pooled += static_cast<double>(bytes);
+    };
+    auto list = [](const auto& v) { return v.capacity() ? BlockPool::BlockBytes((v.capacity() * sizeof(v[0]) + 15) / 16 * 16) : 0; };
     for (GameObject* o : match.scene.AllObjects()) {
-        add("GameObject", Block(o));
+        addPooled("GameObject", BlockPool::BlockBytes(sizeof(GameObject)));
         if (o->name().capacity() > 15) add("GameObject name text", Block(o->name().data()));
-        if (o->children().capacity()) add("GameObject children list", Block(o->children().data()));
-        if (o->components().capacity()) add("GameObject component list", Block(o->components().data()));
-        for (const auto& c : o->components()) add("component " + c->descriptor().name(), Block(dynamic_cast<const void*>(c.get())));
+        if (o->children().capacity()) addPooled("GameObject children list", list(o->children()));
+        if (o->components().capacity()) addPooled("GameObject component list", list(o->components()));
+        for (const auto& c : o->components())
+            addPooled("component " + c->descriptor().name(), BlockPool::BlockBytes(Behaviour::PoolBytes(c->descriptor().instanceBytes())));
     }
+    add("block pool: room not handed out (free blocks, the page being carved)",
+        static_cast<size_t>(std::max(0.0, static_cast<double>(BlockPool::PageBytes() - poolBefore) - pooled)), 0);
     // What each class holds of its own beyond its block, as a copy of a live one takes it: the
     // first civilian's and the first zombie's components, copied and dropped again.
     if (agents > 1000) {
@@ -222,8 +234,9 @@ Books TakeBooks(int agents) {
                 if (seen[name]) continue;
                 seen[name] = true;
                 const int64_t before = gLiveBytes.load();
+                const size_t pagesBefore = BlockPool::PageBytes();
                 std::unique_ptr<Behaviour> copy = c->descriptor().Clone(*c);
-                const int64_t own = gLiveBytes.load() - before - static_cast<int64_t>(malloc_usable_size(dynamic_cast<void*>(copy.get())));
+                const int64_t own = gLiveBytes.load() - before - static_cast<int64_t>(BlockPool::PageBytes() - pagesBefore);
                 if (own > 0) std::fprintf(stderr, "  %-40s holds %6lld bytes of its own when copied\n", name.c_str(), static_cast<long long>(own));
             }
     }

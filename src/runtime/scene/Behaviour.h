@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/core/Names.h"
+#include "runtime/scene/BlockPool.h"
 #include "runtime/scene/ObjectRef.h"
 #include "runtime/scene/Routine.h"
 #include "runtime/scene/Value.h"
@@ -23,6 +24,13 @@ struct Time;
 class Behaviour {
 public:
     virtual ~Behaviour() = default;
+
+    // Components live in the block pool: a new figure's eight take no call to the heap once a
+    // figure has gone before. The virtual destructor hands the sized delete the whole object's
+    // size, so it finds the block's pool. Rounded to 16, so every class is aligned as on the heap.
+    static void* operator new(size_t bytes) { return BlockPool::Allocate(PoolBytes(bytes)); }
+    static void operator delete(void* p, size_t bytes) noexcept { BlockPool::Free(p, PoolBytes(bytes)); }
+    static constexpr size_t PoolBytes(size_t bytes) { return (bytes + 15) / 16 * 16; }
 
     // Creation: as soon as the object exists in an active hierarchy (inside the instantiation call).
     virtual void Awake() {}
@@ -49,8 +57,8 @@ public:
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     inline bool isActiveAndEnabled() const;
-    bool started() const { return started_; }
-    bool awakened() const { return awakened_; }
+    bool started() const { return life_ >= kStarted; }
+    bool awakened() const { return life_ >= kAwakened; }
     inline bool destroyed() const;
     uint64_t serial() const { return serial_; }
 
@@ -76,14 +84,17 @@ protected:
 private:
     friend class Scene;
     friend class GameObject;
+    // Every figure carries eight components: the base packs into 32 bytes with its table pointer.
     GameObject* object_ = nullptr;
     const ClassDescriptor* descriptor_ = nullptr;
-    uint64_t serial_ = 0;
+    // Creation order in the scene: room for four thousand million behaviours in one scene.
+    uint32_t serial_ = 0;
     bool enabled_ = true;
-    bool awakened_ = false;
-    bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
     bool dead_ = false;           // removed from the scene's lists at the end of the frame
+    // A behaviour starts only once it has been awakened, so the two are one step each.
+    static constexpr uint8_t kAwakened = 1, kStarted = 2;
+    uint8_t life_ = 0;
 };
 
 }  // namespace ls

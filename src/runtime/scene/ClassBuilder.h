@@ -151,6 +151,7 @@ std::unique_ptr<ClassDescriptor> BuildDescriptor(const char* name, void (*descri
     std::unique_ptr<ClassDescriptor> d(new ClassDescriptor(typeid(T)));
     d->name_ = name;
     d->nameId_ = Names::Intern(name);
+    d->instanceBytes_ = sizeof(T);
     HookMask& h = d->hooks_;
     h.awake = !std::is_same_v<decltype(&T::Awake), void (Behaviour::*)()>;
     h.start = !std::is_same_v<decltype(&T::Start), void (Behaviour::*)()>;
@@ -164,6 +165,8 @@ std::unique_ptr<ClassDescriptor> BuildDescriptor(const char* name, void (*descri
     h.triggerExit = !std::is_same_v<decltype(&T::OnTriggerExit), void (Behaviour::*)(Collider&)>;
     h.collisionEnter = !std::is_same_v<decltype(&T::OnCollisionEnter), void (Behaviour::*)(const Collision&)>;
     h.pointerUp = !std::is_same_v<decltype(&T::OnPointerUp), void (Behaviour::*)()>;
+    // The block pool aligns components to 16 bytes, as the heap does.
+    static_assert(alignof(T) <= 16, "a component class may not ask for more than 16-byte alignment");
     if constexpr (!std::is_abstract_v<T>) {
         d->create_ = []() -> std::unique_ptr<Behaviour> { return std::make_unique<T>(); };
         d->clone_ = [](const Behaviour& b) -> std::unique_ptr<Behaviour> {

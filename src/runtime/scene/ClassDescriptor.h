@@ -40,6 +40,8 @@ public:
     const ClassDescriptor* base() const { return base_; }
     std::type_index type() const { return type_; }
     const HookMask& hooks() const { return hooks_; }
+    // sizeof the class: what its block holds.
+    size_t instanceBytes() const { return instanceBytes_; }
     bool IsA(const ClassDescriptor& other) const;
 
     const std::vector<std::shared_ptr<const FieldInfo>>& fields() const { return fields_; }
@@ -73,6 +75,7 @@ private:
     const ClassDescriptor* base_ = nullptr;
     std::type_index type_;
     HookMask hooks_;
+    size_t instanceBytes_ = 0;
     std::vector<std::shared_ptr<const FieldInfo>> fields_;
     std::vector<std::shared_ptr<const FieldInfo>> refFields_;
     std::vector<std::shared_ptr<const MethodInfo>> methods_;

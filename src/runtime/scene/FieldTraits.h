@@ -14,6 +14,7 @@
 #include "runtime/scene/LayerMask.h"
 #include "runtime/scene/ObjectRef.h"
 #include "runtime/scene/Ref.h"
+#include "runtime/scene/SharedList.h"
 #include "runtime/scene/Template.h"
 
 namespace ls {
@@ -170,10 +171,11 @@ struct FieldTraits<AssetRef<T>> {
             return;
         }
         if (!j.is_string()) ctx.Fail(std::string("the name of ") + AssetKindName<T>::kName);
-        v.name = j.get<std::string>();
-        v.ptr = static_cast<const T*>(ctx.ResolveAsset(typeid(T), AssetKindName<T>::kName, v.name));
+        const std::string name = j.get<std::string>();
+        v.ptr = static_cast<const T*>(ctx.ResolveAsset(typeid(T), AssetKindName<T>::kName, name));
+        v.name = name;
     }
-    static OrderedJson Write(const AssetRef<T>& v, DumpContext&) { return v.ptr ? OrderedJson(v.name) : OrderedJson(); }
+    static OrderedJson Write(const AssetRef<T>& v, DumpContext&) { return v.ptr ? OrderedJson(v.name.text()) : OrderedJson(); }
 };
 
 template <class T>
@@ -212,6 +214,26 @@ struct FieldTraits<std::vector<T>> {
     static void Remap(std::vector<T>& v, const RemapTable& t) {
         if constexpr (kHasRefs)
             for (T& e : v) FieldTraits<T>::Remap(e, t);
+    }
+};
+
+// Read and written as the list it holds. A copy shares its original's list; one whose entries
+// point into the copied tree gets a list of its own, pointing at the copy's objects.
+template <class T>
+struct FieldTraits<SharedList<T>> {
+    static constexpr bool kHasRefs = HasRefs<T>();
+    static void Read(const Json& j, SharedList<T>& v, LoadContext& ctx) {
+        std::vector<T> items;
+        FieldTraits<std::vector<T>>::Read(j, items, ctx);
+        v = SharedList<T>(std::move(items));
+    }
+    static OrderedJson Write(const SharedList<T>& v, DumpContext& d) { return FieldTraits<std::vector<T>>::Write(v.items(), d); }
+    static void Remap(SharedList<T>& v, const RemapTable& t) {
+        if constexpr (kHasRefs) {
+            std::vector<T> own = v.items();
+            FieldTraits<std::vector<T>>::Remap(own, t);
+            v = SharedList<T>(std::move(own));
+        }
     }
 };
 

@@ -6,6 +6,10 @@
 
 namespace ls {
 
+// Three per agent, eight components per agent: keep them from growing unnoticed.
+static_assert(sizeof(GameObject) <= 176, "GameObject grew");
+static_assert(sizeof(Behaviour) <= 32, "Behaviour grew");
+
 namespace {
 const NameId kUntagged = Names::Intern("Untagged");
 

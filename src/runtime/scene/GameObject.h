@@ -10,6 +10,7 @@
 
 #include "runtime/core/MathUtil.h"
 #include "runtime/core/Names.h"
+#include "runtime/scene/BlockPool.h"
 #include "runtime/scene/ObjectRef.h"
 #include "runtime/scene/Value.h"
 
@@ -23,6 +24,10 @@ class Scene;
 // behaviours attached to it. Owned by its Scene; game code holds ObjectRef handles across frames.
 class GameObject {
 public:
+    // The lists every object keeps, from the block pool as the objects themselves are.
+    using ChildList = std::vector<GameObject*, BlockAllocator<GameObject*>>;
+    using ComponentList = std::vector<std::unique_ptr<Behaviour>, BlockAllocator<std::unique_ptr<Behaviour>>>;
+
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
@@ -44,7 +49,8 @@ public:
     bool CompareTag(std::string_view tag) const { return Names::Text(tag_) == tag; }
     bool CompareTag(NameId tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
-    void SetLayer(int layer) { layer_ = layer; }
+    // Layers are 0 to 31 (LayerMask's bits).
+    void SetLayer(int layer) { layer_ = static_cast<int16_t>(layer); }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -89,7 +95,7 @@ public:
 
     GameObject* parent() const { return parent_; }
     GameObject* root();
-    const std::vector<GameObject*>& children() const { return children_; }
+    const ChildList& children() const { return children_; }
     void SetParent(GameObject* parent, bool keepWorldPosition = true);
     // Position among the parent's children; interface widgets draw later siblings on top.
     int siblingIndex() const;
@@ -100,7 +106,7 @@ public:
     GameObject* Find(std::string_view path) const;
     bool IsChildOf(const GameObject* ancestor) const;
 
-    const std::vector<std::unique_ptr<Behaviour>>& components() const { return components_; }
+    const ComponentList& components() const { return components_; }
     template <class T>
     T* GetComponent() const;
     Behaviour* GetComponent(const ClassDescriptor& cls) const;
@@ -132,13 +138,14 @@ private:
     // Every agent is three of these, and the crowd marks thousands moved each frame: what marking
     // touches (the children, the version, the flags) comes first, together, and nothing pads.
     GameObject* parent_ = nullptr;
-    std::vector<GameObject*> children_;
+    ChildList children_;
     uint32_t transformVersion_ = 0;
     mutable bool worldDirty_ = true;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
     bool constructing_ = false;
+    int16_t layer_ = 0;  // in the room the flags leave before the floats
 
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
@@ -149,12 +156,15 @@ private:
 
     uint32_t slot_ = 0;
     Scene* scene_;  // the handle table is the scene's
-    uint64_t id_ = 0;
+    uint32_t id_ = 0;  // room for four thousand million objects in one scene
     uint32_t generation_ = 0;
     NameId name_;
     NameId tag_;
-    int layer_ = 0;
-    std::vector<std::unique_ptr<Behaviour>> components_;
+    ComponentList components_;
+
+    // Objects come from the block pool (three per agent, made and freed as figures come and go).
+    static void* operator new(size_t bytes) { return BlockPool::Allocate(bytes); }
+    static void operator delete(void* p, size_t bytes) noexcept { BlockPool::Free(p, bytes); }
 };
 
 }  // namespace ls

@@ -77,6 +77,7 @@ Scene::~Scene() {
     systemKeys_.clear();
     systems_.clear();
     templates_.reset();
+    BlockPool::Trim();
 }
 
 // ---------------------------------------------------------------- objects
@@ -85,7 +86,7 @@ GameObject* Scene::NewObject(NameId name, GameObject* parent) {
     auto* o = new GameObject(this, name);
     o->slot_ = table_.Acquire(o);
     o->generation_ = table_.Generation(o->slot_);
-    o->id_ = nextObjectId_++;
+    o->id_ = static_cast<uint32_t>(nextObjectId_++);
     objects_.push_back(o);
     if (o->tag_ >= byTag_.size()) byTag_.resize(o->tag_ + 1);
     byTag_[o->tag_].push_back(o);
@@ -177,7 +178,7 @@ void Scene::AttachComponent(GameObject& o, std::unique_ptr<Behaviour> b) {
     Behaviour* raw = b.get();
     raw->object_ = &o;
     raw->descriptor_ = &ClassRegistry::Of(typeid(*raw));
-    raw->serial_ = nextBehaviourSerial_++;
+    raw->serial_ = static_cast<uint32_t>(nextBehaviourSerial_++);
     ++structureVersion_;
     o.components_.push_back(std::move(b));
     if (kind_ != Kind::Live) return;
@@ -237,7 +238,7 @@ void Scene::Create(GameObject& o) {
 }
 
 void Scene::Awaken(Behaviour& b) {
-    b.awakened_ = true;
+    b.life_ = Behaviour::kAwakened;
     pendingStart_.push_back(&b);
     if (b.descriptor_->hooks().awake) b.Awake();
 }
@@ -245,7 +246,7 @@ void Scene::Awaken(Behaviour& b) {
 void Scene::SetBehaviourLive(Behaviour& b, bool live) {
     if (kind_ != Kind::Live || b.dead_ || b.object_->constructing_) return;
     if (live) {
-        if (!b.awakened_) Awaken(b);
+        if (!b.awakened()) Awaken(b);
         if (!b.enabledCalled_ && b.enabled_ && b.object_->activeInHierarchy_ && !b.dead_) {
             b.enabledCalled_ = true;
             if (b.descriptor_->hooks().onEnable) b.OnEnable();
@@ -520,12 +521,12 @@ void Scene::RunStarts() {
     batch.swap(pendingStart_);
     const size_t started = batch.size();
     for (Behaviour* b : batch) {
-        if (b->dead_ || b->started_ || b->object_->destroyPending_) continue;
+        if (b->dead_ || b->started() || b->object_->destroyPending_) continue;
         if (!b->isActiveAndEnabled()) {
             pendingStart_.push_back(b);  // starts once it is active and enabled
             continue;
         }
-        b->started_ = true;
+        b->life_ = Behaviour::kStarted;
         const HookMask& h = b->descriptor_->hooks();
         if (h.update) updates_.push_back(b);
         if (h.fixedUpdate) fixedUpdates_.push_back(b);
@@ -631,7 +632,7 @@ void Scene::ProcessDestroys() {
                     b->enabledCalled_ = false;
                     if (b->descriptor_->hooks().onDisable) b->OnDisable();
                 }
-                if (b->awakened_ && b->descriptor_->hooks().onDestroy) b->OnDestroy();
+                if (b->awakened() && b->descriptor_->hooks().onDestroy) b->OnDestroy();
                 b->dead_ = true;
             }
         }
@@ -781,6 +782,7 @@ void Scene::LoadLevelNow(int index) {
     // The old level's memory goes back to the system before the next one is built. The heap's
     // free lists (one arena per worker thread) otherwise keep the pages of every level's peak,
     // and a long session's resident size crept up with each restart though nothing leaked.
+    BlockPool::Trim();
     malloc_trim(0);
     levelIndex_ = index;
     // A level's physics steps fall on the same frames however long the run went before it, so a
