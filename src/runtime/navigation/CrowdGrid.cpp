@@ -52,8 +52,29 @@ int CrowdGrid::Nearest(const float* p, float range, float halfHeight, int self, 
     int at[kMaxFound];  // their places in the grid, for the order of two as near
     int count = 0;
     const int last = maxFound - 1;
-    // Cells xa..xb of row z lie one after another: one run of agents.
+    // How near a cell comes to p may be off by the rounding of the agents' cells: a little more
+    // than that is taken off.
+    const float margin = 1e-3f + 2e-6f * (std::fabs(p[0]) + std::fabs(p[2]) + std::fabs(minX_) + std::fabs(minZ_));
+    // How far cell column x (row z) lies from p across (along) the street, at least.
+    auto gapX = [&](int x) {
+        const float g = x < cx ? p[0] - (minX_ + static_cast<float>(x + 1) * cell_)
+                        : x > cx ? minX_ + static_cast<float>(x) * cell_ - p[0] : 0.0f;
+        return std::max(0.0f, g - margin);
+    };
+    auto gapZ = [&](int z) {
+        const float g = z < cz ? p[2] - (minZ_ + static_cast<float>(z + 1) * cell_)
+                        : z > cz ? minZ_ + static_cast<float>(z) * cell_ - p[2] : 0.0f;
+        return std::max(0.0f, g - margin);
+    };
+    // Cells xa..xb of row z lie one after another: one run of agents. Cells wholly beyond the
+    // range, or beyond the farthest of a full set, hold nobody who could join it.
     auto run = [&](int z, int xa, int xb) {
+        const float bound = count == maxFound ? dist[last] : range2;
+        const float gz = gapZ(z), gz2 = gz * gz;
+        if (gz2 > bound) return;
+        while (xa <= xb && gapX(xa) * gapX(xa) + gz2 > bound) ++xa;
+        while (xb >= xa && gapX(xb) * gapX(xb) + gz2 > bound) --xb;
+        if (xa > xb) return;
         const size_t row = static_cast<size_t>(z) * static_cast<size_t>(w_);
         const int end = cellStart_[row + static_cast<size_t>(xb) + 1];
         for (int k = cellStart_[row + static_cast<size_t>(xa)]; k < end; ++k) {
@@ -78,9 +99,6 @@ int CrowdGrid::Nearest(const float* p, float range, float halfHeight, int self, 
             count = std::min(count + 1, maxFound);
         }
     };
-    // How near a cell outside the block read so far comes to p may be off by the rounding of
-    // the agents' cells: a little more than that is taken off.
-    const float margin = 1e-3f + 2e-6f * (std::fabs(p[0]) + std::fabs(p[2]) + std::fabs(minX_) + std::fabs(minZ_));
     run(cz, cx, cx);
     for (int r = 1;; ++r) {
         const int bx0 = cx - r, bx1 = cx + r, bz0 = cz - r, bz1 = cz + r;
