@@ -52,38 +52,20 @@ int CrowdGrid::Nearest(const float* p, float range, float halfHeight, int self, 
     int at[kMaxFound];  // their places in the grid, for the order of two as near
     int count = 0;
     const int last = maxFound - 1;
-    // How near a cell comes to p may be off by the rounding of the agents' cells: a little more
-    // than that is taken off.
-    const float margin = 1e-3f + 2e-6f * (std::fabs(p[0]) + std::fabs(p[2]) + std::fabs(minX_) + std::fabs(minZ_));
-    // How far cell column x (row z) lies from p across (along) the street, at least.
-    auto gapX = [&](int x) {
-        const float g = x < cx ? p[0] - (minX_ + static_cast<float>(x + 1) * cell_)
-                        : x > cx ? minX_ + static_cast<float>(x) * cell_ - p[0] : 0.0f;
-        return std::max(0.0f, g - margin);
-    };
-    auto gapZ = [&](int z) {
-        const float g = z < cz ? p[2] - (minZ_ + static_cast<float>(z + 1) * cell_)
-                        : z > cz ? minZ_ + static_cast<float>(z) * cell_ - p[2] : 0.0f;
-        return std::max(0.0f, g - margin);
-    };
-    // Cells xa..xb of row z lie one after another: one run of agents. Cells wholly beyond the
-    // range, or beyond the farthest of a full set, hold nobody who could join it.
+    // Who may join: within the range until the set is full, then nearer than its farthest (or
+    // as near and earlier in the grid). One test per agent read, so one branch.
+    float bound = range2;
+    int boundAt = std::numeric_limits<int>::max();
+    // Cells xa..xb of row z lie one after another: one run of agents.
     auto run = [&](int z, int xa, int xb) {
-        const float bound = count == maxFound ? dist[last] : range2;
-        const float gz = gapZ(z), gz2 = gz * gz;
-        if (gz2 > bound) return;
-        while (xa <= xb && gapX(xa) * gapX(xa) + gz2 > bound) ++xa;
-        while (xb >= xa && gapX(xb) * gapX(xb) + gz2 > bound) --xb;
-        if (xa > xb) return;
         const size_t row = static_cast<size_t>(z) * static_cast<size_t>(w_);
         const int end = cellStart_[row + static_cast<size_t>(xb) + 1];
         for (int k = cellStart_[row + static_cast<size_t>(xa)]; k < end; ++k) {
             const Item& q = items_[static_cast<size_t>(k)];
             const float dx = p[0] - q.x, dz = p[2] - q.z;
             const float d = dx * dx + dz * dz;
-            if (d > range2) continue;
-            if (std::fabs(p[1] - q.y) >= halfHeight + q.halfHeight) continue;
-            if (count == maxFound && (d > dist[last] || (d == dist[last] && k > at[last]))) continue;
+            const bool nearer = (d < bound) | ((d == bound) & (k < boundAt));
+            if (!(nearer & (std::fabs(p[1] - q.y) < halfHeight + q.halfHeight))) continue;
             const int j = order_[static_cast<size_t>(k)];
             if (j == self) continue;
             int to = std::min(count, last);
@@ -97,28 +79,44 @@ int CrowdGrid::Nearest(const float* p, float range, float halfHeight, int self, 
             at[to] = k;
             slots[to] = j;
             count = std::min(count + 1, maxFound);
+            if (count == maxFound) {
+                bound = dist[last];
+                boundAt = at[last];
+            }
         }
     };
+    // How near a cell comes to p may be off by the rounding of the agents' cells: a little more
+    // than that is taken off.
+    const float margin = 1e-3f + 2e-6f * (std::fabs(p[0]) + std::fabs(p[2]) + std::fabs(minX_) + std::fabs(minZ_));
     run(cz, cx, cx);
     for (int r = 1;; ++r) {
         const int bx0 = cx - r, bx1 = cx + r, bz0 = cz - r, bz1 = cz + r;
+        // How near each side of the ring comes to p: a side wholly beyond the range, or beyond
+        // the farthest of a full set, holds nobody who could join it.
+        const float leftRaw = p[0] - (minX_ + static_cast<float>(bx0 + 1) * cell_) - margin;
+        const float rightRaw = minX_ + static_cast<float>(bx1) * cell_ - p[0] - margin;
+        const float belowRaw = p[2] - (minZ_ + static_cast<float>(bz0 + 1) * cell_) - margin;
+        const float aboveRaw = minZ_ + static_cast<float>(bz1) * cell_ - p[2] - margin;
+        const float left = std::max(0.0f, leftRaw), right = std::max(0.0f, rightRaw);
+        const float below = std::max(0.0f, belowRaw), above = std::max(0.0f, aboveRaw);
         const int xa = std::max(bx0, x0), xb = std::min(bx1, x1);
-        if (bz0 >= z0) run(bz0, xa, xb);
-        if (bz1 <= z1) run(bz1, xa, xb);
-        for (int z = std::max(bz0 + 1, z0); z <= std::min(bz1 - 1, z1); ++z) {
-            if (bx0 >= x0) run(z, bx0, bx0);
-            if (bx1 <= x1) run(z, bx1, bx1);
-        }
+        if (bz0 >= z0 && below * below <= bound) run(bz0, xa, xb);
+        if (bz1 <= z1 && above * above <= bound) run(bz1, xa, xb);
+        const bool readLeft = bx0 >= x0 && left * left <= bound, readRight = bx1 <= x1 && right * right <= bound;
+        if (readLeft || readRight)
+            for (int z = std::max(bz0 + 1, z0); z <= std::min(bz1 - 1, z1); ++z) {
+                if (readLeft) run(z, bx0, bx0);
+                if (readRight) run(z, bx1, bx1);
+            }
         if (bx0 <= x0 && bx1 >= x1 && bz0 <= z0 && bz1 >= z1) break;
         if (count < maxFound) continue;
-        // The nearest a cell beyond the block can be: past one of its sides that is not yet
-        // the edge of the range.
+        // The nearest a cell beyond the ring can be: past one of its sides that is not yet the
+        // edge of the range.
         float gap = kInfinity;
-        if (bx0 > x0) gap = std::min(gap, p[0] - (minX_ + static_cast<float>(bx0) * cell_));
-        if (bx1 < x1) gap = std::min(gap, minX_ + static_cast<float>(bx1 + 1) * cell_ - p[0]);
-        if (bz0 > z0) gap = std::min(gap, p[2] - (minZ_ + static_cast<float>(bz0) * cell_));
-        if (bz1 < z1) gap = std::min(gap, minZ_ + static_cast<float>(bz1 + 1) * cell_ - p[2]);
-        gap -= margin;
+        if (bx0 > x0) gap = std::min(gap, leftRaw + cell_);
+        if (bx1 < x1) gap = std::min(gap, rightRaw + cell_);
+        if (bz0 > z0) gap = std::min(gap, belowRaw + cell_);
+        if (bz1 < z1) gap = std::min(gap, aboveRaw + cell_);
         if (gap > 0.0f && dist[last] < gap * gap) break;
     }
     return count;
