@@ -34,7 +34,7 @@ int CrowdGrid::CellOf(float x, float z) const {
 }
 
 int CrowdGrid::Nearest(const float* p, float range, float halfHeight, int self, int maxFound, int* slots) const {
-    // The cells are read in rings round the agent's own, nearest first, and the search stops
+    // The cells are read in rings round the agent's own, nearer first, and the search stops
     // once a full set is nearer than anything in a cell not yet read could be: in a dense crowd
     // that is a few cells of the dozens in range, and the set is the one reading them all gives.
     maxFound = std::clamp(maxFound, 0, kMaxFound);
@@ -88,7 +88,8 @@ int CrowdGrid::Nearest(const float* p, float range, float halfHeight, int self, 
     // How near a cell comes to p may be off by the rounding of the agents' cells: a little more
     // than that is taken off.
     const float margin = 1e-3f + 2e-6f * (std::fabs(p[0]) + std::fabs(p[2]) + std::fabs(minX_) + std::fabs(minZ_));
-    run(cz, cx, cx);
+    // First the agent's cell and the eight round it, row by row; then ring after ring.
+    for (int z = std::max(cz - 1, z0); z <= std::min(cz + 1, z1); ++z) run(z, std::max(cx - 1, x0), std::min(cx + 1, x1));
     for (int r = 1;; ++r) {
         const int bx0 = cx - r, bx1 = cx + r, bz0 = cz - r, bz1 = cz + r;
         // How near each side of the ring comes to p: a side wholly beyond the range, or beyond
@@ -97,17 +98,19 @@ int CrowdGrid::Nearest(const float* p, float range, float halfHeight, int self, 
         const float rightRaw = minX_ + static_cast<float>(bx1) * cell_ - p[0] - margin;
         const float belowRaw = p[2] - (minZ_ + static_cast<float>(bz0 + 1) * cell_) - margin;
         const float aboveRaw = minZ_ + static_cast<float>(bz1) * cell_ - p[2] - margin;
-        const float left = std::max(0.0f, leftRaw), right = std::max(0.0f, rightRaw);
-        const float below = std::max(0.0f, belowRaw), above = std::max(0.0f, aboveRaw);
-        const int xa = std::max(bx0, x0), xb = std::min(bx1, x1);
-        if (bz0 >= z0 && below * below <= bound) run(bz0, xa, xb);
-        if (bz1 <= z1 && above * above <= bound) run(bz1, xa, xb);
-        const bool readLeft = bx0 >= x0 && left * left <= bound, readRight = bx1 <= x1 && right * right <= bound;
-        if (readLeft || readRight)
-            for (int z = std::max(bz0 + 1, z0); z <= std::min(bz1 - 1, z1); ++z) {
-                if (readLeft) run(z, bx0, bx0);
-                if (readRight) run(z, bx1, bx1);
-            }
+        if (r > 1) {
+            const float left = std::max(0.0f, leftRaw), right = std::max(0.0f, rightRaw);
+            const float below = std::max(0.0f, belowRaw), above = std::max(0.0f, aboveRaw);
+            const int xa = std::max(bx0, x0), xb = std::min(bx1, x1);
+            if (bz0 >= z0 && below * below <= bound) run(bz0, xa, xb);
+            if (bz1 <= z1 && above * above <= bound) run(bz1, xa, xb);
+            const bool readLeft = bx0 >= x0 && left * left <= bound, readRight = bx1 <= x1 && right * right <= bound;
+            if (readLeft || readRight)
+                for (int z = std::max(bz0 + 1, z0); z <= std::min(bz1 - 1, z1); ++z) {
+                    if (readLeft) run(z, bx0, bx0);
+                    if (readRight) run(z, bx1, bx1);
+                }
+        }
         if (bx0 <= x0 && bx1 >= x1 && bz0 <= z0 && bz1 >= z1) break;
         if (count < maxFound) continue;
         // The nearest a cell beyond the ring can be: past one of its sides that is not yet the
