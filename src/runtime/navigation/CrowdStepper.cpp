@@ -359,6 +359,7 @@ void CrowdStepper::SenseAndSteer(int slot, Scratch& s) {
     Neighbours& n = neis_[i];
     const float range = pr.queryRange;
     n.count = grid_.Nearest(p, range, pr.height * 0.5f, slot, kMaxNeighbours, n.idx);
+    for (int k = 0; k < n.count; ++k) n.radius[k] = params_[static_cast<size_t>(n.idx[k])].radius;
 
     float* dvel = &dvel_[i * 3];
     Corners& cs = corners_[i];
@@ -447,7 +448,7 @@ void CrowdStepper::Avoid(int slot, Scratch& s) {
     const Neighbours& n = neis_[i];
     for (int k = 0; k < n.count; ++k) {
         const size_t j = static_cast<size_t>(n.idx[k]);
-        q.addCircle(&pos_[j * 3], params_[j].radius, &vel_[j * 3], &dvel_[j * 3]);
+        q.addCircle(&pos_[j * 3], n.radius[k], &vel_[j * 3], &dvel_[j * 3]);
     }
     if (wallsOf_[i] >= 0) {
         const dtLocalBoundary& walls = walls_[static_cast<size_t>(wallsOf_[i])];
@@ -486,7 +487,7 @@ void CrowdStepper::PushApart(int slot, const float* from, float* to) const {
         const int j = n.idx[k];
         const float* q = &from[static_cast<size_t>(j) * 3];
         float diff[3] = {p[0] - q[0], 0.0f, p[2] - q[2]};
-        const float reach = r + params_[static_cast<size_t>(j)].radius;
+        const float reach = r + n.radius[k];
         float d = dtVlenSqr(diff);
         if (d > reach * reach) continue;
         d = std::sqrt(d);

@@ -104,6 +104,7 @@ private:
     };
     struct Neighbours {
         int idx[kMaxNeighbours];
+        float radius[kMaxNeighbours];  // theirs, read once a step instead of once a round of pushing
         int count = 0;
     };
     // The corridor as it was last changed, so the steering can tell whether its corners still
