@@ -33,7 +33,7 @@ int CrowdGrid::CellOf(float x, float z) const {
     return cz * w_ + cx;
 }
 
-int CrowdGrid::Nearest(const float* p, float range, float halfHeight, int self, int maxFound, int* slots) const {
+int CrowdGrid::Nearest(const float* p, float range, float halfHeight, int self, int maxFound, int* slots, int* places) const {
     // The cells are read in rings round the agent's own, nearer first, and the search stops
     // once a full set is nearer than anything in a cell not yet read could be: in a dense crowd
     // that is a few cells of the dozens in range, and the set is the one reading them all gives.
@@ -62,10 +62,10 @@ int CrowdGrid::Nearest(const float* p, float range, float halfHeight, int self, 
         const int end = cellStart_[row + static_cast<size_t>(xb) + 1];
         for (int k = cellStart_[row + static_cast<size_t>(xa)]; k < end; ++k) {
             const Item& q = items_[static_cast<size_t>(k)];
-            const float dx = p[0] - q.x, dz = p[2] - q.z;
+            const float dx = p[0] - q.pos[0], dz = p[2] - q.pos[2];
             const float d = dx * dx + dz * dz;
             const bool nearer = (d < bound) | ((d == bound) & (k < boundAt));
-            if (!(nearer & (std::fabs(p[1] - q.y) < halfHeight + q.halfHeight))) continue;
+            if (!(nearer & (std::fabs(p[1] - q.pos[1]) < halfHeight + q.halfHeight))) continue;
             const int j = order_[static_cast<size_t>(k)];
             if (j == self) continue;
             int to = std::min(count, last);
@@ -122,6 +122,7 @@ int CrowdGrid::Nearest(const float* p, float range, float halfHeight, int self, 
         if (bz1 < z1) gap = std::min(gap, aboveRaw + cell_);
         if (gap > 0.0f && dist[last] < gap * gap) break;
     }
+    if (places) std::copy(at, at + count, places);
     return count;
 }
 

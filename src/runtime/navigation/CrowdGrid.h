@@ -23,8 +23,12 @@ public:
 
     // The nearest agents to p (at most maxFound, no more than kMaxFound) within range across
     // the ground whose heights overlap halfHeight round p's, nearest first, of two as near the
-    // one earlier in the grid; `self` is left out. Writes their slots and returns how many.
-    int Nearest(const float* p, float range, float halfHeight, int self, int maxFound, int* slots) const;
+    // one earlier in the grid; `self` is left out. Writes their slots (and, when asked, their
+    // places in the grid) and returns how many.
+    int Nearest(const float* p, float range, float halfHeight, int self, int maxFound, int* slots,
+                int* places = nullptr) const;
+    // Where the agent at a place in the grid stood when the grid was built (3 floats).
+    const float* PositionAt(int place) const { return items_[static_cast<size_t>(place)].pos; }
 
     // The slots in grid order (cell by cell, row by row, slot order within a cell).
     std::span<const int> order() const { return order_; }
@@ -33,7 +37,8 @@ public:
 
 private:
     struct Item {
-        float x, y, z, halfHeight;
+        float pos[3];
+        float halfHeight;
     };
     void Layout(float minX, float minZ, float maxX, float maxZ);
     int CellOf(float x, float z) const;
@@ -72,7 +77,7 @@ void CrowdGrid::Build(size_t slots, const float* pos, const HalfHeight& halfHeig
         if (cellOf_[i] < 0) continue;
         const size_t at = static_cast<size_t>(cellStart_[static_cast<size_t>(cellOf_[i])]++);
         order_[at] = static_cast<int>(i);
-        items_[at] = {pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2], halfHeightOf(i)};
+        items_[at] = {{pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2]}, halfHeightOf(i)};
     }
     // The fill moved every start to the next cell's: shift back.
     for (size_t c = cellStart_.size() - 1; c > 0; --c) cellStart_[c] = cellStart_[c - 1];

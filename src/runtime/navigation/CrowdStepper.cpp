@@ -358,7 +358,8 @@ void CrowdStepper::SenseAndSteer(int slot, Scratch& s) {
     // The nearest neighbours within the query range, nearest first.
     Neighbours& n = neis_[i];
     const float range = pr.queryRange;
-    n.count = grid_.Nearest(p, range, pr.height * 0.5f, slot, kMaxNeighbours, n.idx);
+    int places[kMaxNeighbours];  // theirs in the grid, whose copies of where they stand lie close by
+    n.count = grid_.Nearest(p, range, pr.height * 0.5f, slot, kMaxNeighbours, n.idx, places);
     for (int k = 0; k < n.count; ++k) n.radius[k] = params_[static_cast<size_t>(n.idx[k])].radius;
 
     float* dvel = &dvel_[i * 3];
@@ -418,7 +419,7 @@ void CrowdStepper::SenseAndSteer(int slot, Scratch& s) {
     float w = 0.0f;
     float disp[3] = {0, 0, 0};
     for (int k = 0; k < n.count; ++k) {
-        const float* q = &pos_[static_cast<size_t>(n.idx[k]) * 3];
+        const float* q = grid_.PositionAt(places[k]);
         float diff[3] = {p[0] - q[0], 0.0f, p[2] - q[2]};
         const float d2 = dtVlenSqr(diff);
         if (d2 < 0.00001f || d2 > range * range) continue;
