@@ -275,14 +275,17 @@ BENCHMARK(BM_OutbreakCrowd)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(120);
 
-// The crowd's neighbour search alone: N agents packed at one per square unit along a street 20
-// units wide (a front line), half looking 1.2 units round them (the horde, which only pushes)
-// and half 3.2 (those that steer), six neighbours each; one iteration is one search per agent.
+// The crowd's neighbour search alone: N agents along a street 20 units wide, packed at one per
+// square unit (a front line) or spread at one per 20, half looking 1.2 units round them (the
+// horde, which only pushes) and half 3.2 (those that steer), six neighbours each; one iteration
+// is one search per agent.
 void BM_CrowdNeighbours(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
+    const float areaPerAgent = static_cast<float>(state.range(1));
     Lcg rng{5};
     std::vector<float> pos;
-    for (int i = 0; i < n; ++i) pos.insert(pos.end(), {rng.Next() * 20.0f, 0.1f * rng.Next(), rng.Next() * static_cast<float>(n) / 20.0f});
+    for (int i = 0; i < n; ++i)
+        pos.insert(pos.end(), {rng.Next() * 20.0f, 0.1f * rng.Next(), rng.Next() * static_cast<float>(n) * areaPerAgent / 20.0f});
     CrowdGrid grid;
     grid.Build(static_cast<size_t>(n), pos.data(), [](size_t) { return 0.9f; });
     int found[CrowdGrid::kMaxFound];
@@ -296,7 +299,7 @@ void BM_CrowdNeighbours(benchmark::State& state) {
     state.counters["ns_per_search"] =
         benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_CrowdNeighbours)->Arg(20000)->ArgName("agents")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrowdNeighbours)->ArgsProduct({{20000}, {1, 20}})->ArgNames({"agents", "area_per_agent"})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ls

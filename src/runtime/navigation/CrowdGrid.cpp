@@ -88,8 +88,21 @@ int CrowdGrid::Nearest(const float* p, float range, float halfHeight, int self, 
     // How near a cell comes to p may be off by the rounding of the agents' cells: a little more
     // than that is taken off.
     const float margin = 1e-3f + 2e-6f * (std::fabs(p[0]) + std::fabs(p[2]) + std::fabs(minX_) + std::fabs(minZ_));
-    // First the agent's cell and the eight round it, row by row; then ring after ring.
-    for (int z = std::max(cz - 1, z0); z <= std::min(cz + 1, z1); ++z) run(z, std::max(cx - 1, x0), std::min(cx + 1, x1));
+    // Where the agent's cell and the eight round it hold no more than a set, the crowd is thin
+    // and no early stop is near: the range is read row by row, one run of memory a row. Otherwise
+    // those nine first, row by row, then ring after ring.
+    const int bxa = std::max(cx - 1, x0), bxb = std::min(cx + 1, x1);
+    int nearby = 0;
+    for (int z = std::max(cz - 1, z0); z <= std::min(cz + 1, z1); ++z) {
+        const size_t row = static_cast<size_t>(z) * static_cast<size_t>(w_);
+        nearby += cellStart_[row + static_cast<size_t>(bxb) + 1] - cellStart_[row + static_cast<size_t>(bxa)];
+    }
+    if (nearby <= maxFound) {
+        for (int z = z0; z <= z1; ++z) run(z, x0, x1);
+        if (places) std::copy(at, at + count, places);
+        return count;
+    }
+    for (int z = std::max(cz - 1, z0); z <= std::min(cz + 1, z1); ++z) run(z, bxa, bxb);
     for (int r = 1;; ++r) {
         const int bx0 = cx - r, bx1 = cx + r, bz0 = cz - r, bz1 = cz + r;
         // How near each side of the ring comes to p: a side wholly beyond the range, or beyond
