@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "runtime/navigation/CrowdGrid.h"
 #include "runtime/navigation/NavMeshAgent.h"
 #include "runtime/navigation/NavigationSystem.h"
 #include "runtime/navigation/WalkableSurface.h"
@@ -273,6 +274,32 @@ BENCHMARK(BM_OutbreakCrowd)
     ->ArgNames({"agents", "allcores"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(120);
+
+// The crowd's neighbour search alone: N agents along a street 20 units wide, packed at one per
+// square unit (a front line) or spread at one per 20, half looking 1.2 units round them (the
+// horde, which only pushes) and half 3.2 (those that steer), six neighbours each; one iteration
+// is one search per agent.
+void BM_CrowdNeighbours(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const float areaPerAgent = static_cast<float>(state.range(1));
+    Lcg rng{5};
+    std::vector<float> pos;
+    for (int i = 0; i < n; ++i)
+        pos.insert(pos.end(), {rng.Next() * 20.0f, 0.1f * rng.Next(), rng.Next() * static_cast<float>(n) * areaPerAgent / 20.0f});
+    CrowdGrid grid;
+    grid.Build(static_cast<size_t>(n), pos.data(), [](size_t) { return 0.9f; });
+    int found[CrowdGrid::kMaxFound];
+    int64_t total = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < n; ++i)
+            total += grid.Nearest(&pos[static_cast<size_t>(i) * 3], i % 2 ? 1.2f : 3.2f, 0.9f, i, 6, found);
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found_per_search"] = static_cast<double>(total) / static_cast<double>(state.iterations() * n);
+    state.counters["ns_per_search"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CrowdNeighbours)->ArgsProduct({{20000}, {1, 20}})->ArgNames({"agents", "area_per_agent"})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ls

@@ -33,9 +33,6 @@ constexpr float kPushFactor = 0.7f;
 // crowd's stages are over before a sleeping thread would wake.
 constexpr size_t kGrain = 64;
 constexpr int kAgentsPerThread = 768;
-// The neighbour grid's cell; coarser when the agents spread over a huge area.
-constexpr float kGridCell = 1.0f;
-constexpr int kMaxGridCells = 1 << 20;
 // Nodes of a worker's query: moving along the surface and gathering walls look only nearby.
 constexpr int kScratchNodes = 256;
 constexpr int kMaxWallSegments = 8;
@@ -111,6 +108,7 @@ void CrowdStepper::Reset(dtNavMesh* mesh, const dtQueryFilter& filter) {
     targetPos_.clear();
     corners_.clear();
     neis_.clear();
+    corridorKey_.clear();
     wallsOf_.clear();
     corridors_.clear();
     walls_.clear();
@@ -144,10 +142,10 @@ void CrowdStepper::Halt(NavMeshAgent& a) {
 size_t CrowdStepper::BytesPerSlot() const {
     const size_t slots = std::max<size_t>(1, owner_.size());
     size_t bytes = sizeof(NavMeshAgent*) + sizeof(Params) + 6 * 3 * sizeof(float) + sizeof(float) + sizeof(Target) +
-                   sizeof(Corners) + sizeof(Neighbours) + sizeof(int) + sizeof(dtPathCorridor) +
-                   kCorridorPolys * sizeof(dtPolyRef) + 2 * sizeof(int);  // the grid's cell and order
+                   sizeof(Corners) + sizeof(Neighbours) + sizeof(CorridorKey) + sizeof(int) + sizeof(dtPathCorridor) +
+                   kCorridorPolys * sizeof(dtPolyRef) + 2 * sizeof(int) + 4 * sizeof(float);  // the grid's cell, order and item
     bytes += walls_.size() * sizeof(dtLocalBoundary) / slots;
-    bytes += cellStart_.size() * sizeof(int) / slots;
+    bytes += grid_.cellCount() * sizeof(int) / slots;
     return bytes;
 }
 
@@ -167,6 +165,7 @@ int CrowdStepper::AddSlot() {
     target_.push_back(Target::None);
     corners_.emplace_back();
     neis_.emplace_back();
+    corridorKey_.emplace_back();
     wallsOf_.push_back(-1);
     corridors_.emplace_back();
     corridors_.back().init(kCorridorPolys);
@@ -226,6 +225,7 @@ bool CrowdStepper::Join(NavMeshAgent& a, dtPolyRef ref, const Vec3& at) {
     corners_[i] = Corners{};
     neis_[i].count = 0;
     corridors_[i].reset(ref, p);
+    NoteCorridor(i);
     ++live_;
     a.crowdIndex_ = slot;
     ApplyParams(a, true);
@@ -277,6 +277,7 @@ void CrowdStepper::HandIn(PathService::Solved& s, dtNavMeshQuery& query, const d
     float* pos = &pos_[i * 3];
     corridor.movePosition(pos, &query, &filter);
     dtVcopy(pos, corridor.getPos());
+    NoteCorridor(i);
     if (wallsOf_[i] >= 0) walls_[static_cast<size_t>(wallsOf_[i])].reset();
     target_[i] = Target::Valid;
     dtVcopy(&targetPos_[i * 3], target);
@@ -307,6 +308,7 @@ bool CrowdStepper::ExtendCorridor(NavMeshAgent& a, dtNavMeshQuery& query) {
         query.closestPointOnPoly(a.routeJoin_, end, target, nullptr);
     }
     corridor.setCorridor(target, joined_.data(), static_cast<int>(joined_.size()));
+    NoteCorridor(i);
     dtVcopy(&targetPos_[i * 3], target);
     return true;
 }
@@ -328,55 +330,10 @@ void CrowdStepper::EnsureScratch(int threads) {
 }
 
 void CrowdStepper::BuildGrid() {
-    const size_t n = owner_.size();
-    float minX = kInfinity, minZ = kInfinity, maxX = -kInfinity, maxZ = -kInfinity;
-    for (size_t i = 0; i < n; ++i) {
-        if (!owner_[i]) continue;
-        minX = std::min(minX, pos_[i * 3]);
-        maxX = std::max(maxX, pos_[i * 3]);
-        minZ = std::min(minZ, pos_[i * 3 + 2]);
-        maxZ = std::max(maxZ, pos_[i * 3 + 2]);
-    }
-    if (!(minX <= maxX)) minX = maxX = minZ = maxZ = 0.0f;
-    gridCell_ = kGridCell;
-    auto cells = [&](float cell) {
-        const double w = std::floor((maxX - minX) / cell) + 1.0, h = std::floor((maxZ - minZ) / cell) + 1.0;
-        return w * h;
-    };
-    while (cells(gridCell_) > kMaxGridCells) gridCell_ *= 2.0f;
-    gridMinX_ = minX;
-    gridMinZ_ = minZ;
-    gridW_ = static_cast<int>((maxX - minX) / gridCell_) + 1;
-    gridH_ = static_cast<int>((maxZ - minZ) / gridCell_) + 1;
-    // Counting sort: agents of a cell lie together, in slot order, so the walk is the same
-    // however the stages are split.
-    cellStart_.assign(static_cast<size_t>(gridW_) * static_cast<size_t>(gridH_) + 1, 0);
-    cellOf_.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        if (!owner_[i]) {
-            cellOf_[i] = -1;
-            continue;
-        }
-        const int cx = std::min(gridW_ - 1, static_cast<int>((pos_[i * 3] - minX) / gridCell_));
-        const int cz = std::min(gridH_ - 1, static_cast<int>((pos_[i * 3 + 2] - minZ) / gridCell_));
-        cellOf_[i] = cz * gridW_ + cx;
-        ++cellStart_[static_cast<size_t>(cellOf_[i]) + 1];
-    }
-    for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
-    order_.resize(static_cast<size_t>(cellStart_.back()));
-    items_.resize(order_.size());
+    grid_.Build(owner_.size(), pos_.data(), [this](size_t i) { return owner_[i] ? params_[i].height * 0.5f : -1.0f; });
     liveSlots_.clear();
-    std::vector<int>& fill = cellOf_;  // reused: each agent's cell becomes its place in order_
-    for (size_t i = 0; i < n; ++i) {
-        if (fill[i] < 0) continue;
-        liveSlots_.push_back(static_cast<int>(i));
-        const size_t at = static_cast<size_t>(cellStart_[static_cast<size_t>(fill[i])]++);
-        order_[at] = static_cast<int>(i);
-        items_[at] = {pos_[i * 3], pos_[i * 3 + 1], pos_[i * 3 + 2], params_[i].height * 0.5f};
-    }
-    // The fill moved every start to the next cell's: shift back.
-    for (size_t c = cellStart_.size() - 1; c > 0; --c) cellStart_[c] = cellStart_[c - 1];
-    cellStart_[0] = 0;
+    for (size_t i = 0; i < owner_.size(); ++i)
+        if (owner_[i]) liveSlots_.push_back(static_cast<int>(i));
 }
 
 template <typename Fn>
@@ -400,38 +357,10 @@ void CrowdStepper::SenseAndSteer(int slot, Scratch& s) {
 
     // The nearest neighbours within the query range, nearest first.
     Neighbours& n = neis_[i];
-    float dist[kMaxNeighbours];
-    n.count = 0;
     const float range = pr.queryRange;
-    const float halfHeight = pr.height * 0.5f;
-    const int x0 = std::max(0, static_cast<int>((p[0] - range - gridMinX_) / gridCell_));
-    const int x1 = std::min(gridW_ - 1, static_cast<int>((p[0] + range - gridMinX_) / gridCell_));
-    const int z0 = std::max(0, static_cast<int>((p[2] - range - gridMinZ_) / gridCell_));
-    const int z1 = std::min(gridH_ - 1, static_cast<int>((p[2] + range - gridMinZ_) / gridCell_));
-    // The cells of a row lie one after another: one run of agents per row.
-    for (int cz = z0; cz <= z1; ++cz) {
-        const size_t row = static_cast<size_t>(cz * gridW_);
-        const int end = cellStart_[row + static_cast<size_t>(x1) + 1];
-        for (int k = cellStart_[row + static_cast<size_t>(x0)]; k < end; ++k) {
-            const GridItem& q = items_[static_cast<size_t>(k)];
-            const float dx = p[0] - q.x, dz = p[2] - q.z;
-            const float d = dx * dx + dz * dz;
-            if (d > range * range) continue;
-            if (std::fabs(p[1] - q.y) >= halfHeight + q.halfHeight) continue;
-            if (n.count == kMaxNeighbours && d >= dist[kMaxNeighbours - 1]) continue;
-            const int j = order_[static_cast<size_t>(k)];
-            if (j == slot) continue;
-            int at = std::min(n.count, kMaxNeighbours - 1);
-            while (at > 0 && dist[at - 1] > d) {
-                dist[at] = dist[at - 1];
-                n.idx[at] = n.idx[at - 1];
-                --at;
-            }
-            dist[at] = d;
-            n.idx[at] = j;
-            n.count = std::min(n.count + 1, kMaxNeighbours);
-        }
-    }
+    int places[kMaxNeighbours];  // theirs in the grid, whose copies of where they stand lie close by
+    n.count = grid_.Nearest(p, range, pr.height * 0.5f, slot, kMaxNeighbours, n.idx, places);
+    for (int k = 0; k < n.count; ++k) n.radius[k] = params_[static_cast<size_t>(n.idx[k])].radius;
 
     float* dvel = &dvel_[i * 3];
     Corners& cs = corners_[i];
@@ -441,26 +370,26 @@ void CrowdStepper::SenseAndSteer(int slot, Scratch& s) {
         dtVset(dvel, 0, 0, 0);
         return;
     }
-    dtPathCorridor& corridor = corridors_[i];
+    const CorridorKey& key = corridorKey_[i];
 
     // The walls round an agent that steers, gathered again once it has walked a quarter of its range.
     if (wallsOf_[i] >= 0) {
         dtLocalBoundary& walls = walls_[static_cast<size_t>(wallsOf_[i])];
         if (Dist2DSqr(p, walls.getCenter()) > range * range * 0.0625f)
-            walls.update(corridor.getFirstPoly(), p, range, s.query.get(), &filter_);
+            walls.update(key.first, p, range, s.query.get(), &filter_);
     }
 
     // Corners, when the corridor changed or the next one is near.
-    const bool sameCorridor = cs.pathCount == corridor.getPathCount() && cs.first == corridor.getFirstPoly() &&
-                              cs.last == corridor.getLastPoly() && dtVequal(cs.target, corridor.getTarget());
+    const bool sameCorridor = cs.pathCount == key.pathCount && cs.first == key.first && cs.last == key.last &&
+                              dtVequal(cs.target, key.target);
     if (!sameCorridor || cs.count == 0 || Dist2DSqr(p, cs.verts) < kCornerNear * kCornerNear ||
         Dist2DSqr(p, cs.from) > kCornerDrift * kCornerDrift) {
         dtPolyRef polys[kMaxCorners];
-        cs.count = corridor.findCorners(cs.verts, cs.flags, polys, kMaxCorners, s.query.get(), &filter_);
-        cs.pathCount = corridor.getPathCount();
-        cs.first = corridor.getFirstPoly();
-        cs.last = corridor.getLastPoly();
-        dtVcopy(cs.target, corridor.getTarget());
+        cs.count = corridors_[i].findCorners(cs.verts, cs.flags, polys, kMaxCorners, s.query.get(), &filter_);
+        cs.pathCount = key.pathCount;
+        cs.first = key.first;
+        cs.last = key.last;
+        dtVcopy(cs.target, key.target);
         dtVcopy(cs.from, p);
     }
 
@@ -490,7 +419,7 @@ void CrowdStepper::SenseAndSteer(int slot, Scratch& s) {
     float w = 0.0f;
     float disp[3] = {0, 0, 0};
     for (int k = 0; k < n.count; ++k) {
-        const float* q = &pos_[static_cast<size_t>(n.idx[k]) * 3];
+        const float* q = grid_.PositionAt(places[k]);
         float diff[3] = {p[0] - q[0], 0.0f, p[2] - q[2]};
         const float d2 = dtVlenSqr(diff);
         if (d2 < 0.00001f || d2 > range * range) continue;
@@ -520,7 +449,7 @@ void CrowdStepper::Avoid(int slot, Scratch& s) {
     const Neighbours& n = neis_[i];
     for (int k = 0; k < n.count; ++k) {
         const size_t j = static_cast<size_t>(n.idx[k]);
-        q.addCircle(&pos_[j * 3], params_[j].radius, &vel_[j * 3], &dvel_[j * 3]);
+        q.addCircle(&pos_[j * 3], n.radius[k], &vel_[j * 3], &dvel_[j * 3]);
     }
     if (wallsOf_[i] >= 0) {
         const dtLocalBoundary& walls = walls_[static_cast<size_t>(wallsOf_[i])];
@@ -559,7 +488,7 @@ void CrowdStepper::PushApart(int slot, const float* from, float* to) const {
         const int j = n.idx[k];
         const float* q = &from[static_cast<size_t>(j) * 3];
         float diff[3] = {p[0] - q[0], 0.0f, p[2] - q[2]};
-        const float reach = r + params_[static_cast<size_t>(j)].radius;
+        const float reach = r + n.radius[k];
         float d = dtVlenSqr(diff);
         if (d > reach * reach) continue;
         d = std::sqrt(d);
@@ -588,6 +517,16 @@ void CrowdStepper::MoveOnMesh(int slot, Scratch& s) {
     dtVcopy(pos, corridor.getPos());
     // Without a path the corridor is just where the agent stands.
     if (target_[i] != Target::Valid) corridor.reset(corridor.getFirstPoly(), pos);
+    NoteCorridor(i);
+}
+
+void CrowdStepper::NoteCorridor(size_t i) {
+    const dtPathCorridor& corridor = corridors_[i];
+    CorridorKey& k = corridorKey_[i];
+    k.first = corridor.getFirstPoly();
+    k.last = corridor.getLastPoly();
+    k.pathCount = corridor.getPathCount();
+    dtVcopy(k.target, corridor.getTarget());
 }
 
 void CrowdStepper::Step(float dt, int threads) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/core/MathUtil.h"
+#include "runtime/navigation/CrowdGrid.h"
 #include "runtime/navigation/PathService.h"
 #include "runtime/physics/WorkerPool.h"
 
@@ -40,6 +41,7 @@ public:
     static constexpr int kNextLegPolys = 2;
     // Neighbours an agent sees, nearest first.
     static constexpr int kMaxNeighbours = 6;
+    static_assert(kMaxNeighbours <= CrowdGrid::kMaxFound);
     static constexpr int kMaxCorners = 4;
 
     CrowdStepper();
@@ -102,7 +104,15 @@ private:
     };
     struct Neighbours {
         int idx[kMaxNeighbours];
+        float radius[kMaxNeighbours];  // theirs, read once a step instead of once a round of pushing
         int count = 0;
+    };
+    // The corridor as it was last changed, so the steering can tell whether its corners still
+    // hold without reading the corridor (it and its path lie elsewhere in memory).
+    struct CorridorKey {
+        dtPolyRef first = 0, last = 0;
+        int pathCount = 0;
+        float target[3] = {0, 0, 0};
     };
     // A worker's own query objects (neither kind may be shared between threads), taken for the
     // span of one chunk of a stage.
@@ -117,6 +127,8 @@ private:
     int AddSlot();
     void EnsureScratch(int threads);
     void BuildGrid();
+    // Takes down the corridor's key after anything changed the corridor.
+    void NoteCorridor(size_t i);
     template <typename Fn>
     void ForEachAgent(const Fn& fn);
     void SenseAndSteer(int i, Scratch& s);
@@ -140,21 +152,14 @@ private:
     std::vector<float> targetPos_;
     std::vector<Corners> corners_;
     std::vector<Neighbours> neis_;
+    std::vector<CorridorKey> corridorKey_;
     std::vector<int> wallsOf_;           // index into walls_, -1 for agents that do not steer
     std::deque<dtPathCorridor> corridors_;  // never moves its elements: Detour's are not copyable
     std::deque<dtLocalBoundary> walls_;
     std::vector<int> freeSlots_, freeWalls_;
     int live_ = 0;
 
-    // The neighbour grid: agents sorted by cell (cellStart_[c] .. cellStart_[c + 1] in order_),
-    // with copies of where they stand, so a search reads one run of memory per cell.
-    struct GridItem {
-        float x, y, z, halfHeight;
-    };
-    float gridMinX_ = 0.0f, gridMinZ_ = 0.0f, gridCell_ = 2.0f;
-    int gridW_ = 1, gridH_ = 1;
-    std::vector<int> cellOf_, cellStart_, order_;
-    std::vector<GridItem> items_;
+    CrowdGrid grid_;
     std::vector<int> liveSlots_;
 
     std::vector<std::unique_ptr<Scratch>> scratch_;

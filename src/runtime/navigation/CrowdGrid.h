@@ -1,0 +1,87 @@
+#pragma once
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <span>
+#include <vector>
+
+namespace ls {
+
+// The crowd's neighbour grid, built anew every step: agents sorted into square cells (a counting
+// sort, so the agents of a cell lie together in slot order and the grid is the same however the
+// stages are split), each with a copy of where it stands, so a search reads one run of memory
+// per row of cells.
+class CrowdGrid {
+public:
+    // The most neighbours one search returns.
+    static constexpr int kMaxFound = 8;
+
+    // Sorts slots 0..slots-1 into cells: pos holds 3 floats per slot; halfHeightOf(slot) is the
+    // agent's half height, negative for a free slot (left out).
+    template <typename HalfHeight>
+    void Build(size_t slots, const float* pos, const HalfHeight& halfHeightOf);
+
+    // The nearest agents to p (at most maxFound, no more than kMaxFound) within range across
+    // the ground whose heights overlap halfHeight round p's, nearest first, of two as near the
+    // one earlier in the grid; `self` is left out. Writes their slots (and, when asked, their
+    // places in the grid) and returns how many.
+    int Nearest(const float* p, float range, float halfHeight, int self, int maxFound, int* slots,
+                int* places = nullptr) const;
+    // Where the agent at a place in the grid stood when the grid was built (3 floats).
+    const float* PositionAt(int place) const { return items_[static_cast<size_t>(place)].pos; }
+
+    // The slots in grid order (cell by cell, row by row, slot order within a cell).
+    std::span<const int> order() const { return order_; }
+    float cellSize() const { return cell_; }
+    size_t cellCount() const { return cellStart_.empty() ? 0 : cellStart_.size() - 1; }
+
+private:
+    struct Item {
+        float pos[3];
+        float halfHeight;
+    };
+    void Layout(float minX, float minZ, float maxX, float maxZ);
+    int CellOf(float x, float z) const;
+
+    float minX_ = 0.0f, minZ_ = 0.0f, cell_ = 1.0f;
+    int w_ = 1, h_ = 1;
+    std::vector<int> cellOf_, cellStart_, order_;
+    std::vector<Item> items_;
+};
+
+template <typename HalfHeight>
+void CrowdGrid::Build(size_t slots, const float* pos, const HalfHeight& halfHeightOf) {
+    float minX = std::numeric_limits<float>::infinity(), minZ = minX, maxX = -minX, maxZ = -minX;
+    for (size_t i = 0; i < slots; ++i) {
+        if (halfHeightOf(i) < 0.0f) continue;
+        minX = std::min(minX, pos[i * 3]);
+        maxX = std::max(maxX, pos[i * 3]);
+        minZ = std::min(minZ, pos[i * 3 + 2]);
+        maxZ = std::max(maxZ, pos[i * 3 + 2]);
+    }
+    if (!(minX <= maxX)) minX = maxX = minZ = maxZ = 0.0f;
+    Layout(minX, minZ, maxX, maxZ);
+    cellOf_.resize(slots);
+    for (size_t i = 0; i < slots; ++i) {
+        if (halfHeightOf(i) < 0.0f) {
+            cellOf_[i] = -1;
+            continue;
+        }
+        cellOf_[i] = CellOf(pos[i * 3], pos[i * 3 + 2]);
+        ++cellStart_[static_cast<size_t>(cellOf_[i]) + 1];
+    }
+    for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+    order_.resize(static_cast<size_t>(cellStart_.back()));
+    items_.resize(order_.size());
+    for (size_t i = 0; i < slots; ++i) {
+        if (cellOf_[i] < 0) continue;
+        const size_t at = static_cast<size_t>(cellStart_[static_cast<size_t>(cellOf_[i])]++);
+        order_[at] = static_cast<int>(i);
+        items_[at] = {{pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2]}, halfHeightOf(i)};
+    }
+    // The fill moved every start to the next cell's: shift back.
+    for (size_t c = cellStart_.size() - 1; c > 0; --c) cellStart_[c] = cellStart_[c - 1];
+    cellStart_[0] = 0;
+}
+
+}  // namespace ls
