@@ -162,21 +162,21 @@ const char* const ShaderSources::kWorldFragment =
     "void main() { fragColor = vec4(Shade(vBase, normalize(vNormal), vEmission), 1.0); }\n";
 
 // Far figures: one camera-facing quad each, showing the atlas cell for the figure's kind, stride
-// and the side the camera sees it from (FigureImpostor). The quad stands upright to the view
-// through the figure's feet, brought a little towards the camera so that the ground in front
-// never cuts its lower edge, and shrunk by as much, so it covers the same pixels.
+// and the side the camera sees it from (FigureImpostor, picked per figure on the CPU), cut to
+// the part of the cell the figure covers. The quad stands upright to the view through the
+// figure's feet, brought a little towards the camera so that the ground in front never cuts its
+// lower edge, and shrunk by as much, so it covers the same pixels. Four corners, drawn indexed.
 const char* const ShaderSources::kImpostorVertex =
     "layout(location = 0) in vec4 iPlace;\n"     // feet xyz, w = heading (radians)
     "layout(location = 1) in vec4 iColorA;\n"    // rgb, a = scale
-    "layout(location = 2) in vec4 iColorB;\n"    // rgb, a = the atlas row (kind and stride)
-    "layout(location = 3) in vec4 iEmission;\n"  // rgb
+    "layout(location = 2) in vec4 iColorB;\n"    // rgb, a = the atlas row
+    "layout(location = 3) in vec4 iEmission;\n"  // rgb, a = the atlas column
+    "layout(location = 4) in vec4 iCell;\n"      // the covered part of the cell: left, bottom, right, top
     "uniform mat4 uViewProjection;\n"
     "uniform mat4 uLightViewProjection;\n"
     "uniform vec3 uCameraPosition;\n"
     "uniform vec4 uCell;\n"    // metres wide, metres high, the feet's height under the middle, the shift towards the camera
-    "uniform vec3 uAtlas;\n"   // views, rows, radians per view
-    "uniform vec3 uElevation;\n"  // the first picture's look downwards, the step (radians), how many
-    "uniform float uFrames;\n"    // rows per elevation
+    "uniform vec2 uAtlas;\n"   // columns (views), rows
     "out vec2 vUv;\n"
     "out vec3 vWorld;\n"
     "out vec4 vLight;\n"
@@ -185,8 +185,8 @@ const char* const ShaderSources::kImpostorVertex =
     "flat out vec3 vEmission;\n"
     "flat out vec2 vHeading;\n"  // sine and cosine
     "void main() {\n"
-    "    vec2 corner = vec2(gl_VertexID == 1 || gl_VertexID == 2 || gl_VertexID == 4 ? 1.0 : 0.0,\n"
-    "                       gl_VertexID == 2 || gl_VertexID == 4 || gl_VertexID == 5 ? 1.0 : 0.0);\n"
+    "    vec2 corner = vec2(gl_VertexID == 1 || gl_VertexID == 2 ? 1.0 : 0.0, gl_VertexID >= 2 ? 1.0 : 0.0);\n"
+    "    vec2 inCell = mix(iCell.xy, iCell.zw, corner);\n"
     "    float scale = iColorA.a;\n"
     "    vec3 feet = iPlace.xyz;\n"
     "    vec3 toward = feet + vec3(0.0, 0.9 * scale, 0.0) - uCameraPosition;\n"
@@ -197,15 +197,9 @@ const char* const ShaderSources::kImpostorVertex =
     "    vec3 up = cross(toward, right);\n"
     "    float depth = dot(feet - uCameraPosition, toward);\n"
     "    float shrink = max(depth - uCell.w, 0.1) / max(depth, 0.1);\n"
-    "    vec2 at = vec2((corner.x - 0.5) * uCell.x, (corner.y - 0.5) * uCell.y + uCell.z) * scale;\n"
+    "    vec2 at = vec2((inCell.x - 0.5) * uCell.x, (inCell.y - 0.5) * uCell.y + uCell.z) * scale;\n"
     "    vec3 world = feet - toward * uCell.w + (right * at.x + up * at.y) * shrink;\n"
-    "    // The side the camera sees: its heading round the figure in the figure's own frame.\n"
-    "    float seen = atan(toward.x, toward.z) - iPlace.w;\n"
-    "    float view = mod(floor(seen / uAtlas.z + 0.5), uAtlas.x);\n"
-    "    // And how steeply it looks down on it: the nearest of the pictures' elevations.\n"
-    "    float down = asin(clamp(-toward.y, -1.0, 1.0));\n"
-    "    float elevation = clamp(floor((down - uElevation.x) / uElevation.y + 0.5), 0.0, uElevation.z - 1.0);\n"
-    "    vUv = vec2((view + corner.x) / uAtlas.x, (iColorB.a + elevation * uFrames + corner.y) / uAtlas.y);\n"
+    "    vUv = vec2((iEmission.a + inCell.x) / uAtlas.x, (iColorB.a + inCell.y) / uAtlas.y);\n"
     "    vWorld = world;\n"
     "    vLight = uLightViewProjection * vec4(world, 1.0);\n"
     "    vColorA = iColorA.rgb;\n"

@@ -110,7 +110,7 @@ const GpuMesh* WorldRenderer::Upload(const std::string& name, Scene& scene) {
 }
 
 void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frustum* shadowVolume, const FigureDetail& detail,
-                                  FrameStats& stats) {
+                                  const Vec3& cameraPosition, FrameStats& stats) {
     for (auto& b : batches_) {
         b.visible.clear();
         b.casters.clear();
@@ -183,11 +183,19 @@ void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frust
         if (const auto row = impostorRowOf_.find(mesh); row != impostorRowOf_.end() && detail.Impostor(centre, o.id())) {
             // Far enough to be a picture: the coarse figure still casts its shadow.
             ImpostorInstance p;
-            const Vec3 forward(d.model[2]);
-            p.place = Vec4(Vec3(d.model[3]), std::atan2(forward.x, forward.z));
-            p.colorA = Vec4(Vec3(d.colorA), glm::length(Vec3(d.model[1])));
-            p.colorB = Vec4(Vec3(d.colorB), static_cast<float>(row->second + FigureImpostor::FrameFor(swing)));
-            if (d.emission.w > 0.5f) p.emission = Vec4(Vec3(d.emission), 0.0f);
+            const Vec3 forward(d.model[2]), feet(d.model[3]);
+            const float heading = std::atan2(forward.x, forward.z), scale = glm::length(Vec3(d.model[1]));
+            // The side and height the camera sees the figure from, as the quad's shader aims it.
+            const Vec3 toward = feet + Vec3(0.0f, 0.9f * scale, 0.0f) - cameraPosition;
+            const float distance = glm::length(toward);
+            int view = 0, elevation = 0;
+            FigureImpostor::CellFor(distance > 1e-4f ? toward / distance : Vec3(0.0f, -1.0f, 0.0f), heading, view, elevation);
+            const int cellRow = row->second + elevation * FigureImpostor::kFrames + FigureImpostor::FrameFor(swing);
+            p.place = Vec4(feet, heading);
+            p.colorA = Vec4(Vec3(d.colorA), scale);
+            p.colorB = Vec4(Vec3(d.colorB), static_cast<float>(cellRow));
+            p.emission = Vec4(d.emission.w > 0.5f ? Vec3(d.emission) : Vec3(0.0f), static_cast<float>(view));
+            p.cell = impostors_.Bounds(cellRow, view);
             impostors_.Add(p);
             ++stats.impostors;
             continue;
@@ -398,7 +406,7 @@ void WorldRenderer::Render(Scene& scene, const RenderTarget& target, FrameStats&
     }
     const Frustum viewVolume(view.viewProjection);
     const Frustum shadowVolume(lightViewProjection);
-    CollectMeshes(scene, viewVolume, shadows ? &shadowVolume : nullptr, FigureDetail(quality, view.position), stats);
+    CollectMeshes(scene, viewVolume, shadows ? &shadowVolume : nullptr, FigureDetail(quality, view.position), view.position, stats);
     UploadInstances(view.position);
 
     if (shadows) {

@@ -60,7 +60,8 @@ private:
 
     const GpuMesh* Upload(const std::string& name, Scene& scene);
     // `shadowVolume` null: nothing casts shadows this frame.
-    void CollectMeshes(Scene& scene, const Frustum& view, const Frustum* shadowVolume, const FigureDetail& detail, FrameStats& stats);
+    void CollectMeshes(Scene& scene, const Frustum& view, const Frustum* shadowVolume, const FigureDetail& detail,
+                       const Vec3& cameraPosition, FrameStats& stats);
     QuadPicture PictureFor(const std::string& sprite, Scene& scene);
     void CollectQuads(Scene& scene, const View& view, int particleBudget, FrameStats& stats);
     void UploadInstances(const Vec3& cameraPosition);
