@@ -11,6 +11,10 @@ std::string ShaderSources::WorldHeader(int variant) {
     h += (variant & kShadows) ? "#define LS_SHADOWS 1\n" : "#define LS_SHADOWS 0\n";
     h += (variant & kPointLights) ? "#define LS_POINT_LIGHTS 1\n" : "#define LS_POINT_LIGHTS 0\n";
     h += (variant & kFog) ? "#define LS_FOG 1\n" : "#define LS_FOG 0\n";
+    // Without shadows or flashes a surface's light changes only with its normal, which is the
+    // same all over a face of these flat-faced meshes, and with the fog's distance: the world
+    // shader then lights each vertex once, not every pixel.
+    h += !(variant & (kShadows | kPointLights)) ? "#define LS_VERTEX_LIT 1\n" : "#define LS_VERTEX_LIT 0\n";
     return h;
 }
 
@@ -43,38 +47,6 @@ std::string ShaderSources::WorldHeader(int variant) {
     "}\n"                                                                                       \
     "mat4 Model() { return mat4(iModel0, iModel1, iModel2, iModel3); }\n"                      \
     "vec3 Bob() { return vec3(0.0, iColorA.a, 0.0); }\n"
-
-const char* const ShaderSources::kWorldVertex =
-    LS_WORLD_VERTEX_COMMON
-    "uniform mat4 uViewProjection;\n"
-    "uniform mat4 uLightViewProjection;\n"
-    "uniform vec3 uNightGlow;\n"  // lit windows and lamps after dusk, whatever their material says
-    "out vec3 vWorld;\n"
-    "out vec3 vNormal;\n"
-    "out vec3 vBase;\n"
-    "out vec3 vEmission;\n"
-    "out vec4 vLight;\n"
-    "out float vReceive;\n"
-    "void main() {\n"
-    "    vec3 p = aPosition, n = aNormal;\n"
-    "    Walk(p, n);\n"
-    "    mat4 model = Model();\n"
-    "    vReceive = iColorB.a;\n"
-    "    vec4 world = model * vec4(p + Bob(), 1.0);\n"
-    "    vWorld = world.xyz;\n"
-    "    vNormal = normalize(mat3(model) * n);\n"
-    "    float slot = aPart.x;\n"
-    "    vEmission = vec3(0.0);\n"
-    "    if (slot < 0.5) vBase = iColorA.rgb * aColor;\n"
-    "    else if (slot < 1.5) vBase = iColorB.rgb * aColor;\n"
-    "    else if (slot < 2.5) {\n"
-    "        vBase = vec3(0.10, 0.12, 0.16);\n"
-    "        vEmission = (iEmission.rgb + uNightGlow) * aColor.x;\n"
-    "    } else vBase = aColor;\n"
-    "    if (iEmission.a > 0.5) vEmission += iEmission.rgb;\n"
-    "    vLight = uLightViewProjection * world;\n"
-    "    gl_Position = uViewProjection * world;\n"
-    "}\n";
 
 static_assert(PointLightPicker::kMaxLights == 8, "the world shader's point light arrays hold 8");
 // The world's light, shared by the full figures' and the far figures' fragments so both look the
@@ -150,6 +122,45 @@ static_assert(PointLightPicker::kMaxLights == 8, "the world shader's point light
     "    return color;\n"                                                                       \
     "}\n"
 
+const char* const ShaderSources::kWorldVertex =
+    LS_WORLD_VERTEX_COMMON
+    "uniform mat4 uViewProjection;\n"
+    "uniform mat4 uLightViewProjection;\n"
+    "uniform vec3 uNightGlow;\n"  // lit windows and lamps after dusk, whatever their material says
+    "out vec3 vWorld;\n"
+    "out vec3 vNormal;\n"
+    "out vec3 vBase;\n"
+    "out vec3 vEmission;\n"
+    "out vec4 vLight;\n"
+    "out float vReceive;\n"
+    "#if LS_VERTEX_LIT\n"
+    "out vec3 vColor;\n"
+    LS_WORLD_LIGHTING
+    "#endif\n"
+    "void main() {\n"
+    "    vec3 p = aPosition, n = aNormal;\n"
+    "    Walk(p, n);\n"
+    "    mat4 model = Model();\n"
+    "    vReceive = iColorB.a;\n"
+    "    vec4 world = model * vec4(p + Bob(), 1.0);\n"
+    "    vWorld = world.xyz;\n"
+    "    vNormal = normalize(mat3(model) * n);\n"
+    "    float slot = aPart.x;\n"
+    "    vEmission = vec3(0.0);\n"
+    "    if (slot < 0.5) vBase = iColorA.rgb * aColor;\n"
+    "    else if (slot < 1.5) vBase = iColorB.rgb * aColor;\n"
+    "    else if (slot < 2.5) {\n"
+    "        vBase = vec3(0.10, 0.12, 0.16);\n"
+    "        vEmission = (iEmission.rgb + uNightGlow) * aColor.x;\n"
+    "    } else vBase = aColor;\n"
+    "    if (iEmission.a > 0.5) vEmission += iEmission.rgb;\n"
+    "    vLight = uLightViewProjection * world;\n"
+    "#if LS_VERTEX_LIT\n"
+    "    vColor = Shade(vBase, vNormal, vEmission);\n"
+    "#endif\n"
+    "    gl_Position = uViewProjection * world;\n"
+    "}\n";
+
 const char* const ShaderSources::kWorldFragment =
     "in vec3 vWorld;\n"
     "in vec3 vNormal;\n"
@@ -159,7 +170,12 @@ const char* const ShaderSources::kWorldFragment =
     "in float vReceive;\n"
     LS_WORLD_LIGHTING
     "out vec4 fragColor;\n"
-    "void main() { fragColor = vec4(Shade(vBase, normalize(vNormal), vEmission), 1.0); }\n";
+    "#if LS_VERTEX_LIT\n"
+    "in vec3 vColor;\n"
+    "void main() { fragColor = vec4(vColor, 1.0); }\n"
+    "#else\n"
+    "void main() { fragColor = vec4(Shade(vBase, normalize(vNormal), vEmission), 1.0); }\n"
+    "#endif\n";
 
 // Far figures: one camera-facing quad each, showing the atlas cell for the figure's kind, stride
 // and the side the camera sees it from (FigureImpostor, picked per figure on the CPU), cut to
