@@ -117,17 +117,25 @@ void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frust
     }
     impostors_.Clear();
     const float time = static_cast<float>(scene.time().time);
+    // Renderers of one mesh mostly come in runs (a crowd's figures, a street's tiles): the last
+    // name's mesh is kept, so most need a string compare, not a lookup.
+    const std::string* lastName = nullptr;
+    const GpuMesh* lastMesh = nullptr;
     for (MeshRenderer* r : scene.FindAll<MeshRenderer>()) {
         if (!r->isActiveAndEnabled() || r->mesh.empty()) continue;
-        const GpuMesh* mesh = Upload(r->mesh, scene);
+        if (!lastName || r->mesh != *lastName) {
+            lastName = &r->mesh;
+            lastMesh = Upload(r->mesh, scene);
+        }
+        const GpuMesh* mesh = lastMesh;
         if (!mesh) continue;
         const GameObject& o = r->gameObject();
         DrawInstance d;
         d.model = o.localToWorld();
         // What neither the camera nor the sun's shadow volume holds costs nothing further.
         const Vec3 centre = Vec3(d.model * Vec4(mesh->boundsCentre(), 1.0f));
-        const float stretch = std::max({glm::length(Vec3(d.model[0])), glm::length(Vec3(d.model[1])), glm::length(Vec3(d.model[2]))});
-        const float radius = mesh->boundsRadius() * stretch;
+        const auto squared = [&](int c) { return glm::dot(Vec3(d.model[c]), Vec3(d.model[c])); };
+        const float radius = mesh->boundsRadius() * std::sqrt(std::max({squared(0), squared(1), squared(2)}));
         const bool seen = view.Touches(centre, radius);
         const bool casts = r->castShadows && shadowVolume && shadowVolume->Touches(centre, radius);
         if (!seen && !casts) {
