@@ -121,7 +121,11 @@ void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frust
     // name's mesh is kept, so most need a string compare, not a lookup.
     const std::string* lastName = nullptr;
     const GpuMesh* lastMesh = nullptr;
-    for (MeshRenderer* r : scene.FindAll<MeshRenderer>()) {
+    // The frame's renderers into a list kept from frame to frame (no new list a frame).
+    renderers_.clear();
+    scene.ForEachOfClass(ClassRegistry::Of(typeid(MeshRenderer)), false,
+                         [&](Behaviour* b) { renderers_.push_back(static_cast<MeshRenderer*>(b)); });
+    for (MeshRenderer* r : renderers_) {
         if (!r->isActiveAndEnabled() || r->mesh.empty()) continue;
         if (!lastName || r->mesh != *lastName) {
             lastName = &r->mesh;
@@ -168,6 +172,8 @@ void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frust
         if (glowing) d.emission = Vec4(Vec3(glowing->emissionColor) * glowing->emissionStrength, mesh->hasWindows() ? 0.0f : 1.0f);
         // Figures walk: the stride grows with the animator's speed; the phase is offset per
         // object so a crowd does not march in step.
+        const auto row = impostorRowOf_.find(mesh);
+        const bool picture = seen && row != impostorRowOf_.end() && detail.Impostor(centre, o.id());
         float swing = 0.0f;
         if (r->mesh.compare(0, 6, "figure") == 0) {
             if (const Animator* a = o.GetComponentInParent<Animator>()) {
@@ -177,9 +183,11 @@ void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frust
                     const float amount = std::clamp(v / 2.5f, 0.3f, 1.0f);
                     const float phase = time * (5.0f + 4.0f * amount) + static_cast<float>(o.id() % 97) * 1.7f;
                     swing = std::sin(std::fmod(phase, 2.0f * math::kPi)) * amount;
-                    // Arms swing a little less far than legs.
-                    const float arm = swing * 0.55f, leg = swing * 0.65f;
-                    d.walk = Vec4(std::sin(arm), std::cos(arm), std::sin(leg), std::cos(leg));
+                    // Arms swing a little less far than legs (a picture only needs the stride's frame).
+                    if (casts || !picture) {
+                        const float arm = swing * 0.55f, leg = swing * 0.65f;
+                        d.walk = Vec4(std::sin(arm), std::cos(arm), std::sin(leg), std::cos(leg));
+                    }
                     d.colorA.w = std::abs(swing) * 0.05f;
                 }
             }
@@ -188,7 +196,7 @@ void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frust
         Batch& batch = batches_[found->second];
         if (casts) batch.casters.push_back(d);
         if (!seen) continue;
-        if (const auto row = impostorRowOf_.find(mesh); row != impostorRowOf_.end() && detail.Impostor(centre, o.id())) {
+        if (picture) {
             // Far enough to be a picture: the coarse figure still casts its shadow.
             ImpostorInstance p;
             const Vec3 forward(d.model[2]), feet(d.model[3]);

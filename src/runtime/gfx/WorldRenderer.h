@@ -23,6 +23,7 @@ namespace ls {
 
 class Camera;
 class FigureDetail;
+class MeshRenderer;
 class Scene;
 class RenderTarget;
 
@@ -89,6 +90,7 @@ private:
     std::set<std::string> unknownMeshes_;  // reported once each
     std::set<std::string> unknownSprites_;  // reported once each
     std::unordered_map<const GpuMesh*, size_t> batchIndex_[2];  // [castShadows]
+    std::vector<MeshRenderer*> renderers_;  // this frame's
     std::vector<Batch> batches_;
     std::vector<size_t> drawOrder_;  // into batches_: standing meshes first, the ground last
     std::vector<DrawInstance> allInstances_;
