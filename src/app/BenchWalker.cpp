@@ -22,9 +22,11 @@ void BenchWalker::Update() {
     const float degreesPerSecond = speed / std::max(radius, 0.1f) * ls::math::kRad2Deg;
     angle = std::fmod(angle + degreesPerSecond * time().deltaTime, 360.0f);
     const float a = angle * ls::math::kDeg2Rad;
-    gameObject().SetPosition(centre_ + ls::Vec3(std::sin(a), 0.0f, std::cos(a)) * radius);
-    gameObject().SetRotation(ls::math::Euler(0.0f, angle + 90.0f, 0.0f));
-    if (animator_) animator_->SetFloat("Velocity", speed);
+    // One move a frame (one moved mark) and the walk parameter by its interned name: the
+    // benchmark measures the drawing, not twenty thousand string lookups.
+    gameObject().SetPositionAndRotation(centre_ + ls::Vec3(std::sin(a), 0.0f, std::cos(a)) * radius, ls::math::Euler(0.0f, angle + 90.0f, 0.0f));
+    static const ls::NameId kVelocity = ls::Names::Intern("Velocity");
+    if (animator_) animator_->SetFloat(kVelocity, speed);
 }
 
 void BenchWalker::Populate(ls::Scene& scene, int count, const ls::Vec3& centre, float side) {

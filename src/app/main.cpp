@@ -244,6 +244,7 @@ int main(int argc, char** argv) {
     // Flags given for this run win over the window the player left last time.
     window.sizeGiven = std::find(args.begin(), args.end(), "--size") != args.end();
     window.fullscreenGiven = options.fullscreen;
+    window.keepOffscreen = !options.screenshotPath.empty();
     // A run of a given number of frames is a look check: fixed steps make it repeat exactly,
     // and nobody is waiting for the monitor.
     if (options.frames >= 0) {

@@ -155,5 +155,59 @@ TEST(FigureImpostor, TexelsNamePaintsThatTheRendererTintsPerFigure) {
     EXPECT_EQ(seen, slots);
 }
 
+TEST(FigureImpostor, AFigureIsShownTheCellDrawnFromWhereTheCameraSeesIt) {
+    // The renderer picks the cell from the camera's line to the figure: the line each cell was
+    // drawn along, turned with the figure, gives back that cell, however the figure stands.
+    for (const float heading : {0.0f, 1.3f, -2.5f, 3.1f}) {
+        for (int e = 0; e < Atlas::kElevations; ++e) {
+            const float down = (Atlas::kFirstElevationDegrees + Atlas::kElevationStepDegrees * static_cast<float>(e)) * math::kDeg2Rad;
+            for (int view = 0; view < Atlas::kViews; ++view) {
+                const float seen = heading + 2.0f * math::kPi * static_cast<float>(view) / static_cast<float>(Atlas::kViews) + 0.1f;
+                const Vec3 toward(std::sin(seen) * std::cos(down), -std::sin(down), std::cos(seen) * std::cos(down));
+                int gotView = -1, gotElevation = -1;
+                FigureImpostor::CellFor(toward, heading, gotView, gotElevation);
+                EXPECT_EQ(gotView, view) << "heading " << heading << " elevation " << e;
+                EXPECT_EQ(gotElevation, e) << "heading " << heading << " view " << view;
+            }
+        }
+    }
+    // Beyond the pictures' heights the nearest one stands in.
+    int view = -1, elevation = -1;
+    FigureImpostor::CellFor(Vec3(0.0f, -1.0f, 0.0f), 0.0f, view, elevation);
+    EXPECT_EQ(elevation, Atlas::kElevations - 1);
+    FigureImpostor::CellFor(glm::normalize(Vec3(0.0f, -0.1f, 1.0f)), 0.0f, view, elevation);
+    EXPECT_EQ(elevation, 0);
+    EXPECT_EQ(view, 0);
+}
+
+TEST(FigureImpostor, AFarFiguresQuadHoldsAllItsCellShowsAtEveryLevelAndLittleMore) {
+    const FigureImpostor atlas = ShippedAtlas();
+    const auto& kinds = ImpostorBatch::KindMeshes();
+    double area = 0.0;
+    int cells = 0;
+    for (size_t k = 0; k < kinds.size(); ++k)
+        for (int e = 0; e < Atlas::kElevations; ++e)
+            for (int view = 0; view < Atlas::kViews; ++view)
+                for (int frame = 0; frame < Atlas::kFrames; ++frame) {
+                    const int row = static_cast<int>(k) * Atlas::kRowsPerKind + e * Atlas::kFrames + frame;
+                    const Vec4 b = atlas.Bounds(row, view);
+                    for (const FigureImpostor::Level& level : atlas.levels()) {
+                        const Extent x = CellExtent(level, static_cast<int>(k), view, frame, e);
+                        const float w = static_cast<float>(level.width / Atlas::kViews);
+                        const float h = static_cast<float>(level.height / (static_cast<int>(kinds.size()) * Atlas::kRowsPerKind));
+                        ASSERT_GT(x.covered, 0);
+                        EXPECT_GE(x.x0, b.x * w - 1e-3f) << kinds[k] << " row " << row << " view " << view << " level width " << w;
+                        EXPECT_LE(x.x1 + 1, b.z * w + 1e-3f) << kinds[k] << " row " << row << " view " << view << " level width " << w;
+                        EXPECT_GE(x.y0, b.y * h - 1e-3f) << kinds[k] << " row " << row << " view " << view << " level width " << w;
+                        EXPECT_LE(x.y1 + 1, b.w * h + 1e-3f) << kinds[k] << " row " << row << " view " << view << " level width " << w;
+                    }
+                    area += static_cast<double>((b.z - b.x) * (b.w - b.y));
+                    ++cells;
+                }
+    // The quads cover well under the whole cells, which are sized for the widest stride and the
+    // tallest view.
+    EXPECT_LT(area / cells, 0.6);
+}
+
 }  // namespace
 }  // namespace ls

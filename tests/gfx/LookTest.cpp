@@ -187,6 +187,44 @@ TEST_F(LookTest, PointLightLightsTheGroundWithinItsRange) {
     EXPECT_NEAR(Brightness(lit, 20, 260, 20), Brightness(unlit, 20, 260, 20), 1.0);
 }
 
+// Without MSAA (Low) a frame goes straight into the window's own buffers; a run that ends with a
+// screenshot draws off-screen. The player's F12 picture of the window-drawn frame shows the same
+// level as the off-screen one (right way up, buildings in front of the ground), bar the few
+// figures that moved between the two.
+TEST_F(LookTest, AFrameDrawnStraightIntoTheWindowShowsWhatAnOffScreenOneShows) {
+    const Picture offscreen = Shot(1, "low-offscreen", false, " --quality 0");
+    const fs::path pictures = dir_ / "pictures";
+    fs::create_directories(pictures);
+    {
+        std::ofstream(dir_ / "f12.script") << "1.4 key F12\n";
+    }
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string command = "ASAN_OPTIONS=" + Quote(std::string(asan ? asan : "") + ":detect_leaks=0") +
+                                " XDG_PICTURES_DIR=" + Quote(pictures.string()) + " xvfb-run -a -s '-screen 0 1280x720x24' " +
+                                Quote(LS_BINARY) + " --level 1 --seed 3 --frames 90 --size 960x540 --quality 0 --settings " +
+                                Quote((dir_ / "low-window.db").string()) + " --script " + Quote((dir_ / "f12.script").string());
+    ShellRun run = Shell(command, dir_ / "low-window.log");
+    for (int attempt = 0; attempt < 3 && run.status != 0 && run.output.find("Xvfb failed to start") != std::string::npos; ++attempt)
+        run = Shell(command, dir_ / "low-window.log");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::vector<fs::path> shots;
+    for (const auto& e : fs::directory_iterator(pictures)) shots.push_back(e.path());
+    ASSERT_EQ(shots.size(), 1u) << run.output;
+    Picture window;
+    int channels = 0;
+    unsigned char* data = stbi_load(shots[0].string().c_str(), &window.width, &window.height, &channels, 4);
+    ASSERT_NE(data, nullptr) << shots[0];
+    window.rgba.assign(data, data + static_cast<size_t>(window.width) * window.height * 4);
+    stbi_image_free(data);
+    ASSERT_EQ(window.width, offscreen.width);
+    ASSERT_EQ(window.height, offscreen.height);
+    double difference = 0.0;
+    for (size_t i = 0; i < window.rgba.size(); ++i)
+        if (i % 4 != 3) difference += std::abs(int(window.rgba[i]) - int(offscreen.rgba[i]));
+    difference /= static_cast<double>(window.rgba.size()) * 0.75;
+    EXPECT_LT(difference, 3.0) << "the window's picture is not the off-screen one";
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, LookTest, ::testing::Values(LookCase{1, "level1", 20}, LookCase{0, "menu", 1}),
                          [](const ::testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
 

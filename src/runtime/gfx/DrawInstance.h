@@ -14,12 +14,14 @@ struct DrawInstance {
     Vec4 walk{0.0f, 1.0f, 0.0f, 1.0f};
 };
 
-// One far figure drawn as a camera-facing picture (64 bytes, half a mesh instance).
+// One far figure drawn as a camera-facing picture (80 bytes). Its atlas cell is picked once
+// per figure here, not at each corner by a software renderer's vertex shader.
 struct ImpostorInstance {
     Vec4 place{0.0f};     // feet xyz; w = heading: the turn about y from the world's +z to the figure's
     Vec4 colorA{1.0f};    // first colour slot; a = scale
-    Vec4 colorB{1.0f};    // second colour slot; a = the atlas row (kind times frames plus the stride's frame)
-    Vec4 emission{0.0f};  // rgb glow over the whole figure
+    Vec4 colorB{1.0f};    // second colour slot; a = the atlas row (kind, elevation and the stride's frame)
+    Vec4 emission{0.0f};  // rgb glow over the whole figure; a = the atlas column (the side seen)
+    Vec4 cell{0.0f, 0.0f, 1.0f, 1.0f};  // the part of the cell the quad covers (FigureImpostor::Bounds)
 };
 
 // One quad: sprites, decals, particles and line strips (64 bytes).

@@ -28,7 +28,9 @@ void FrameRenderer::Draw(Scene& scene, int width, int height, float deltaTime, c
     // A refused multisampled buffer (some drivers) falls back to a plain one, and the refused
     // count is not asked for again every frame.
     const int samples = quality.msaa == refusedSamples_ ? 1 : quality.msaa;
-    if (!target_->Ensure(width, height, samples)) {
+    if (windowDrawing_ && samples <= 1) {
+        target_->UseWindow(width, height);
+    } else if (!target_->Ensure(width, height, samples)) {
         refusedSamples_ = samples;
         target_->Ensure(width, height, 1);
     }
@@ -42,6 +44,8 @@ void FrameRenderer::Draw(Scene& scene, int width, int height, float deltaTime, c
 }
 
 void FrameRenderer::Present() const { target_->Present(); }
+
+bool FrameRenderer::drewToWindow() const { return target_->usesWindow(); }
 
 std::vector<uint8_t> FrameRenderer::ReadPixels() const { return target_->ReadPixels(); }
 

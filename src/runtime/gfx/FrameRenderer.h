@@ -17,6 +17,8 @@ class WorldRenderer;
 // One whole picture of the game: the world from the main camera into an off-screen target
 // (multisampled as the quality level says), then the interface on top, then the optional F3
 // overlay. The window only presents the result, so a screenshot is exactly what was drawn.
+// Without MSAA, and where the window has a depth buffer of its own, the picture is drawn straight
+// into the window instead (SetWindowDrawing): a software rasteriser spares a full-screen copy.
 class FrameRenderer {
 public:
     explicit FrameRenderer(const GlApi& gl);
@@ -31,9 +33,15 @@ public:
     // last frames' times oldest first, draws under its text as a graph.
     void Draw(Scene& scene, int width, int height, float deltaTime, const std::string& overlay,
               const std::vector<float>& frameMs = {});
-    // Copies the last picture to the window's framebuffer.
+    // Copies the last picture to the window's framebuffer (nothing to do when drawn there).
     void Present() const;
-    // The last picture as RGBA rows, top row first.
+    // Lets pictures without MSAA go straight into the window's buffers, which must have a depth
+    // buffer. Off by default: a picture read back after the window's buffers were swapped (a
+    // screenshot at the end of a run) needs the off-screen target.
+    void SetWindowDrawing(bool allowed) { windowDrawing_ = allowed; }
+    // True when the last picture went straight into the window.
+    bool drewToWindow() const;
+    // The last picture as RGBA rows, top row first (drawn into the window: only until the swap).
     std::vector<uint8_t> ReadPixels() const;
     // Waits until the GPU has drawn everything asked of it (benchmarks time whole frames).
     void Finish() const;
@@ -51,6 +59,7 @@ private:
     std::unique_ptr<UiPainter> ui_;
     FrameStats stats_;
     bool interfaceShown_ = true;
+    bool windowDrawing_ = false;
     int refusedSamples_ = 0;  // a sample count the driver would not give us
 };
 

@@ -27,6 +27,7 @@ ImpostorBatch::ImpostorBatch(const GlApi& gl) : gl_(gl) {}
 ImpostorBatch::~ImpostorBatch() {
     if (texture_) gl_.DeleteTextures(1, &texture_);
     if (buffer_) gl_.DeleteBuffers(1, &buffer_);
+    if (corners_) gl_.DeleteBuffers(1, &corners_);
     if (vao_) gl_.DeleteVertexArrays(1, &vao_);
 }
 
@@ -63,21 +64,23 @@ bool ImpostorBatch::Init(const MeshLibrary& library, std::string& why) {
     for (const ShaderProgram& program : programs_) {
         program.Use();
         program.Set("uCell", Vec4(FigureImpostor::kCellMetresWide, FigureImpostor::kCellMetresHigh, FigureImpostor::kFeetBelowCentre, 0.8f));
-        program.Set("uAtlas", Vec3(static_cast<float>(FigureImpostor::kViews), rows, 2.0f * math::kPi / static_cast<float>(FigureImpostor::kViews)));
+        program.Set("uAtlas", Vec2(static_cast<float>(FigureImpostor::kViews), rows));
         program.Set("uPalette", palette, FigureImpostor::kMaxPalette);
-        program.Set("uElevation", Vec3(FigureImpostor::kFirstElevationDegrees * math::kDeg2Rad,
-                                       FigureImpostor::kElevationStepDegrees * math::kDeg2Rad, static_cast<float>(FigureImpostor::kElevations)));
-        program.Set("uFrames", static_cast<float>(FigureImpostor::kFrames));
         program.Set("uAtlasTexture", static_cast<int>(kAtlasUnit));
         program.Set("uShadowMap", 0);
     }
 
     gl_.GenBuffers(1, &buffer_);
+    gl_.GenBuffers(1, &corners_);
     gl_.GenVertexArrays(1, &vao_);
     gl_.BindVertexArray(vao_);
+    // Four corners shared by the quad's two triangles: the vertex shader runs four times a figure.
+    static constexpr uint32_t kCorners[6] = {0, 1, 2, 0, 2, 3};
+    gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, corners_);
+    gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof kCorners, kCorners, GL_STATIC_DRAW);
     gl_.BindBuffer(GL_ARRAY_BUFFER, buffer_);
     const auto stride = static_cast<GLsizei>(sizeof(ImpostorInstance));
-    for (GLuint a = 0; a < 4; ++a) {
+    for (GLuint a = 0; a < 5; ++a) {
         gl_.EnableVertexAttribArray(a);
         gl_.VertexAttribDivisor(a, 1);
         gl_.VertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, stride, Offset(a * sizeof(Vec4)));
@@ -103,7 +106,7 @@ int ImpostorBatch::Draw() {
     gl_.ActiveTexture(GL_TEXTURE0 + kAtlasUnit);
     gl_.BindTexture(GL_TEXTURE_2D, texture_);
     gl_.BindVertexArray(vao_);
-    gl_.DrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(instances_.size()));
+    gl_.DrawElementsInstanced(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(instances_.size()));
     gl_.BindVertexArray(0);
     gl_.BindTexture(GL_TEXTURE_2D, 0);
     gl_.ActiveTexture(GL_TEXTURE0);

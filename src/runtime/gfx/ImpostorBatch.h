@@ -31,6 +31,8 @@ public:
     // -1 when it has none.
     int RowOf(const std::string& mesh) const;
 
+    // The part of a cell its figure covers (FigureImpostor::Bounds).
+    const Vec4& Bounds(int row, int view) const { return atlas_.Bounds(row, view); }
     void Clear() { instances_.clear(); }
     void Add(const ImpostorInstance& instance) { instances_.push_back(instance); }
     size_t size() const { return instances_.size(); }
@@ -46,7 +48,7 @@ private:
     const GlApi& gl_;
     FigureImpostor atlas_;
     ShaderProgram programs_[ShaderSources::kWorldVariants];
-    GLuint texture_ = 0, vao_ = 0, buffer_ = 0;
+    GLuint texture_ = 0, vao_ = 0, buffer_ = 0, corners_ = 0;
     size_t capacity_ = 0;
     std::vector<ImpostorInstance> instances_;
 };

@@ -19,8 +19,9 @@ void RenderTarget::Release() {
 bool RenderTarget::Ensure(int width, int height, int samples) {
     width = std::max(width, 1);
     height = std::max(height, 1);
-    if (width == width_ && height == height_ && samples == requestedSamples_) return true;
+    if (!window_ && width == width_ && height == height_ && samples == requestedSamples_) return true;
     Release();
+    window_ = false;
     GLint maxSamples = 1;
     gl_.GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     width_ = width;
@@ -47,8 +48,17 @@ bool RenderTarget::Ensure(int width, int height, int samples) {
     return ok;
 }
 
+void RenderTarget::UseWindow(int width, int height) {
+    if (!window_) Release();
+    window_ = true;
+    width_ = std::max(width, 1);
+    height_ = std::max(height, 1);
+    samples_ = 1;
+    requestedSamples_ = -1;
+}
+
 void RenderTarget::BindWorld() const {
-    gl_.BindFramebuffer(GL_FRAMEBUFFER, msaaFbo_ ? msaaFbo_ : finalFbo_);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, window_ ? 0 : (msaaFbo_ ? msaaFbo_ : finalFbo_));
     gl_.Viewport(0, 0, width_, height_);
 }
 
@@ -62,11 +72,12 @@ void RenderTarget::Resolve() const {
 }
 
 void RenderTarget::BindFinal() const {
-    gl_.BindFramebuffer(GL_FRAMEBUFFER, finalFbo_);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, window_ ? 0 : finalFbo_);
     gl_.Viewport(0, 0, width_, height_);
 }
 
 void RenderTarget::Present() const {
+    if (window_) return;  // already there
     gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, finalFbo_);
     gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     gl_.BlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -76,7 +87,8 @@ void RenderTarget::Present() const {
 std::vector<uint8_t> RenderTarget::ReadPixels() const {
     const size_t row = static_cast<size_t>(width_) * 4;
     std::vector<uint8_t> pixels(row * static_cast<size_t>(height_));
-    gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, finalFbo_);
+    gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, window_ ? 0 : finalFbo_);
+    if (window_) gl_.ReadBuffer(GL_BACK);
     gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
     gl_.ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -11,6 +11,10 @@ std::string ShaderSources::WorldHeader(int variant) {
     h += (variant & kShadows) ? "#define LS_SHADOWS 1\n" : "#define LS_SHADOWS 0\n";
     h += (variant & kPointLights) ? "#define LS_POINT_LIGHTS 1\n" : "#define LS_POINT_LIGHTS 0\n";
     h += (variant & kFog) ? "#define LS_FOG 1\n" : "#define LS_FOG 0\n";
+    // Without shadows or flashes a surface's light changes only with its normal, which is the
+    // same all over a face of these flat-faced meshes, and with the fog's distance: the world
+    // shader then lights each vertex once, not every pixel.
+    h += !(variant & (kShadows | kPointLights)) ? "#define LS_VERTEX_LIT 1\n" : "#define LS_VERTEX_LIT 0\n";
     return h;
 }
 
@@ -43,38 +47,6 @@ std::string ShaderSources::WorldHeader(int variant) {
     "}\n"                                                                                       \
     "mat4 Model() { return mat4(iModel0, iModel1, iModel2, iModel3); }\n"                      \
     "vec3 Bob() { return vec3(0.0, iColorA.a, 0.0); }\n"
-
-const char* const ShaderSources::kWorldVertex =
-    LS_WORLD_VERTEX_COMMON
-    "uniform mat4 uViewProjection;\n"
-    "uniform mat4 uLightViewProjection;\n"
-    "uniform vec3 uNightGlow;\n"  // lit windows and lamps after dusk, whatever their material says
-    "out vec3 vWorld;\n"
-    "out vec3 vNormal;\n"
-    "out vec3 vBase;\n"
-    "out vec3 vEmission;\n"
-    "out vec4 vLight;\n"
-    "out float vReceive;\n"
-    "void main() {\n"
-    "    vec3 p = aPosition, n = aNormal;\n"
-    "    Walk(p, n);\n"
-    "    mat4 model = Model();\n"
-    "    vReceive = iColorB.a;\n"
-    "    vec4 world = model * vec4(p + Bob(), 1.0);\n"
-    "    vWorld = world.xyz;\n"
-    "    vNormal = normalize(mat3(model) * n);\n"
-    "    float slot = aPart.x;\n"
-    "    vEmission = vec3(0.0);\n"
-    "    if (slot < 0.5) vBase = iColorA.rgb * aColor;\n"
-    "    else if (slot < 1.5) vBase = iColorB.rgb * aColor;\n"
-    "    else if (slot < 2.5) {\n"
-    "        vBase = vec3(0.10, 0.12, 0.16);\n"
-    "        vEmission = (iEmission.rgb + uNightGlow) * aColor.x;\n"
-    "    } else vBase = aColor;\n"
-    "    if (iEmission.a > 0.5) vEmission += iEmission.rgb;\n"
-    "    vLight = uLightViewProjection * world;\n"
-    "    gl_Position = uViewProjection * world;\n"
-    "}\n";
 
 static_assert(PointLightPicker::kMaxLights == 8, "the world shader's point light arrays hold 8");
 // The world's light, shared by the full figures' and the far figures' fragments so both look the
@@ -150,6 +122,45 @@ static_assert(PointLightPicker::kMaxLights == 8, "the world shader's point light
     "    return color;\n"                                                                       \
     "}\n"
 
+const char* const ShaderSources::kWorldVertex =
+    LS_WORLD_VERTEX_COMMON
+    "uniform mat4 uViewProjection;\n"
+    "uniform mat4 uLightViewProjection;\n"
+    "uniform vec3 uNightGlow;\n"  // lit windows and lamps after dusk, whatever their material says
+    "out vec3 vWorld;\n"
+    "out vec3 vNormal;\n"
+    "out vec3 vBase;\n"
+    "out vec3 vEmission;\n"
+    "out vec4 vLight;\n"
+    "out float vReceive;\n"
+    "#if LS_VERTEX_LIT\n"
+    "out vec3 vColor;\n"
+    LS_WORLD_LIGHTING
+    "#endif\n"
+    "void main() {\n"
+    "    vec3 p = aPosition, n = aNormal;\n"
+    "    Walk(p, n);\n"
+    "    mat4 model = Model();\n"
+    "    vReceive = iColorB.a;\n"
+    "    vec4 world = model * vec4(p + Bob(), 1.0);\n"
+    "    vWorld = world.xyz;\n"
+    "    vNormal = normalize(mat3(model) * n);\n"
+    "    float slot = aPart.x;\n"
+    "    vEmission = vec3(0.0);\n"
+    "    if (slot < 0.5) vBase = iColorA.rgb * aColor;\n"
+    "    else if (slot < 1.5) vBase = iColorB.rgb * aColor;\n"
+    "    else if (slot < 2.5) {\n"
+    "        vBase = vec3(0.10, 0.12, 0.16);\n"
+    "        vEmission = (iEmission.rgb + uNightGlow) * aColor.x;\n"
+    "    } else vBase = aColor;\n"
+    "    if (iEmission.a > 0.5) vEmission += iEmission.rgb;\n"
+    "    vLight = uLightViewProjection * world;\n"
+    "#if LS_VERTEX_LIT\n"
+    "    vColor = Shade(vBase, vNormal, vEmission);\n"
+    "#endif\n"
+    "    gl_Position = uViewProjection * world;\n"
+    "}\n";
+
 const char* const ShaderSources::kWorldFragment =
     "in vec3 vWorld;\n"
     "in vec3 vNormal;\n"
@@ -159,24 +170,29 @@ const char* const ShaderSources::kWorldFragment =
     "in float vReceive;\n"
     LS_WORLD_LIGHTING
     "out vec4 fragColor;\n"
-    "void main() { fragColor = vec4(Shade(vBase, normalize(vNormal), vEmission), 1.0); }\n";
+    "#if LS_VERTEX_LIT\n"
+    "in vec3 vColor;\n"
+    "void main() { fragColor = vec4(vColor, 1.0); }\n"
+    "#else\n"
+    "void main() { fragColor = vec4(Shade(vBase, normalize(vNormal), vEmission), 1.0); }\n"
+    "#endif\n";
 
 // Far figures: one camera-facing quad each, showing the atlas cell for the figure's kind, stride
-// and the side the camera sees it from (FigureImpostor). The quad stands upright to the view
-// through the figure's feet, brought a little towards the camera so that the ground in front
-// never cuts its lower edge, and shrunk by as much, so it covers the same pixels.
+// and the side the camera sees it from (FigureImpostor, picked per figure on the CPU), cut to
+// the part of the cell the figure covers. The quad stands upright to the view through the
+// figure's feet, brought a little towards the camera so that the ground in front never cuts its
+// lower edge, and shrunk by as much, so it covers the same pixels. Four corners, drawn indexed.
 const char* const ShaderSources::kImpostorVertex =
     "layout(location = 0) in vec4 iPlace;\n"     // feet xyz, w = heading (radians)
     "layout(location = 1) in vec4 iColorA;\n"    // rgb, a = scale
-    "layout(location = 2) in vec4 iColorB;\n"    // rgb, a = the atlas row (kind and stride)
-    "layout(location = 3) in vec4 iEmission;\n"  // rgb
+    "layout(location = 2) in vec4 iColorB;\n"    // rgb, a = the atlas row
+    "layout(location = 3) in vec4 iEmission;\n"  // rgb, a = the atlas column
+    "layout(location = 4) in vec4 iCell;\n"      // the covered part of the cell: left, bottom, right, top
     "uniform mat4 uViewProjection;\n"
     "uniform mat4 uLightViewProjection;\n"
     "uniform vec3 uCameraPosition;\n"
     "uniform vec4 uCell;\n"    // metres wide, metres high, the feet's height under the middle, the shift towards the camera
-    "uniform vec3 uAtlas;\n"   // views, rows, radians per view
-    "uniform vec3 uElevation;\n"  // the first picture's look downwards, the step (radians), how many
-    "uniform float uFrames;\n"    // rows per elevation
+    "uniform vec2 uAtlas;\n"   // columns (views), rows
     "out vec2 vUv;\n"
     "out vec3 vWorld;\n"
     "out vec4 vLight;\n"
@@ -185,8 +201,8 @@ const char* const ShaderSources::kImpostorVertex =
     "flat out vec3 vEmission;\n"
     "flat out vec2 vHeading;\n"  // sine and cosine
     "void main() {\n"
-    "    vec2 corner = vec2(gl_VertexID == 1 || gl_VertexID == 2 || gl_VertexID == 4 ? 1.0 : 0.0,\n"
-    "                       gl_VertexID == 2 || gl_VertexID == 4 || gl_VertexID == 5 ? 1.0 : 0.0);\n"
+    "    vec2 corner = vec2(gl_VertexID == 1 || gl_VertexID == 2 ? 1.0 : 0.0, gl_VertexID >= 2 ? 1.0 : 0.0);\n"
+    "    vec2 inCell = mix(iCell.xy, iCell.zw, corner);\n"
     "    float scale = iColorA.a;\n"
     "    vec3 feet = iPlace.xyz;\n"
     "    vec3 toward = feet + vec3(0.0, 0.9 * scale, 0.0) - uCameraPosition;\n"
@@ -197,15 +213,9 @@ const char* const ShaderSources::kImpostorVertex =
     "    vec3 up = cross(toward, right);\n"
     "    float depth = dot(feet - uCameraPosition, toward);\n"
     "    float shrink = max(depth - uCell.w, 0.1) / max(depth, 0.1);\n"
-    "    vec2 at = vec2((corner.x - 0.5) * uCell.x, (corner.y - 0.5) * uCell.y + uCell.z) * scale;\n"
+    "    vec2 at = vec2((inCell.x - 0.5) * uCell.x, (inCell.y - 0.5) * uCell.y + uCell.z) * scale;\n"
     "    vec3 world = feet - toward * uCell.w + (right * at.x + up * at.y) * shrink;\n"
-    "    // The side the camera sees: its heading round the figure in the figure's own frame.\n"
-    "    float seen = atan(toward.x, toward.z) - iPlace.w;\n"
-    "    float view = mod(floor(seen / uAtlas.z + 0.5), uAtlas.x);\n"
-    "    // And how steeply it looks down on it: the nearest of the pictures' elevations.\n"
-    "    float down = asin(clamp(-toward.y, -1.0, 1.0));\n"
-    "    float elevation = clamp(floor((down - uElevation.x) / uElevation.y + 0.5), 0.0, uElevation.z - 1.0);\n"
-    "    vUv = vec2((view + corner.x) / uAtlas.x, (iColorB.a + elevation * uFrames + corner.y) / uAtlas.y);\n"
+    "    vUv = vec2((iEmission.a + inCell.x) / uAtlas.x, (iColorB.a + inCell.y) / uAtlas.y);\n"
     "    vWorld = world;\n"
     "    vLight = uLightViewProjection * vec4(world, 1.0);\n"
     "    vColorA = iColorA.rgb;\n"

@@ -110,24 +110,36 @@ const GpuMesh* WorldRenderer::Upload(const std::string& name, Scene& scene) {
 }
 
 void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frustum* shadowVolume, const FigureDetail& detail,
-                                  FrameStats& stats) {
+                                  const Vec3& cameraPosition, FrameStats& stats) {
     for (auto& b : batches_) {
         b.visible.clear();
         b.casters.clear();
     }
     impostors_.Clear();
     const float time = static_cast<float>(scene.time().time);
-    for (MeshRenderer* r : scene.FindAll<MeshRenderer>()) {
+    // Renderers of one mesh mostly come in runs (a crowd's figures, a street's tiles): the last
+    // name's mesh is kept, so most need a string compare, not a lookup.
+    const std::string* lastName = nullptr;
+    const GpuMesh* lastMesh = nullptr;
+    // The frame's renderers into a list kept from frame to frame (no new list a frame).
+    renderers_.clear();
+    scene.ForEachOfClass(ClassRegistry::Of(typeid(MeshRenderer)), false,
+                         [&](Behaviour* b) { renderers_.push_back(static_cast<MeshRenderer*>(b)); });
+    for (MeshRenderer* r : renderers_) {
         if (!r->isActiveAndEnabled() || r->mesh.empty()) continue;
-        const GpuMesh* mesh = Upload(r->mesh, scene);
+        if (!lastName || r->mesh != *lastName) {
+            lastName = &r->mesh;
+            lastMesh = Upload(r->mesh, scene);
+        }
+        const GpuMesh* mesh = lastMesh;
         if (!mesh) continue;
         const GameObject& o = r->gameObject();
         DrawInstance d;
         d.model = o.localToWorld();
         // What neither the camera nor the sun's shadow volume holds costs nothing further.
         const Vec3 centre = Vec3(d.model * Vec4(mesh->boundsCentre(), 1.0f));
-        const float stretch = std::max({glm::length(Vec3(d.model[0])), glm::length(Vec3(d.model[1])), glm::length(Vec3(d.model[2]))});
-        const float radius = mesh->boundsRadius() * stretch;
+        const auto squared = [&](int c) { return glm::dot(Vec3(d.model[c]), Vec3(d.model[c])); };
+        const float radius = mesh->boundsRadius() * std::sqrt(std::max({squared(0), squared(1), squared(2)}));
         const bool seen = view.Touches(centre, radius);
         const bool casts = r->castShadows && shadowVolume && shadowVolume->Touches(centre, radius);
         if (!seen && !casts) {
@@ -160,6 +172,8 @@ void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frust
         if (glowing) d.emission = Vec4(Vec3(glowing->emissionColor) * glowing->emissionStrength, mesh->hasWindows() ? 0.0f : 1.0f);
         // Figures walk: the stride grows with the animator's speed; the phase is offset per
         // object so a crowd does not march in step.
+        const auto row = impostorRowOf_.find(mesh);
+        const bool picture = seen && row != impostorRowOf_.end() && detail.Impostor(centre, o.id());
         float swing = 0.0f;
         if (r->mesh.compare(0, 6, "figure") == 0) {
             if (const Animator* a = o.GetComponentInParent<Animator>()) {
@@ -169,9 +183,11 @@ void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frust
                     const float amount = std::clamp(v / 2.5f, 0.3f, 1.0f);
                     const float phase = time * (5.0f + 4.0f * amount) + static_cast<float>(o.id() % 97) * 1.7f;
                     swing = std::sin(std::fmod(phase, 2.0f * math::kPi)) * amount;
-                    // Arms swing a little less far than legs.
-                    const float arm = swing * 0.55f, leg = swing * 0.65f;
-                    d.walk = Vec4(std::sin(arm), std::cos(arm), std::sin(leg), std::cos(leg));
+                    // Arms swing a little less far than legs (a picture only needs the stride's frame).
+                    if (casts || !picture) {
+                        const float arm = swing * 0.55f, leg = swing * 0.65f;
+                        d.walk = Vec4(std::sin(arm), std::cos(arm), std::sin(leg), std::cos(leg));
+                    }
                     d.colorA.w = std::abs(swing) * 0.05f;
                 }
             }
@@ -180,14 +196,22 @@ void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frust
         Batch& batch = batches_[found->second];
         if (casts) batch.casters.push_back(d);
         if (!seen) continue;
-        if (const auto row = impostorRowOf_.find(mesh); row != impostorRowOf_.end() && detail.Impostor(centre, o.id())) {
+        if (picture) {
             // Far enough to be a picture: the coarse figure still casts its shadow.
             ImpostorInstance p;
-            const Vec3 forward(d.model[2]);
-            p.place = Vec4(Vec3(d.model[3]), std::atan2(forward.x, forward.z));
-            p.colorA = Vec4(Vec3(d.colorA), glm::length(Vec3(d.model[1])));
-            p.colorB = Vec4(Vec3(d.colorB), static_cast<float>(row->second + FigureImpostor::FrameFor(swing)));
-            if (d.emission.w > 0.5f) p.emission = Vec4(Vec3(d.emission), 0.0f);
+            const Vec3 forward(d.model[2]), feet(d.model[3]);
+            const float heading = std::atan2(forward.x, forward.z), scale = glm::length(Vec3(d.model[1]));
+            // The side and height the camera sees the figure from, as the quad's shader aims it.
+            const Vec3 toward = feet + Vec3(0.0f, 0.9f * scale, 0.0f) - cameraPosition;
+            const float distance = glm::length(toward);
+            int view = 0, elevation = 0;
+            FigureImpostor::CellFor(distance > 1e-4f ? toward / distance : Vec3(0.0f, -1.0f, 0.0f), heading, view, elevation);
+            const int cellRow = row->second + elevation * FigureImpostor::kFrames + FigureImpostor::FrameFor(swing);
+            p.place = Vec4(feet, heading);
+            p.colorA = Vec4(Vec3(d.colorA), scale);
+            p.colorB = Vec4(Vec3(d.colorB), static_cast<float>(cellRow));
+            p.emission = Vec4(d.emission.w > 0.5f ? Vec3(d.emission) : Vec3(0.0f), static_cast<float>(view));
+            p.cell = impostors_.Bounds(cellRow, view);
             impostors_.Add(p);
             ++stats.impostors;
             continue;
@@ -398,7 +422,7 @@ void WorldRenderer::Render(Scene& scene, const RenderTarget& target, FrameStats&
     }
     const Frustum viewVolume(view.viewProjection);
     const Frustum shadowVolume(lightViewProjection);
-    CollectMeshes(scene, viewVolume, shadows ? &shadowVolume : nullptr, FigureDetail(quality, view.position), stats);
+    CollectMeshes(scene, viewVolume, shadows ? &shadowVolume : nullptr, FigureDetail(quality, view.position), view.position, stats);
     UploadInstances(view.position);
 
     if (shadows) {

@@ -23,6 +23,7 @@ namespace ls {
 
 class Camera;
 class FigureDetail;
+class MeshRenderer;
 class Scene;
 class RenderTarget;
 
@@ -60,7 +61,8 @@ private:
 
     const GpuMesh* Upload(const std::string& name, Scene& scene);
     // `shadowVolume` null: nothing casts shadows this frame.
-    void CollectMeshes(Scene& scene, const Frustum& view, const Frustum* shadowVolume, const FigureDetail& detail, FrameStats& stats);
+    void CollectMeshes(Scene& scene, const Frustum& view, const Frustum* shadowVolume, const FigureDetail& detail,
+                       const Vec3& cameraPosition, FrameStats& stats);
     QuadPicture PictureFor(const std::string& sprite, Scene& scene);
     void CollectQuads(Scene& scene, const View& view, int particleBudget, FrameStats& stats);
     void UploadInstances(const Vec3& cameraPosition);
@@ -88,6 +90,7 @@ private:
     std::set<std::string> unknownMeshes_;  // reported once each
     std::set<std::string> unknownSprites_;  // reported once each
     std::unordered_map<const GpuMesh*, size_t> batchIndex_[2];  // [castShadows]
+    std::vector<MeshRenderer*> renderers_;  // this frame's
     std::vector<Batch> batches_;
     std::vector<size_t> drawOrder_;  // into batches_: standing meshes first, the ground last
     std::vector<DrawInstance> allInstances_;

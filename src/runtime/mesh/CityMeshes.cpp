@@ -60,14 +60,35 @@ Mesh CityMeshes::Building(float width, float depth, float height, uint32_t seed)
     const float hw = width / 2, hd = depth / 2;
     m.paint.slot = ColorSlot::Primary;
     m.paint.color = Vec3(1.0f);
-    m.AddBox(Vec3(-hw, 0, -hd), Vec3(hw, height, hd), false);
+    // Only the faces anyone can see: the walls, then the parapet's outside, top and inside. The
+    // roof and the parapet hide the block's own top and the parapet pieces' ends where they
+    // meet, and from the tactical camera roofs cover much of the screen: a software rasteriser
+    // would fill them twice.
+    const float top = height + 0.5f;
+    const Vec3 a(-hw, 0, -hd), b(hw, 0, -hd), c(hw, 0, hd), d(-hw, 0, hd);  // the foot's corners
+    const Vec3 up(0, height, 0), upTop(0, top, 0);
+    m.AddQuad(d, c, c + up, d + up);  // +z
+    m.AddQuad(b, a, a + up, b + up);  // -z
+    m.AddQuad(c, b, b + up, c + up);  // +x
+    m.AddQuad(a, d, d + up, a + up);  // -x
     // The parapet: a slightly darker rim around a roof in the second colour.
     const float rim = std::min(0.4f, std::min(width, depth) * 0.1f);
     m.paint.color = Vec3(0.85f);
-    m.AddBox(Vec3(-hw, height, -hd), Vec3(hw, height + 0.5f, -hd + rim), false);
-    m.AddBox(Vec3(-hw, height, hd - rim), Vec3(hw, height + 0.5f, hd), false);
-    m.AddBox(Vec3(-hw, height, -hd + rim), Vec3(-hw + rim, height + 0.5f, hd - rim), false);
-    m.AddBox(Vec3(hw - rim, height, -hd + rim), Vec3(hw, height + 0.5f, hd - rim), false);
+    m.AddQuad(d + up, c + up, c + upTop, d + upTop);
+    m.AddQuad(b + up, a + up, a + upTop, b + upTop);
+    m.AddQuad(c + up, b + up, b + upTop, c + upTop);
+    m.AddQuad(a + up, d + up, d + upTop, a + upTop);
+    const Vec3 ia(-hw + rim, 0, -hd + rim), ib(hw - rim, 0, -hd + rim), ic(hw - rim, 0, hd - rim), id(-hw + rim, 0, hd - rim);
+    // Its top: the long sides whole, the short ones between them.
+    m.AddQuad(Vec3(-hw, top, hd), Vec3(hw, top, hd), Vec3(hw, top, hd - rim), Vec3(-hw, top, hd - rim));
+    m.AddQuad(Vec3(hw, top, -hd), Vec3(-hw, top, -hd), Vec3(-hw, top, -hd + rim), Vec3(hw, top, -hd + rim));
+    m.AddQuad(Vec3(hw - rim, top, hd - rim), Vec3(hw, top, hd - rim), Vec3(hw, top, -hd + rim), Vec3(hw - rim, top, -hd + rim));
+    m.AddQuad(Vec3(-hw, top, hd - rim), Vec3(-hw + rim, top, hd - rim), Vec3(-hw + rim, top, -hd + rim), Vec3(-hw, top, -hd + rim));
+    // Its inside, facing the roof.
+    m.AddQuad(ic + up, id + up, id + upTop, ic + upTop);
+    m.AddQuad(ia + up, ib + up, ib + upTop, ia + upTop);
+    m.AddQuad(id + up, ia + up, ia + upTop, id + upTop);
+    m.AddQuad(ib + up, ic + up, ic + upTop, ib + upTop);
     m.paint.slot = ColorSlot::Secondary;
     m.paint.color = Vec3(1.0f);
     m.AddQuad(Vec3(-hw + rim, height + 0.01f, hd - rim), Vec3(hw - rim, height + 0.01f, hd - rim),

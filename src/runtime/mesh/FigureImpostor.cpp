@@ -122,6 +122,20 @@ FigureImpostor::Level Halve(const FigureImpostor::Level& big) {
     return small;
 }
 
+// A cell's covered texels [x0, x1) x [y0, y1) as fractions of the cell, widened to whole texels of
+// the smallest level: a smaller level's texel may show what only part of it covers above.
+Vec4 CellBounds(int x0, int y0, int x1, int y1) {
+    if (x0 >= x1 || y0 >= y1) return Vec4(0.0f);
+    constexpr int kBlock = 1 << (FigureImpostor::kLevels - 1);
+    static_assert(FigureImpostor::kCellWidth % kBlock == 0 && FigureImpostor::kCellHeight % kBlock == 0,
+                  "cells are whole texels at every level");
+    const auto down = [](int v) { return v / kBlock * kBlock; };
+    const auto up = [](int v) { return (v + kBlock - 1) / kBlock * kBlock; };
+    const float w = static_cast<float>(FigureImpostor::kCellWidth), h = static_cast<float>(FigureImpostor::kCellHeight);
+    return Vec4(static_cast<float>(down(x0)) / w, static_cast<float>(down(y0)) / h, static_cast<float>(up(x1)) / w,
+                static_cast<float>(up(y1)) / h);
+}
+
 }  // namespace
 
 FigureImpostor FigureImpostor::Build(const std::vector<Kind>& kinds) {
@@ -131,6 +145,7 @@ FigureImpostor FigureImpostor::Build(const std::vector<Kind>& kinds) {
     top.height = static_cast<int>(kinds.size()) * kRowsPerKind * kCellHeight;
     top.rgba.assign(static_cast<size_t>(top.width) * static_cast<size_t>(std::max(top.height, 0)) * 4, 0);
     std::vector<Texel> cell(static_cast<size_t>(kCellWidth) * kCellHeight);
+    atlas.bounds_.assign(kinds.size() * kRowsPerKind * kViews, Vec4(0.0f));
     for (size_t k = 0; k < kinds.size(); ++k) {
         atlas.names_.push_back(kinds[k].mesh);
         if (!kinds[k].figure) continue;
@@ -160,9 +175,14 @@ FigureImpostor FigureImpostor::Build(const std::vector<Kind>& kinds) {
                     const float swing = static_cast<float>(frame) * 2.0f / static_cast<float>(kFrames - 1) - 1.0f;
                     DrawCell(figure, swing, toward, right, up, paletteOf, cell);
                     const int row = static_cast<int>(k) * kRowsPerKind + e * kFrames + frame;
+                    int x0 = kCellWidth, x1 = 0, y0 = kCellHeight, y1 = 0;
                     for (int y = 0; y < kCellHeight; ++y)
-                        for (int x = 0; x < kCellWidth; ++x)
-                            Put(top, view * kCellWidth + x, row * kCellHeight + y, cell[static_cast<size_t>(y) * kCellWidth + static_cast<size_t>(x)]);
+                        for (int x = 0; x < kCellWidth; ++x) {
+                            const Texel& t = cell[static_cast<size_t>(y) * kCellWidth + static_cast<size_t>(x)];
+                            Put(top, view * kCellWidth + x, row * kCellHeight + y, t);
+                            if (t.covered) x0 = std::min(x0, x), x1 = std::max(x1, x + 1), y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+                        }
+                    atlas.bounds_[static_cast<size_t>(row * kViews + view)] = CellBounds(x0, y0, x1, y1);
                 }
             }
         }
@@ -181,6 +201,15 @@ int FigureImpostor::RowOf(const std::string& mesh) const {
 int FigureImpostor::FrameFor(float swing) {
     const float step = static_cast<float>(kFrames - 1) * 0.5f;
     return std::clamp(static_cast<int>(std::lround((std::clamp(swing, -1.0f, 1.0f) + 1.0f) * step)), 0, kFrames - 1);
+}
+
+void FigureImpostor::CellFor(const Vec3& toward, float heading, int& view, int& elevation) {
+    // As the cells were drawn: view v looks along the heading 2 pi v / kViews in the figure's frame.
+    const float seen = std::atan2(toward.x, toward.z) - heading;
+    const int nearest = static_cast<int>(std::floor(seen / (2.0f * math::kPi / static_cast<float>(kViews)) + 0.5f));
+    view = ((nearest % kViews) + kViews) % kViews;
+    const float down = std::asin(std::clamp(-toward.y, -1.0f, 1.0f)) * math::kRad2Deg;
+    elevation = std::clamp(static_cast<int>(std::floor((down - kFirstElevationDegrees) / kElevationStepDegrees + 0.5f)), 0, kElevations - 1);
 }
 
 int FigureImpostor::CoveredTexels(int kind, int elevation, int view, int frame) const {

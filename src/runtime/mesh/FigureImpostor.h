@@ -61,6 +61,14 @@ public:
     const std::vector<PaletteEntry>& palette() const { return palette_; }
     // Which frame shows a walk whose limbs swing by `swing` (-1..1; 0 standing).
     static int FrameFor(float swing);
+    // The cell that shows a figure turned by `heading` (radians about y, from the world's +z to
+    // the figure's forward) to a camera that sees it along `toward` (unit, from the camera to
+    // the figure): the side it is seen from and the nearest of the pictures' heights.
+    static void CellFor(const Vec3& toward, float heading, int& view, int& elevation);
+    // The part of a cell its figure covers at every level (left, bottom, right, top as fractions
+    // of the cell; nothing for an empty cell), so that a far figure's quad need not cover the
+    // cell's empty rest. `row` counts kind * kRowsPerKind + elevation * kFrames + frame.
+    const Vec4& Bounds(int row, int view) const { return bounds_[static_cast<size_t>(row * kViews + view)]; }
     // Texels of level 0 that the cell covers.
     int CoveredTexels(int kind, int elevation, int view, int frame) const;
     // Lets go of the texels (once they are on the GPU); the palette and kinds stay.
@@ -70,6 +78,7 @@ private:
     std::vector<std::string> names_;
     std::vector<Level> levels_;
     std::vector<PaletteEntry> palette_;
+    std::vector<Vec4> bounds_;  // by row, then view
 };
 
 }  // namespace ls

@@ -45,6 +45,7 @@ void FrameBench::Render(Scene& scene) {
         drawCalls_ = s.drawCalls;
         instances_ = static_cast<long long>(s.instances);
         impostors_ = static_cast<long long>(s.impostors);
+        triangles_ = static_cast<long long>(s.triangles);
         shadowMap_ = s.shadowMapSize;
         samples_ = s.samples;
     }
@@ -65,9 +66,9 @@ std::string FrameBench::Summary() const {
     char line[512];
     std::snprintf(line, sizeof line,
                   "bench: figures %d  frames %zu  frame ms mean %.2f median %.2f p95 %.2f worst %.2f  render ms mean %.2f  "
-                  "draw calls %d (%d..%d)  instances %lld  impostors %lld  shadow map %d  MSAA %dx",
+                  "draw calls %d (%d..%d)  instances %lld  impostors %lld  shadow map %d  MSAA %dx  triangles %lld",
                   figures_, frameMs_.size(), mean, Percentile(frameMs_, 0.5), Percentile(frameMs_, 0.95), Percentile(frameMs_, 1.0),
-                  renderMean, drawCalls_, drawCallsMin_, drawCallsMax_, instances_, impostors_, shadowMap_, samples_);
+                  renderMean, drawCalls_, drawCallsMin_, drawCallsMax_, instances_, impostors_, shadowMap_, samples_, triangles_);
     return line;
 }
 

@@ -21,7 +21,7 @@ public:
     bool Screenshot(const std::string& path, std::string& why) override;
 
     // The summary: figures, frames, mean / median / 95th percentile / worst frame ms, draw calls,
-    // instances and how many of them were pictures.
+    // instances and how many of them were pictures, the triangles drawn (the last frame's).
     std::string Summary() const;
 
 private:
@@ -32,7 +32,7 @@ private:
     std::vector<double> frameMs_;
     std::vector<double> renderMs_;
     int drawCalls_ = 0, drawCallsMin_ = 0, drawCallsMax_ = 0;
-    long long instances_ = 0, impostors_ = 0;
+    long long instances_ = 0, impostors_ = 0, triangles_ = 0;
     int shadowMap_ = 0, samples_ = 1;
 };
 

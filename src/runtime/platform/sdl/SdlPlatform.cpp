@@ -70,8 +70,9 @@ bool SdlPlatform::Open(Scene& scene, std::string& why) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // The world is drawn off-screen with its own depth and samples; the window only shows it.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    // The world is drawn off-screen with its own depth and samples, and the window only shows
+    // it; without samples it is drawn straight into the window, which then needs a depth buffer.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, options_.keepOffscreen ? 0 : 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     {
@@ -117,6 +118,9 @@ bool SdlPlatform::Open(Scene& scene, std::string& why) {
     renderer_ = std::make_unique<FrameRenderer>(gl_);
     std::string warning;
     if (!renderer_->Init(why, warning)) return false;
+    int depthBits = 0;
+    if (!options_.keepOffscreen && SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits) == 0 && depthBits >= 16)
+        renderer_->SetWindowDrawing(true);
     if (!warning.empty()) scene.log().Warning(warning);
 
     loading_ = std::make_unique<LoadingScreen>();

@@ -36,6 +36,9 @@ public:
         // used nor overwritten for this run.
         bool sizeGiven = false;
         bool fullscreenGiven = false;
+        // Draw every frame off-screen, even without MSAA: the run ends with a screenshot, read
+        // after the window's buffers were swapped.
+        bool keepOffscreen = false;
     };
 
     explicit SdlPlatform(Options options);
