@@ -8,6 +8,7 @@
 namespace ls {
 
 class GameObject;
+class SeesObjects;
 struct MethodInfo;
 
 // Relays the contacts of its object's sensing volume to the unit at the root of its hierarchy
@@ -35,6 +36,7 @@ private:
     struct Receiver {
         Behaviour* behaviour = nullptr;
         const MethodInfo* method = nullptr;
+        SeesObjects* direct = nullptr;  // the same answer, called with the object in hand
     };
     static constexpr size_t kMaxReceivers = 4;
     bool FindReceivers(GameObject& root);

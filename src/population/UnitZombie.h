@@ -1,6 +1,8 @@
 #pragma once
 #include <vector>
 
+#include "population/SeesObjects.h"
+#include "population/SharedList.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/navigation/NavMeshAgent.h"
@@ -20,16 +22,16 @@ class UnitController;
 // A zombie: walks after one civilian (or vehicle) at a time and turns every civilian it reaches
 // into a new zombie with a blood mark where it stood. It counts nothing itself; whoever kills it
 // raises the match counters and sends it "DestroyObject".
-class UnitZombie : public Behaviour {
+class UnitZombie : public Behaviour, public SeesObjects {
 public:
     ObjectRef target;
     float ZombieAttackRadius = 0.0f;
     TemplateRef SpawnPrefab;
     TemplateRef BloodPrefab;
-    std::vector<AssetRef<AudioClip>> _audio_eat_human;
+    SharedList<AssetRef<AudioClip>> _audio_eat_human;
     Ref<Animator> animator;
-    std::vector<AssetRef<Material>> mat_random_a;
-    std::vector<AssetRef<Material>> mat_random_b;
+    SharedList<AssetRef<Material>> mat_random_a;
+    SharedList<AssetRef<Material>> mat_random_b;
     Ref<MeshRenderer> meshRenderer;
     Ref<NavMeshAgent> agent;
     Ref<UnitController> unitController;
@@ -39,7 +41,7 @@ public:
     void FixedUpdate() override;
     void OnCollisionEnter(const Collision& collision) override;
 
-    void SeeNewObject(GameObject* obj);
+    void SeeNewObject(GameObject* obj) override;
     void DestroyObject();
     void CreateNewZombie();
     void FindTarget();
