@@ -67,7 +67,8 @@ TEST(Animator, ParametersReadAndDumpAsGivenAndCopiesKeepTheirOwn) {
     Animator* a = scene.FindFirst<Animator>();
     ASSERT_NE(a, nullptr);
     const auto dumped = [&](const Animator* which) {
-        for (const auto& o : StateDump::Build(scene)["objects"])
+        const OrderedJson dump = StateDump::Build(scene);
+        for (const auto& o : dump["objects"])
             for (const auto& c : o["components"])
                 if (c["class"] == "Animator" && o["name"] == which->gameObject().name()) return c["floats"];
         return OrderedJson();
