@@ -46,7 +46,14 @@ bool UnitTrigger::FindReceivers(GameObject& root) {
             receiversKnown_ = false;
             break;
         }
-        receivers_[receiverCount_++] = {c.get(), m, dynamic_cast<SeesObjects*>(c.get())};
+        Receiver& r = receivers_[receiverCount_++];
+        if (SeesObjects* direct = dynamic_cast<SeesObjects*>(c.get())) {
+            r.direct = direct;
+            r.method = nullptr;
+        } else {
+            r.behaviour = c.get();
+            r.method = m;
+        }
     }
     if (receiverCount_ == 0) receiversKnown_ = false;
     return receiversKnown_;
@@ -63,7 +70,7 @@ void UnitTrigger::CallEnter(GameObject* obj) {
     // would carry names this very object for every receiver.
     for (size_t i = 0; i < receiverCount_; ++i) {
         const Receiver& r = receivers_[i];
-        if (r.direct) r.direct->SeeNewObject(obj);
+        if (!r.method) r.direct->SeeNewObject(obj);
         else r.method->invoke(*r.behaviour, obj->ref());
     }
 }

@@ -53,8 +53,14 @@ void AnimationSystem::LatePhase(Scene& scene) {
     const float dt = scene.time().deltaTime;
     // Index loop: an event may enable another animator, which appends, or disable one, which
     // leaves a gap until the next late phase.
-    for (size_t i = 0; i < animators_.size(); ++i)
+    // Most animators (a figure's walk parameters) have nothing to play and cost one read each:
+    // twenty thousand of them lie all over the heap, so the reads are started a few ahead.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < animators_.size(); ++i) {
+        if (i + kAhead < animators_.size())
+            if (const Animator* next = animators_[i + kAhead]) next->PrefetchPlayback();
         if (Animator* a = animators_[i]) a->Advance(dt * a->speed);
+    }
 }
 
 }  // namespace ls

@@ -115,6 +115,9 @@ void Animator::ApplyTransitions() {
 
 void Animator::Advance(float seconds) {
     ApplyTransitions();
+    // A figure's animator has parameters only: nothing further is read (the playing clip's name
+    // lies in another cache line).
+    if (clips.empty()) return;
     const AnimationClip* c = FindClip(clip);
     if (!c) return;
     if (seconds <= 0.0f) {

@@ -57,6 +57,12 @@ public:
 
     // Moves the playing clip by `seconds` of clip time (the system passes scaled time * speed).
     void Advance(float seconds);
+    // Asks the processor for what Advance reads first: from the speed to the end of the
+    // transitions, which lie together (two cache lines at most).
+    void PrefetchPlayback() const {
+        __builtin_prefetch(&speed);
+        __builtin_prefetch(reinterpret_cast<const char*>(&transitions + 1) - 1);
+    }
 
 private:
     friend class AnimationSystem;

@@ -61,8 +61,8 @@ public:
     }
 
 private:
+    uint32_t count_ = 0;  // read first by every lookup: next to the first entries
     std::array<Entry, kInline> inline_{};
-    uint32_t count_ = 0;
     std::vector<Entry> spill_;
 };
 
