@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "population/SeesObjects.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/navigation/NavMeshAgent.h"
@@ -20,7 +21,7 @@ class GameController;
 // chases it with a small offset, stands and fires once within two thirds of its range and backs
 // away from anything nearer than its fall-back distance, firing all the while. Civilians it kills
 // count against the player. Nothing commands it and no live list holds it.
-class UnitHazard : public Behaviour {
+class UnitHazard : public Behaviour, public SeesObjects {
 public:
     int32_t UnitGroup = 0;
     ObjectRef target;
@@ -57,7 +58,7 @@ public:
     void Start() override;
     void Update() override;
 
-    void SeeNewObject(GameObject* obj);
+    void SeeNewObject(GameObject* obj) override;
     void SetTarget(GameObject* obj);
     void Shooting();
     void DestroyObject();

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "population/SeesObjects.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/core/MathUtil.h"
@@ -21,7 +22,7 @@ class UnitController;
 // A soldier: holds its ground until the soldiers' waypoint sends it somewhere, aims its upper
 // body at the nearest zombie its senses report and fires at a randomised cadence while that
 // zombie is within range. It may ride in the armoured vehicle, hidden, and keeps firing from it.
-class UnitPolice : public Behaviour {
+class UnitPolice : public Behaviour, public SeesObjects {
 public:
     int32_t UnitGroup = 0;
     Ref<NavMeshAgent> agent;
@@ -54,7 +55,7 @@ public:
     void Start() override;
     void Update() override;
 
-    void SeeNewObject(GameObject* obj);
+    void SeeNewObject(GameObject* obj) override;
     void SetDestination(GameObject* dest);
     void GetOutOfVehicle();
     void GetInVehicle(GameObject* vehicleObject);

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "population/SeesObjects.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/render/LineDisplay.h"
@@ -19,7 +20,7 @@ class UnitController;
 // at, picks a random zombie among those its sector reported, shows an aiming line for the last
 // two thirds of the fixed interval and then kills with every shot. A look-at marker turns it;
 // while turning it neither aims nor fires.
-class UnitSniper : public Behaviour {
+class UnitSniper : public Behaviour, public SeesObjects {
 public:
     ObjectRef look_at_transform;
     float look_turn_speed = 0.0f;
@@ -49,7 +50,7 @@ public:
     void Start() override;
     void Update() override;
 
-    void SeeNewObject(GameObject* obj);
+    void SeeNewObject(GameObject* obj) override;
     void LoseObject(GameObject* obj);
     void ClearTargetsList() { targets.clear(); }
     bool SniperDirectionRight(const Vec3& point) const;

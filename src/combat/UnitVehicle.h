@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "population/SeesObjects.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/core/MathUtil.h"
@@ -22,7 +23,7 @@ class UnitPolice;
 // its senses report until it has taken `max_zombies_hit` of them and is wrecked, and carries the
 // soldiers that come near it (they keep firing from inside and get out at a soldiers' waypoint or
 // when it is wrecked).
-class UnitVehicle : public Behaviour {
+class UnitVehicle : public Behaviour, public SeesObjects {
 public:
     ObjectRef target;
     ObjectRef destination;
@@ -47,7 +48,7 @@ public:
     void Update() override;
     void OnDestroy() override;
 
-    void SeeNewObject(GameObject* obj);
+    void SeeNewObject(GameObject* obj) override;
     void LoseObject(GameObject* obj);
     void SoldierGetInVehicle(UnitPolice* soldier);
     void SoldierGetOutOfVehicle(UnitPolice* soldier);

@@ -1,6 +1,8 @@
 #pragma once
 #include <vector>
 
+#include "population/SeesObjects.h"
+#include "population/SharedList.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/core/MathUtil.h"
 #include "runtime/navigation/NavMeshAgent.h"
@@ -18,7 +20,7 @@ class UnitController;
 // A civilian: stands still until a zombie comes near, then runs straight away from it while it
 // stays within the panic distance. Once the helicopter calls it, it walks to the landing zone
 // and waits there, whatever zombies it sees, until it is flown out or killed.
-class UnitHuman : public Behaviour {
+class UnitHuman : public Behaviour, public SeesObjects {
 public:
     ObjectRef target;
     float PanicZombieDistanse = 0.0f;
@@ -26,8 +28,8 @@ public:
     Vec3 EvacZone{0.0f};
     ObjectRef rotateTransform;
     Ref<Animator> animator;
-    std::vector<AssetRef<Material>> mat_random_a;
-    std::vector<AssetRef<Material>> mat_random_b;
+    SharedList<AssetRef<Material>> mat_random_a;
+    SharedList<AssetRef<Material>> mat_random_b;
     Ref<MeshRenderer> meshRenderer;
     Ref<NavMeshAgent> agent;
     Ref<UnitController> unitController;
@@ -35,7 +37,7 @@ public:
     void Start() override;
     void Update() override;
 
-    void SeeNewObject(GameObject* obj);
+    void SeeNewObject(GameObject* obj) override;
     // Called by the helicopter: the point is scattered a little so the crowd does not pile up.
     void SetEvacZone(const Vec3& position);
     void DestroyObject();

@@ -1,5 +1,6 @@
 #include "population/UnitTrigger.h"
 
+#include "population/SeesObjects.h"
 #include "runtime/physics/Collider.h"
 #include "runtime/scene/ClassBuilder.h"
 #include "runtime/scene/Scene.h"
@@ -45,7 +46,14 @@ bool UnitTrigger::FindReceivers(GameObject& root) {
             receiversKnown_ = false;
             break;
         }
-        receivers_[receiverCount_++] = {c.get(), m};
+        Receiver& r = receivers_[receiverCount_++];
+        if (SeesObjects* direct = dynamic_cast<SeesObjects*>(c.get())) {
+            r.direct = direct;
+            r.method = nullptr;
+        } else {
+            r.behaviour = c.get();
+            r.method = m;
+        }
     }
     if (receiverCount_ == 0) receiversKnown_ = false;
     return receiversKnown_;
@@ -57,9 +65,14 @@ void UnitTrigger::CallEnter(GameObject* obj) {
         scene().SendMessage(root, kSeeNewObject, obj->ref());
         return;
     }
-    const Value arg = obj->ref();
-    // In component order, like the message; a receiver that answers adds no component.
-    for (size_t i = 0; i < receiverCount_; ++i) receivers_[i].method->invoke(*receivers_[i].behaviour, arg);
+    // In component order, like the message; a receiver that answers adds no component. The
+    // reported object stays in the scene's table until the frame ends, so the handle the message
+    // would carry names this very object for every receiver.
+    for (size_t i = 0; i < receiverCount_; ++i) {
+        const Receiver& r = receivers_[i];
+        if (!r.method) r.direct->SeeNewObject(obj);
+        else r.method->invoke(*r.behaviour, obj->ref());
+    }
 }
 
 void UnitTrigger::CallExit(GameObject* obj) { scene().SendMessage(gameObject().root(), kLoseObject, obj->ref()); }

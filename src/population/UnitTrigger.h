@@ -8,6 +8,7 @@
 namespace ls {
 
 class GameObject;
+class SeesObjects;
 struct MethodInfo;
 
 // Relays the contacts of its object's sensing volume to the unit at the root of its hierarchy
@@ -32,17 +33,22 @@ private:
     // A volume that reports on every step sends hundreds of thousands of "SeeNewObject" a
     // second to the same few behaviours: they are looked up once, and again only when the root
     // changes or gains a component (objects never lose one before they go).
+    // A receiver that has SeesObjects is called through it (no method); any other by its method.
     struct Receiver {
-        Behaviour* behaviour = nullptr;
+        union {
+            Behaviour* behaviour = nullptr;
+            SeesObjects* direct;
+        };
         const MethodInfo* method = nullptr;
     };
     static constexpr size_t kMaxReceivers = 4;
     bool FindReceivers(GameObject& root);
 
+    // Every agent has a sensing volume: the small fields sit together.
+    bool receiversKnown_ = false;  // false: send by name, which also logs a missing receiver
+    uint32_t receiverCount_ = 0;
     uint64_t receiversRoot_ = 0;  // the root's id: unlike its address, never reused
     size_t receiversComponents_ = 0;
-    size_t receiverCount_ = 0;
-    bool receiversKnown_ = false;  // false: send by name, which also logs a missing receiver
     std::array<Receiver, kMaxReceivers> receivers_{};
 };
 

@@ -95,6 +95,27 @@ void UnitZombie::FixedUpdate() {
         // entry in the live list goes stale until the unit controller purges it.
         scene().Destroy(t);
         target = ObjectRef();
+        targetHint_ = nullptr;
+    }
+}
+
+void UnitZombie::PrefetchStep() const {
+    // The target's flags and position, and this zombie's own position: two lines each at most.
+    for (const GameObject* o : {targetHint_, static_cast<const GameObject*>(&gameObject())}) {
+        if (!o) continue;
+        __builtin_prefetch(o);
+        __builtin_prefetch(reinterpret_cast<const char*>(o) + 64);
+    }
+}
+
+void UnitZombie::FixedUpdateRun(Behaviour* const* run, size_t count) {
+    constexpr size_t kFar = 16, kNear = 8;
+    for (size_t i = 0; i < count; ++i) {
+        // Far ahead the zombie itself, so that nearer ahead its hints can be read without a wait.
+        if (i + kFar < count) __builtin_prefetch(&static_cast<const UnitZombie*>(run[i + kFar])->targetHint_);
+        if (i + kNear < count) static_cast<const UnitZombie*>(run[i + kNear])->PrefetchStep();
+        Behaviour* b = run[i];
+        if (b && b->isActiveAndEnabled() && !b->destroyed()) static_cast<UnitZombie*>(b)->FixedUpdate();
     }
 }
 
@@ -106,7 +127,10 @@ void UnitZombie::FindTarget() {
         census_ = &HumanCensus::Of(s);
         censusScene_ = &s;
     }
-    if (GameObject* picked = census_->Pick(s, s.random())) target = picked;
+    if (GameObject* picked = census_->Pick(s, s.random())) {
+        target = picked;
+        targetHint_ = picked;
+    }
 }
 
 void UnitZombie::SeeNewObject(GameObject* obj) {
@@ -114,12 +138,12 @@ void UnitZombie::SeeNewObject(GameObject* obj) {
     if (!obj->CompareTag(tags::Human()) && !obj->CompareTag(tags::Vehicle())) return;
     GameObject* current = LiveTarget();
     if (!current) {
-        target = obj;
+        SetTarget(obj);
         return;
     }
     const Vec3 self = gameObject().position();
     // Strictly closer only: a tie, or the same object reported again, keeps the target.
-    if (glm::distance(self, obj->position()) < glm::distance(self, current->position())) target = obj;
+    if (glm::distance(self, obj->position()) < glm::distance(self, current->position())) SetTarget(obj);
 }
 
 void UnitZombie::OnCollisionEnter(const Collision& collision) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <vector>
 
+#include "population/SeesObjects.h"
+#include "population/SharedList.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/navigation/NavMeshAgent.h"
@@ -20,16 +22,16 @@ class UnitController;
 // A zombie: walks after one civilian (or vehicle) at a time and turns every civilian it reaches
 // into a new zombie with a blood mark where it stood. It counts nothing itself; whoever kills it
 // raises the match counters and sends it "DestroyObject".
-class UnitZombie : public Behaviour {
+class UnitZombie : public Behaviour, public SeesObjects {
 public:
     ObjectRef target;
     float ZombieAttackRadius = 0.0f;
     TemplateRef SpawnPrefab;
     TemplateRef BloodPrefab;
-    std::vector<AssetRef<AudioClip>> _audio_eat_human;
+    SharedList<AssetRef<AudioClip>> _audio_eat_human;
     Ref<Animator> animator;
-    std::vector<AssetRef<Material>> mat_random_a;
-    std::vector<AssetRef<Material>> mat_random_b;
+    SharedList<AssetRef<Material>> mat_random_a;
+    SharedList<AssetRef<Material>> mat_random_b;
     Ref<MeshRenderer> meshRenderer;
     Ref<NavMeshAgent> agent;
     Ref<UnitController> unitController;
@@ -39,11 +41,14 @@ public:
     void FixedUpdate() override;
     void OnCollisionEnter(const Collision& collision) override;
 
-    void SeeNewObject(GameObject* obj);
+    void SeeNewObject(GameObject* obj) override;
     void DestroyObject();
     void CreateNewZombie();
     void FindTarget();
-    void SetTarget(GameObject* obj) { target = obj; }
+    void SetTarget(GameObject* obj) {
+        target = obj;
+        targetHint_ = obj;
+    }
     GameObject* GetTarget() const { return target.get(); }
 
     // How far the target may move before its path is asked for again: this share of the
@@ -51,13 +56,23 @@ public:
     static constexpr float kReplanShare = 0.1f;
     static constexpr float kReplanMin = 0.05f;
 
+    // The physics step of a run of zombies in the scene's order: exactly FixedUpdate on each one
+    // that is active, enabled and not destroyed, with each one's target and own object asked for
+    // a few zombies ahead (a horde's targets lie all over the heap, and each step reads them).
+    static void FixedUpdateRun(Behaviour* const* run, size_t count);
+
 private:
     // The target, unless it is gone or already on its way out this frame.
     GameObject* LiveTarget() const;
     void InfectAt(const Vec3& position);
 
+    void PrefetchStep() const;
+
     Vec3 lastAsked_{0.0f};
     bool asked_ = false;
+    // Where the target was when it was last chosen: only ever handed to the processor as a
+    // read to start early, never followed, so a stale one costs nothing.
+    const GameObject* targetHint_ = nullptr;
     // The census of the scene it was taken from; a copy made in another scene asks its own.
     HumanCensus* census_ = nullptr;
     const Scene* censusScene_ = nullptr;

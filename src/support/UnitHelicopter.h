@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "population/SeesObjects.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/render/ParticleEffect.h"
@@ -22,7 +23,7 @@ class UnitController;
 // near or when the player orders it away; only then do its passengers count as saved. Fifteen
 // seconds later it is gone. The cargo variant drops a crate instead and leaves at once.
 // The behaviour never moves its object: the flight is the template's animation ("FlyOut").
-class UnitHelicopter : public Behaviour {
+class UnitHelicopter : public Behaviour, public SeesObjects {
 public:
     static constexpr int32_t kApproaching = 0;
     static constexpr int32_t kLanded = 1;
@@ -59,7 +60,7 @@ public:
     void Update() override;
 
     void SetEvacZone();
-    void SeeNewObject(GameObject* obj);
+    void SeeNewObject(GameObject* obj) override;
     void EndEvac();
     void DestroyHelicopter();
 

@@ -5,6 +5,8 @@
 
 #include "runtime/anim/AnimationSystem.h"
 #include "runtime/anim/Animator.h"
+#include "runtime/data/DataLoader.h"
+#include "runtime/engine/StateDump.h"
 #include "runtime/scene/ClassBuilder.h"
 #include "runtime/scene/Scene.h"
 
@@ -28,7 +30,7 @@ TEST(Animator, ParametersByNameAndByIdAreOneAndTheSame) {
     a->floats = {{"Side", 2.0f}};  // as level data gives it
     const NameId side = Names::Intern("Side"), forward = Names::Intern("Forward"), velocity = Names::Intern("Velocity");
 
-    EXPECT_EQ(a->GetFloat(side), 2.0f);  // never set by id: found by its text
+    EXPECT_EQ(a->GetFloat(side), 2.0f);
     a->SetFloat(side, 3.0f);
     a->SetFloat("Velocity", 1.0f);
     a->SetFloat(velocity, 4.0f);
@@ -40,12 +42,70 @@ TEST(Animator, ParametersByNameAndByIdAreOneAndTheSame) {
         float value;
     } expect[] = {{"Side", 3.0f}, {"Velocity", 4.0f}, {"Forward", 6.0f}};
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(a->floats[i].name, expect[i].name);
+        EXPECT_EQ(a->floats[i].name(), expect[i].name);
         EXPECT_EQ(a->GetFloat(expect[i].name), expect[i].value) << expect[i].name;
         EXPECT_EQ(a->GetFloat(Names::Intern(expect[i].name)), expect[i].value) << expect[i].name;
     }
     EXPECT_EQ(a->GetFloat(Names::Intern("Turn")), 0.0f);
+    EXPECT_EQ(a->GetFloat("NeverInterned-Animator"), 0.0f);
+    EXPECT_EQ(Names::Find("NeverInterned-Animator"), kNoName);  // reading by text does not intern it
     EXPECT_EQ(a->floats.size(), 3u);  // reading never adds
+}
+
+// Parameters beyond those kept inside the animator, negative zeros and a copy's own values: the
+// dump shows them as level data gave them, and a copy set apart leaves its original alone.
+TEST(Animator, ParametersReadAndDumpAsGivenAndCopiesKeepTheirOwn) {
+    Scene scene;
+    scene.log().SetSink([](LogLevel, const std::string&) {});
+    DataLoader loader(scene, DataFolder(LS_SOURCE_DATA_DIR));
+    loader.LoadLevelList();
+    const OrderedJson given = OrderedJson::parse(R"([{"name": "Forward", "value": -0.0}, {"name": "Side", "value": 0.5},
+        {"name": "Velocity", "value": 1.0}, {"name": "Turn", "value": 2.0}, {"name": "Lean", "value": 3.0},
+        {"name": "Side", "value": 4.0}])");
+    loader.LoadLevelText("level.json", R"({"objects": [{"name": "figure", "components": [{"class": "Animator", "floats": )" +
+                                           given.dump() + "}]}]}");
+    Animator* a = scene.FindFirst<Animator>();
+    ASSERT_NE(a, nullptr);
+    const auto dumped = [&](const Animator* which) {
+        const OrderedJson dump = StateDump::Build(scene);
+        for (const auto& o : dump["objects"])
+            for (const auto& c : o["components"])
+                if (c["class"] == "Animator" && o["name"] == which->gameObject().name()) return c["floats"];
+        return OrderedJson();
+    };
+    EXPECT_EQ(dumped(a).dump(), given.dump());
+    EXPECT_EQ(a->GetFloat("Lean"), 3.0f);
+    EXPECT_EQ(a->GetFloat("Side"), 0.5f);  // the first of a repeated name
+
+    GameObject* copy = scene.Clone(a->gameObject());
+    copy->SetName("copy");
+    Animator* b = copy->GetComponent<Animator>();
+    b->SetFloat(Names::Intern("Lean"), 7.0f);
+    b->SetFloat(Names::Intern("Forward"), 0.0f);  // +0 over -0 is a change
+    b->SetFloat(Names::Intern("Extra"), 8.0f);
+    EXPECT_EQ(dumped(a).dump(), given.dump());
+    OrderedJson expect = given;
+    expect[0]["value"] = 0.0;
+    expect[4]["value"] = 7.0;
+    expect.push_back({{"name", "Extra"}, {"value", 8.0}});
+    EXPECT_EQ(dumped(b).dump(), expect.dump());
+}
+
+TEST(Animator, ABadParameterIsReportedAsForAnyRecord) {
+    Scene scene;
+    scene.log().SetSink([](LogLevel, const std::string&) {});
+    DataLoader loader(scene, DataFolder(LS_SOURCE_DATA_DIR));
+    loader.LoadLevelList();
+    std::string error;
+    try {
+        loader.LoadLevelText("bad.json", R"({"objects": [{"name": "figure", "components": [
+            {"class": "Animator", "floats": [{"name": "Side", "value": 1}, {"nmae": "Forward"}]}]}]})");
+    } catch (const DataError& e) {
+        error = e.what();
+    }
+    EXPECT_NE(error.find("bad.json"), std::string::npos) << error;
+    EXPECT_NE(error.find("floats"), std::string::npos) << error;
+    EXPECT_NE(error.find("it has no field \"nmae\""), std::string::npos) << error;
 }
 
 // Animators advance in the order they were enabled, whatever was disabled, enabled again or

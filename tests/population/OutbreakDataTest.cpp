@@ -112,6 +112,32 @@ TEST_F(OutbreakData, TemplatesCarryWhatTheirBehavioursNeed) {
     EXPECT_TRUE(f.errors.empty()) << f.errors.front();
 }
 
+// Twenty thousand figures carry one copy of their template's lists (clothes to draw from, bites to
+// play), not one each; a list set on one figure is that figure's alone.
+TEST_F(OutbreakData, CopiesShareTheirTemplatesLists) {
+    const TemplateRef zombie = Load("Zombie"), civilian = Load("Civilian");
+    ASSERT_TRUE(zombie && civilian);
+    Square(10.0f);
+    const auto* tz = zombie.ptr->root()->GetComponent<UnitZombie>();
+    const auto* th = civilian.ptr->root()->GetComponent<UnitHuman>();
+    auto* z1 = Put(zombie, Vec3(2, 0, 0))->GetComponent<UnitZombie>();
+    auto* z2 = Put(zombie, Vec3(-2, 0, 0))->GetComponent<UnitZombie>();
+    auto* h = Put(civilian, Vec3(0, 0, 3))->GetComponent<UnitHuman>();
+    for (const UnitZombie* z : {z1, z2}) {
+        EXPECT_TRUE(z->mat_random_a.SharesWith(tz->mat_random_a));
+        EXPECT_TRUE(z->mat_random_b.SharesWith(tz->mat_random_b));
+        EXPECT_TRUE(z->_audio_eat_human.SharesWith(tz->_audio_eat_human));
+    }
+    EXPECT_TRUE(h->mat_random_a.SharesWith(th->mat_random_a));
+    EXPECT_TRUE(h->mat_random_b.SharesWith(th->mat_random_b));
+
+    z2->mat_random_a = {tz->mat_random_a[0]};
+    EXPECT_FALSE(z2->mat_random_a.SharesWith(z1->mat_random_a));
+    EXPECT_EQ(z2->mat_random_a.size(), 1u);
+    EXPECT_EQ(z1->mat_random_a.size(), tz->mat_random_a.size());
+    EXPECT_EQ(f.errors, std::vector<std::string>{});
+}
+
 TEST_F(OutbreakData, CiviliansFallAndZombiesRiseWithoutAnyCounterMoving) {
     Square(30.0f);
     ASSERT_TRUE(NavigationSystem::Of(f.scene).BuildNavMesh());

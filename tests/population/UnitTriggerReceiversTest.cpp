@@ -1,22 +1,24 @@
 #include <gtest/gtest.h>
 
 #include "PopulationFixture.h"
+#include "population/SeesObjects.h"
 #include "population/UnitTrigger.h"
 #include "runtime/physics/SphereCollider.h"
 #include "runtime/scene/ClassBuilder.h"
 
 namespace ls::test {
 
-// Receivers that write "<class>@<own object>:<what was seen>".
+// Receivers that write "<class>@<own object>:<what was seen>": one answers the message only, the
+// other is also called directly, as the shipped units are; side by side they keep component order.
 class SightLog : public Behaviour {
 public:
     std::vector<std::string>* log = nullptr;
     void SeeNewObject(GameObject* o) { log->push_back("SightLog@" + gameObject().name() + ":" + o->name()); }
 };
-class SightEcho : public Behaviour {
+class SightEcho : public Behaviour, public SeesObjects {
 public:
     std::vector<std::string>* log = nullptr;
-    void SeeNewObject(GameObject* o) { log->push_back("SightEcho@" + gameObject().name() + ":" + o->name()); }
+    void SeeNewObject(GameObject* o) override { log->push_back("SightEcho@" + gameObject().name() + ":" + o->name()); }
 };
 // Declares the message with an argument a sensing volume never sends.
 class SightByNumber : public Behaviour {

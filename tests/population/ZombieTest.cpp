@@ -244,5 +244,43 @@ TEST_F(ZombieTest, ContactWithLowerCaseHumanTurnsAtTheTargetAndSendsDestroyObjec
     EXPECT_EQ(f.Count("Blood"), 1);
 }
 
+// The scene may step a run of zombies in one call: it must come to exactly what stepping each
+// active, enabled, live one in turn does (targets drawn, civilians eaten, zombies made), with
+// enough zombies that the reads started ahead reach past the end of the run.
+TEST(ZombieRun, StepsExactlyAsEachOneInTurn) {
+    struct World : ZombieTest {
+        void TestBody() override {}
+        std::vector<Behaviour*> run;
+        World() {
+            for (int i = 0; i < 30; ++i) {
+                run.push_back(Zombie(Vec3(static_cast<float>(i), 0, 0)));
+                if (i % 3 == 0) Civilian(Vec3(static_cast<float>(i) + 0.5f, 0, 0));
+            }
+            Civilian(Vec3(100, 0, 0));
+            f.Frame();
+            run[4]->SetEnabled(false);
+            run[7]->gameObject().SetActive(false);
+            f.scene.Destroy(&run[9]->gameObject());
+        }
+        size_t objects() const { return f.scene.objectCount(); }
+        std::string State() {
+            std::string out = std::to_string(f.scene.objectCount()) + " " + std::to_string(f.scene.random().Range(0, 1000000)) + ":";
+            for (Behaviour* b : run) {
+                const GameObject* t = static_cast<UnitZombie*>(b)->GetTarget();
+                out += " " + (t ? std::to_string(t->id()) : std::string("-"));
+            }
+            return out;
+        }
+    };
+    World single, batch;
+    for (int step = 0; step < 3; ++step) {
+        for (Behaviour* b : single.run)
+            if (b->isActiveAndEnabled() && !b->destroyed()) static_cast<UnitZombie*>(b)->FixedUpdate();
+        UnitZombie::FixedUpdateRun(batch.run.data(), batch.run.size());
+        EXPECT_EQ(single.State(), batch.State()) << "step " << step;
+    }
+    EXPECT_GT(single.objects(), 50u);  // civilians were eaten on the way
+}
+
 }  // namespace
 }  // namespace ls::test

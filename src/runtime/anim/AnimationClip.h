@@ -56,13 +56,11 @@ struct AnimatorTransition {
 };
 LS_DECLARE_RECORD(AnimatorTransition);
 
-// A float parameter by name (the walk cycle's "Velocity", "Forward", "Side").
+// A float parameter by name (the walk cycle's "Velocity", "Forward", "Side") as level data and
+// the dump spell it; the animator keeps it by interned name (AnimatorFloats).
 struct AnimatorFloat {
     std::string name;
     float value = 0.0f;
-    // The name interned on first use by id (not read or dumped): a lookup by id is then a
-    // compare of two numbers. Names are set when the parameter is made and never renamed.
-    NameId id = kNoName;
 };
 LS_DECLARE_RECORD(AnimatorFloat);
 

@@ -30,27 +30,37 @@ void AnimationSystem::Remove(Animator* a) {
     animators_[a->systemSlot_.index] = nullptr;
     a->systemSlot_.index = Animator::SystemSlot::kNone;
     --live_;
-    removed_ = true;
+    ++gaps_;
 }
 
 void AnimationSystem::CloseGaps() {
+    // Those before the first gap keep their places and are not touched.
     size_t kept = 0;
-    for (Animator* a : animators_) {
+    while (kept < animators_.size() && animators_[kept]) ++kept;
+    for (size_t i = kept; i < animators_.size(); ++i) {
+        Animator* a = animators_[i];
         if (!a) continue;
         a->systemSlot_.index = kept;
         animators_[kept++] = a;
     }
     animators_.resize(kept);
-    removed_ = false;
+    gaps_ = 0;
 }
 
 void AnimationSystem::LatePhase(Scene& scene) {
-    if (removed_) CloseGaps();
+    // A quarter: the list never holds more than a third again of its live animators.
+    if (gaps_ > 0 && gaps_ * 4 > animators_.size()) CloseGaps();
     const float dt = scene.time().deltaTime;
     // Index loop: an event may enable another animator, which appends, or disable one, which
     // leaves a gap until the next late phase.
-    for (size_t i = 0; i < animators_.size(); ++i)
+    // Most animators (a figure's walk parameters) have nothing to play and cost one read each:
+    // twenty thousand of them lie all over the heap, so the reads are started a few ahead.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < animators_.size(); ++i) {
+        if (i + kAhead < animators_.size())
+            if (const Animator* next = animators_[i + kAhead]) next->PrefetchPlayback();
         if (Animator* a = animators_[i]) a->Advance(dt * a->speed);
+    }
 }
 
 }  // namespace ls

@@ -1,6 +1,8 @@
 #include "runtime/anim/Animator.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 #include "runtime/anim/AnimationSystem.h"
@@ -40,43 +42,27 @@ void Animator::Awake() {
 void Animator::OnEnable() { AnimationSystem::Of(scene()).Add(this); }
 void Animator::OnDisable() { AnimationSystem::Of(scene()).Remove(this); }
 
-void Animator::SetFloat(std::string_view name, float value) {
-    for (AnimatorFloat& f : floats)
-        if (f.name == name) {
-            f.value = value;
-            return;
-        }
-    floats.push_back({std::string(name), value});
-}
+void Animator::SetFloat(std::string_view name, float value) { SetFloat(Names::Intern(name), value); }
 
 float Animator::GetFloat(std::string_view name) const {
-    for (const AnimatorFloat& f : floats)
-        if (f.name == name) return f.value;
-    return 0.0f;
-}
-
-AnimatorFloat* Animator::FindFloat(NameId name) {
-    for (AnimatorFloat& f : floats) {
-        if (f.id == kNoName) f.id = Names::Intern(f.name);
-        if (f.id == name) return &f;
-    }
-    return nullptr;
+    // A text never interned names no parameter; looking it up does not grow the table.
+    const NameId id = Names::Find(name);
+    return id == kNoName ? 0.0f : GetFloat(id);
 }
 
 void Animator::SetFloat(NameId name, float value) {
-    if (AnimatorFloat* f = FindFloat(name)) {
-        f->value = value;
+    if (AnimatorFloats::Entry* f = floats.Find(name)) {
+        // Most figures set what they set last frame (a standing civilian, a shambling zombie):
+        // an unchanged value leaves the line clean. Compared bit for bit: -0 is kept as given.
+        if (std::bit_cast<uint32_t>(f->value) != std::bit_cast<uint32_t>(value)) f->value = value;
         return;
     }
-    floats.push_back({Names::Text(name), value, name});
+    floats.push_back({name, value});
 }
 
 float Animator::GetFloat(NameId name) const {
-    // A reader changes nothing, not even the interned ids: a parameter nobody has set by id yet
-    // is compared by its text.
-    for (const AnimatorFloat& f : floats)
-        if (f.id == kNoName ? f.name == Names::Text(name) : f.id == name) return f.value;
-    return 0.0f;
+    const AnimatorFloats::Entry* f = floats.Find(name);
+    return f ? f->value : 0.0f;
 }
 
 void Animator::SetTrigger(const std::string& name) {
@@ -129,6 +115,9 @@ void Animator::ApplyTransitions() {
 
 void Animator::Advance(float seconds) {
     ApplyTransitions();
+    // A figure's animator has parameters only: nothing further is read (the playing clip's name
+    // lies in another cache line).
+    if (clips.empty()) return;
     const AnimationClip* c = FindClip(clip);
     if (!c) return;
     if (seconds <= 0.0f) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/anim/AnimationClip.h"
+#include "runtime/anim/AnimatorFloats.h"
 #include "runtime/scene/Behaviour.h"
 
 namespace ls {
@@ -20,11 +21,13 @@ namespace ls {
 // "Side" (direction of the stride), and may show currentClip()/normalizedTime().
 class Animator : public Behaviour {
 public:
+    // What every frame reads first, together: the speed and the lists the late phase asks, then
+    // the parameters the figures set.
     float speed = 1.0f;
-    std::vector<AnimatorFloat> floats;
-    std::vector<std::string> triggers;  // set and not yet used
     std::vector<AnimationClip> clips;
     std::vector<AnimatorTransition> transitions;
+    AnimatorFloats floats;
+    std::vector<std::string> triggers;  // set and not yet used
     std::string defaultClip;
     // Playback state (dumped, and readable by tests).
     std::string clip;   // the playing clip; empty = none
@@ -54,6 +57,12 @@ public:
 
     // Moves the playing clip by `seconds` of clip time (the system passes scaled time * speed).
     void Advance(float seconds);
+    // Asks the processor for what Advance reads first: from the speed to the end of the
+    // transitions, which lie together (two cache lines at most).
+    void PrefetchPlayback() const {
+        __builtin_prefetch(&speed);
+        __builtin_prefetch(reinterpret_cast<const char*>(&transitions + 1) - 1);
+    }
 
 private:
     friend class AnimationSystem;
@@ -69,7 +78,6 @@ private:
     void ApplyTransitions();
     void Apply(const AnimationClip& c, float t);
     void FireEvents(const AnimationClip& c, float from, float to, bool includeFrom);
-    AnimatorFloat* FindFloat(NameId name);
     SystemSlot systemSlot_;
     bool fresh_ = true;  // the clip has not been advanced yet: events at its start still fire
 };
