@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "population/SeesObjects.h"
-#include "population/SharedList.h"
+#include "runtime/scene/SharedList.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/core/MathUtil.h"
 #include "runtime/navigation/NavMeshAgent.h"
