@@ -2,7 +2,6 @@
 #include <vector>
 
 #include "population/SeesObjects.h"
-#include "runtime/scene/SharedList.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/core/MathUtil.h"
 #include "runtime/navigation/NavMeshAgent.h"
@@ -12,6 +11,7 @@
 #include "runtime/scene/Behaviour.h"
 #include "runtime/scene/ObjectRef.h"
 #include "runtime/scene/Ref.h"
+#include "runtime/scene/SharedList.h"
 
 namespace ls {
 

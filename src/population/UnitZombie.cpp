@@ -32,6 +32,7 @@ LS_CLASS(UnitZombie) {
     c.Method<&UnitZombie::CreateNewZombie>("CreateNewZombie");
     c.Method<&UnitZombie::FindTarget>("FindTarget");
     c.Method<&UnitZombie::SetTarget>("SetTarget");
+    c.FixedUpdateRun<&UnitZombie::FixedUpdateRun>();
 }
 
 namespace {
@@ -108,15 +109,23 @@ void UnitZombie::PrefetchStep() const {
     }
 }
 
-void UnitZombie::FixedUpdateRun(Behaviour* const* run, size_t count) {
+size_t UnitZombie::FixedUpdateRun(Behaviour* const* run, size_t count) {
     constexpr size_t kFar = 16, kNear = 8;
-    for (size_t i = 0; i < count; ++i) {
-        // Far ahead the zombie itself, so that nearer ahead its hints can be read without a wait.
-        if (i + kFar < count) __builtin_prefetch(&static_cast<const UnitZombie*>(run[i + kFar])->targetHint_);
-        if (i + kNear < count) static_cast<const UnitZombie*>(run[i + kNear])->PrefetchStep();
+    const ClassDescriptor& mine = ClassRegistry::Of(typeid(UnitZombie));
+    size_t i = 0;
+    for (; i < count; ++i) {
         Behaviour* b = run[i];
+        if (b && &b->descriptor() != &mine) break;
+        // Far ahead the entry itself, so that nearer ahead its hints can be read without a wait.
+        // Only a zombie's hints are read: a run may end before those entries.
+        if (i + kFar < count && run[i + kFar]) __builtin_prefetch(run[i + kFar]);
+        if (i + kNear < count) {
+            const Behaviour* ahead = run[i + kNear];
+            if (ahead && &ahead->descriptor() == &mine) static_cast<const UnitZombie*>(ahead)->PrefetchStep();
+        }
         if (b && b->isActiveAndEnabled() && !b->destroyed()) static_cast<UnitZombie*>(b)->FixedUpdate();
     }
+    return i;
 }
 
 void UnitZombie::FindTarget() {

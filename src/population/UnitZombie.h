@@ -2,7 +2,6 @@
 #include <vector>
 
 #include "population/SeesObjects.h"
-#include "runtime/scene/SharedList.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/navigation/NavMeshAgent.h"
@@ -12,6 +11,7 @@
 #include "runtime/scene/Behaviour.h"
 #include "runtime/scene/ObjectRef.h"
 #include "runtime/scene/Ref.h"
+#include "runtime/scene/SharedList.h"
 #include "runtime/scene/Template.h"
 
 namespace ls {
@@ -59,7 +59,8 @@ public:
     // The physics step of a run of zombies in the scene's order: exactly FixedUpdate on each one
     // that is active, enabled and not destroyed, with each one's target and own object asked for
     // a few zombies ahead (a horde's targets lie all over the heap, and each step reads them).
-    static void FixedUpdateRun(Behaviour* const* run, size_t count);
+    // The run ends at the first behaviour of another class; returns the entries it took.
+    static size_t FixedUpdateRun(Behaviour* const* run, size_t count);
 
 private:
     // The target, unless it is gone or already on its way out this frame.

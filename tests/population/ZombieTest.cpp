@@ -276,7 +276,7 @@ TEST(ZombieRun, StepsExactlyAsEachOneInTurn) {
     for (int step = 0; step < 3; ++step) {
         for (Behaviour* b : single.run)
             if (b->isActiveAndEnabled() && !b->destroyed()) static_cast<UnitZombie*>(b)->FixedUpdate();
-        UnitZombie::FixedUpdateRun(batch.run.data(), batch.run.size());
+        EXPECT_EQ(UnitZombie::FixedUpdateRun(batch.run.data(), batch.run.size()), batch.run.size());
         EXPECT_EQ(single.State(), batch.State()) << "step " << step;
     }
     EXPECT_GT(single.objects(), 50u);  // civilians were eaten on the way

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestBehaviours.h"
+#include "runtime/scene/ClassRegistry.h"
 
 namespace ls::test {
 namespace {
@@ -44,12 +45,33 @@ public:
     }
 };
 
+// A class that steps runs of its copies itself: it notes where each run begins.
+class RunStepper : public Recorder {
+public:
+    static size_t Run(Behaviour* const* run, size_t count) {
+        const ClassDescriptor& mine = ClassRegistry::Of(typeid(RunStepper));
+        size_t i = 0;
+        for (; i < count; ++i) {
+            Behaviour* b = run[i];
+            if (b && &b->descriptor() != &mine) break;
+            if (i == 0) static_cast<RunStepper*>(b)->Note("run");
+            if (b && b->isActiveAndEnabled() && !b->destroyed()) b->FixedUpdate();
+        }
+        return i;
+    }
+};
+
 }  // namespace
 }  // namespace ls::test
 
 #include "runtime/scene/ClassBuilder.h"
+using ls::test::RunStepper;
 using ls::test::Spawner;
 LS_CLASS(Spawner) {}
+LS_CLASS(RunStepper) {
+    c.Base<ls::test::Recorder>();
+    c.FixedUpdateRun<&RunStepper::Run>();
+}
 
 namespace ls::test {
 namespace {
@@ -70,6 +92,27 @@ TEST(SceneLifecycle, CreationThenStartBeforeFirstFrameAndLateObjectsStartNextFra
 
     f.Frame(0.01f);  // 0.02 s in all: the first physics step
     EXPECT_EQ(f.log, (std::vector<std::string>{"late:Start", "a:FixedUpdate", "late:FixedUpdate", "a:Update", "late:Update"}));
+}
+
+TEST(SceneLifecycle, AClassThatStepsItsRunsKeepsTheOrderAndSkipsWhatIsOff) {
+    Fixture f;
+    auto make = [&](const char* name) {
+        auto* r = f.scene.CreateObject(name)->AddComponent<RunStepper>();
+        r->log = &f.log;
+        return r;
+    };
+    make("s1");
+    make("s2");
+    f.Make("a");
+    RunStepper* s3 = make("s3");
+    make("s4");
+    f.Frame(0.01f);
+    s3->SetEnabled(false);
+    f.log.clear();
+    f.Frame(0.01f);  // the first physics step
+    // Each run ends at another class's behaviour; the one switched off is passed over.
+    EXPECT_EQ(f.log, (std::vector<std::string>{"s1:run", "s1:FixedUpdate", "s2:FixedUpdate", "a:FixedUpdate", "s3:run",
+                                               "s4:FixedUpdate", "s1:Update", "s2:Update", "a:Update", "s4:Update"}));
 }
 
 TEST(SceneLifecycle, InstantiatedTreeIsCreatedWholeBeforeAnyCreationHook) {

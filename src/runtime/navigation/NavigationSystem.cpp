@@ -31,6 +31,9 @@ struct MeshDeleter {
     void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
 };
 
+// Cores for each thread that solves paths while the crowd steps.
+constexpr int kCoresPerPathThread = 4;
+
 int ResolveThreads(int wanted) {
     return wanted > 0 ? wanted : WorkerPool::AvailableCores();
 }
@@ -318,7 +321,10 @@ void NavigationSystem::LatePhase(Scene& scene) {
     // Paths are solved on the worker threads while the crowd steps (both only read the mesh),
     // and handed in after it, for the next step. Held to one thread, the system keeps to it.
     const int threads = ResolveThreads(settings_.pathThreads);
-    m.paths.TakeRequests(m.crowd, threads, settings_.pathsPerFrame, settings_.maxPathWaitFrames);
+    // The paths' threads share the cores with the crowd's stages, which run at the same time and
+    // wait on their slowest chunk: a few are enough for a frame's paths.
+    const int pathThreads = std::max(1, threads / kCoresPerPathThread);
+    m.paths.TakeRequests(m.crowd, pathThreads, settings_.pathsPerFrame, settings_.maxPathWaitFrames);
     const bool aside = threads > 1 && !m.paths.solved().empty();
     if (aside) m.solver.Start(&m.solve);
     else if (!m.paths.solved().empty()) m.solve();

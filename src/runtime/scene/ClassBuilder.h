@@ -141,6 +141,13 @@ public:
         return *this;
     }
 
+    // The class steps runs of its copies itself (see ClassDescriptor::fixedUpdateRun).
+    template <ClassDescriptor::FixedUpdateRunFn F>
+    ClassBuilder& FixedUpdateRun() {
+        d_.fixedUpdateRun_ = F;
+        return *this;
+    }
+
 private:
     ClassDescriptor& d_;
 };

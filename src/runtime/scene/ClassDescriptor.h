@@ -40,6 +40,12 @@ public:
     const ClassDescriptor* base() const { return base_; }
     std::type_index type() const { return type_; }
     const HookMask& hooks() const { return hooks_; }
+    // A physics step for a run of this class's behaviours in the scene's order, for a class with
+    // thousands of copies whose steps each wait on memory: it steps the usable ones among the
+    // first entries that are of this class (or empty) and returns how many entries it took, at
+    // least 1. Null for the usual one FixedUpdate call at a time.
+    using FixedUpdateRunFn = size_t (*)(Behaviour* const* run, size_t count);
+    FixedUpdateRunFn fixedUpdateRun() const { return fixedUpdateRun_; }
     // sizeof the class: what its block holds.
     size_t instanceBytes() const { return instanceBytes_; }
     bool IsA(const ClassDescriptor& other) const;
@@ -75,6 +81,7 @@ private:
     const ClassDescriptor* base_ = nullptr;
     std::type_index type_;
     HookMask hooks_;
+    FixedUpdateRunFn fixedUpdateRun_ = nullptr;
     size_t instanceBytes_ = 0;
     std::vector<std::shared_ptr<const FieldInfo>> fields_;
     std::vector<std::shared_ptr<const FieldInfo>> refFields_;

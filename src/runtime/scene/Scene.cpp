@@ -547,10 +547,19 @@ void Scene::RunStarts() {
 }
 
 void Scene::RunPhysicsStep() {
+    // The list only grows when starts run and only shrinks when destroys are processed, never
+    // within a step, so a run may be handed its entries in place.
     const size_t n = fixedUpdates_.size();
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n;) {
         Behaviour* b = fixedUpdates_[i];
+        if (b) {
+            if (const ClassDescriptor::FixedUpdateRunFn run = b->descriptor_->fixedUpdateRun()) {
+                i += std::max<size_t>(1, run(fixedUpdates_.data() + i, n - i));
+                continue;
+            }
+        }
         if (Usable(b)) b->FixedUpdate();
+        ++i;
     }
     for (auto& s : systems_) s->PhysicsStep(*this);
 }
