@@ -101,15 +101,28 @@ TEST_F(WindowedMenu, StartingALevelShowsTheLoadingScreen) {
     // right after it, so the last picture drawn is the loading screen from inside the build.
     Shot s = Run("loading", 20, "0.3 click ButtonStart\n");
     ASSERT_EQ(s.width, 1280) << s.output;
-    size_t background = 0, bar = 0;
+    auto amber = [&](size_t i) {
+        const int r = s.rgba[i], g = s.rgba[i + 1], b = s.rgba[i + 2];
+        return r > 230 && g > 190 && g < 230 && b < 110;  // the title's and the bar's colour
+    };
+    size_t background = 0, title = 0;
     for (size_t i = 0; i + 3 < s.rgba.size(); i += 4) {
         const int r = s.rgba[i], g = s.rgba[i + 1], b = s.rgba[i + 2];
         if (std::abs(r - 0x0b) < 8 && std::abs(g - 0x15) < 8 && std::abs(b - 0x26) < 8) ++background;
-        if (r > 230 && g > 190 && g < 230 && b < 110) ++bar;  // the amber of the title and the bar
+        if (amber(i) && i / 4 / static_cast<size_t>(s.width) < static_cast<size_t>(s.height) / 2) ++title;
     }
     const size_t pixels = s.rgba.size() / 4;
     EXPECT_GT(background, pixels * 6 / 10) << "the loading screen's night blue fills the window";
-    EXPECT_GT(bar, pixels / 100) << "the title and a filled part of the bar";
+    EXPECT_GT(title, pixels / 1000) << "the game's name above the bar";
+    // How far the bar has filled depends on how far the build got when the picture was taken, so
+    // only its start is looked at: the track is 900 x 30 canvas pixels, 60 below the middle, on a
+    // 1920-wide canvas.
+    const float k = static_cast<float>(s.width) / 1920.0f;
+    const int row = s.height / 2 + static_cast<int>(60.0f * k);
+    const int left = s.width / 2 - static_cast<int>(450.0f * k);
+    int filled = 0;
+    for (int x = left + 2; x < left + 12; ++x) filled += amber((static_cast<size_t>(row) * s.width + x) * 4) ? 1 : 0;
+    EXPECT_GE(filled, 8) << "the bar has begun to fill";
 }
 
 }  // namespace
