@@ -35,7 +35,9 @@ constexpr size_t kGrain = 64;
 constexpr int kAgentsPerThread = 768;
 // Nodes of a worker's query: moving along the surface and gathering walls look only nearby.
 constexpr int kScratchNodes = 256;
+// The walls round an agent (the local boundary keeps eight at most) all reach its avoidance.
 constexpr int kMaxWallSegments = 8;
+static_assert(kMaxWallSegments <= AvoidanceSampler::kMaxSegments);
 
 float Dist2DSqr(const float* a, const float* b) {
     const float dx = a[0] - b[0], dz = a[2] - b[2];
@@ -319,9 +321,7 @@ void CrowdStepper::EnsureScratch(int threads) {
     while (static_cast<int>(scratch_.size()) < threads) {
         auto s = std::make_unique<Scratch>();
         s->query.reset(dtAllocNavMeshQuery());
-        s->avoid.reset(dtAllocObstacleAvoidanceQuery());
-        if (!s->query || dtStatusFailed(s->query->init(mesh_, kScratchNodes)) || !s->avoid ||
-            !s->avoid->init(kMaxNeighbours, kMaxWallSegments)) {
+        if (!s->query || dtStatusFailed(s->query->init(mesh_, kScratchNodes))) {
             if (log_) log_->Error("navigation: the crowd's queries could not be made");
             return;
         }
@@ -444,23 +444,22 @@ void CrowdStepper::Avoid(int slot, Scratch& s) {
         return;
     }
     const float* p = &pos_[i * 3];
-    dtObstacleAvoidanceQuery& q = *s.avoid;
-    q.reset();
+    AvoidanceSampler& q = s.avoid;
+    q.Reset();
     const Neighbours& n = neis_[i];
     for (int k = 0; k < n.count; ++k) {
         const size_t j = static_cast<size_t>(n.idx[k]);
-        q.addCircle(&pos_[j * 3], n.radius[k], &vel_[j * 3], &dvel_[j * 3]);
+        q.AddCircle(&pos_[j * 3], n.radius[k], &vel_[j * 3], &dvel_[j * 3]);
     }
     if (wallsOf_[i] >= 0) {
         const dtLocalBoundary& walls = walls_[static_cast<size_t>(wallsOf_[i])];
         for (int k = 0; k < walls.getSegmentCount(); ++k) {
             const float* seg = walls.getSegment(k);
             if (dtTriArea2D(p, seg, seg + 3) < 0.0f) continue;
-            q.addSegment(seg, seg + 3);
+            q.AddSegment(seg, seg + 3);
         }
     }
-    q.sampleVelocityAdaptive(p, pr.radius, desiredSpeed_[i], &vel_[i * 3], &dvel_[i * 3], nvel,
-                             &avoidParams_[static_cast<size_t>(pr.avoidance)]);
+    q.Sample(p, pr.radius, desiredSpeed_[i], &vel_[i * 3], &dvel_[i * 3], nvel, avoidParams_[static_cast<size_t>(pr.avoidance)]);
 }
 
 void CrowdStepper::Integrate(int slot, float dt) {

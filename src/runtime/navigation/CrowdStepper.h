@@ -1,7 +1,6 @@
 #pragma once
 #include <DetourLocalBoundary.h>
 #include <DetourNavMeshQuery.h>
-#include <DetourObstacleAvoidance.h>
 #include <DetourPathCorridor.h>
 
 #include <atomic>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "runtime/core/MathUtil.h"
+#include "runtime/navigation/AvoidanceSampler.h"
 #include "runtime/navigation/CrowdGrid.h"
 #include "runtime/navigation/PathService.h"
 #include "runtime/physics/WorkerPool.h"
@@ -41,7 +41,7 @@ public:
     static constexpr int kNextLegPolys = 2;
     // Neighbours an agent sees, nearest first.
     static constexpr int kMaxNeighbours = 6;
-    static_assert(kMaxNeighbours <= CrowdGrid::kMaxFound);
+    static_assert(kMaxNeighbours <= CrowdGrid::kMaxFound && kMaxNeighbours <= AvoidanceSampler::kMaxCircles);
     static constexpr int kMaxCorners = 4;
 
     CrowdStepper();
@@ -114,12 +114,11 @@ private:
         int pathCount = 0;
         float target[3] = {0, 0, 0};
     };
-    // A worker's own query objects (neither kind may be shared between threads), taken for the
+    // A worker's own query objects (neither may be shared between threads), taken for the
     // span of one chunk of a stage.
     struct Scratch {
         std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query{nullptr, dtFreeNavMeshQuery};
-        std::unique_ptr<dtObstacleAvoidanceQuery, void (*)(dtObstacleAvoidanceQuery*)> avoid{nullptr,
-                                                                                           dtFreeObstacleAvoidanceQuery};
+        AvoidanceSampler avoid;
         std::atomic<bool> busy{false};
     };
     class ScratchLease;
