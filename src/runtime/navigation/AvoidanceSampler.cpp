@@ -36,12 +36,9 @@ void AvoidanceSampler::AddSegment(const float* p, const float* q) {
     dtVcopy(s.q, q);
 }
 
-void AvoidanceSampler::Score(int count, const float* cx, const float* cz, float* tminOut, float* sideOut) const {
+void AvoidanceSampler::Score(const float* cx, const float* cz, float* out) const {
     const Prepared& pr = prep_;
-    float bx[4] = {0, 0, 0, 0}, bz[4] = {0, 0, 0, 0};
-    std::copy(cx, cx + count, bx);
-    std::copy(cz, cz + count, bz);
-    const __m128 ux = _mm_loadu_ps(bx), uz = _mm_loadu_ps(bz);
+    const __m128 ux = _mm_loadu_ps(cx), uz = _mm_loadu_ps(cz);
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f), two = _mm_set1_ps(2.0f);
     __m128 tmin = _mm_set1_ps(pr.horizTime);
     __m128 side = zero;
@@ -96,10 +93,19 @@ void AvoidanceSampler::Score(int count, const float* cx, const float* cz, float*
         h = _mm_mul_ps(h, two);
         tmin = Select(_mm_and_ps(ok, _mm_cmplt_ps(h, tmin)), h, tmin);
     }
-    _mm_storeu_ps(bx, tmin);
-    _mm_storeu_ps(bz, side);
-    std::copy(bx, bx + count, tminOut);
-    std::copy(bz, bz + count, sideOut);
+    // Off the desired and the current velocity, the share of sides, how soon a hit comes.
+    const __m128 invVmax = _mm_set1_ps(pr.invVmax);
+    const __m128 dx = _mm_sub_ps(_mm_set1_ps(pr.dvelX), ux), dz = _mm_sub_ps(_mm_set1_ps(pr.dvelZ), uz);
+    const __m128 vpen = _mm_mul_ps(_mm_set1_ps(pr.weightDesVel), _mm_mul_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz))), invVmax));
+    const __m128 cx2 = _mm_sub_ps(_mm_set1_ps(pr.velOwnX), ux), cz2 = _mm_sub_ps(_mm_set1_ps(pr.velOwnZ), uz);
+    const __m128 vcpen = _mm_mul_ps(_mm_set1_ps(pr.weightCurVel), _mm_mul_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(cx2, cx2), _mm_mul_ps(cz2, cz2))), invVmax));
+    if (circles_) side = _mm_div_ps(side, _mm_set1_ps(static_cast<float>(circles_)));
+    const __m128 spen = _mm_mul_ps(_mm_set1_ps(pr.weightSide), side);
+    const __m128 tpen = _mm_mul_ps(_mm_set1_ps(pr.weightToi), _mm_div_ps(one, _mm_add_ps(_mm_set1_ps(0.1f), _mm_mul_ps(tmin, _mm_set1_ps(pr.invHorizTime)))));
+    _mm_storeu_ps(out + kTmin, tmin);
+    _mm_storeu_ps(out + kVpen, vpen);
+    _mm_storeu_ps(out + kVcpen, vcpen);
+    _mm_storeu_ps(out + kPenalty, _mm_add_ps(_mm_add_ps(_mm_add_ps(vpen, vcpen), spen), tpen));
 }
 
 void AvoidanceSampler::Sample(const float* pos, float radius, float vmax, const float* vel, const float* dvel, float* nvel,
@@ -143,9 +149,15 @@ void AvoidanceSampler::Sample(const float* pos, float radius, float vmax, const 
     }
     pr.velOwnX = vel[0];
     pr.velOwnZ = vel[2];
+    pr.dvelX = dvel[0];
+    pr.dvelZ = dvel[2];
     pr.horizTime = params.horizTime;
-    const float invHorizTime = 1.0f / params.horizTime;
-    const float invVmax = vmax > 0 ? 1.0f / vmax : FLT_MAX;
+    pr.invHorizTime = 1.0f / params.horizTime;
+    pr.invVmax = vmax > 0 ? 1.0f / vmax : FLT_MAX;
+    pr.weightDesVel = params.weightDesVel;
+    pr.weightCurVel = params.weightCurVel;
+    pr.weightSide = params.weightSide;
+    pr.weightToi = params.weightToi;
 
     // The pattern: the centre, then rings of divisions round the desired direction, each ring
     // turned half a division from the one outside it.
@@ -203,7 +215,9 @@ void AvoidanceSampler::Sample(const float* pos, float radius, float vmax, const 
     float cr = vmax * (1.0f - params.velBias);
     float res[3] = {dvel[0] * params.velBias, 0, dvel[2] * params.velBias};
     const float reach2 = dtSqr(vmax + 0.001f);
-    float cx[kMaxPattern], cz[kMaxPattern], tmin[kMaxPattern + 3], side[kMaxPattern + 3];
+    // Room for the lanes past the last candidate.
+    float cx[kMaxPattern + 3], cz[kMaxPattern + 3];
+    float scores[4 * kScores];
     for (int k = 0; k < params.adaptiveDepth; ++k) {
         int n = 0;
         for (int i = 0; i < npat; ++i) {
@@ -213,26 +227,23 @@ void AvoidanceSampler::Sample(const float* pos, float radius, float vmax, const 
             cz[n] = z;
             ++n;
         }
-        for (int b = 0; b < n; b += 4) Score(std::min(4, n - b), cx + b, cz + b, tmin + b, side + b);
+        for (int i = n; i < n + 3; ++i) cx[i] = cz[i] = 0.0f;
         float minPenalty = FLT_MAX;
         float best[3] = {0, 0, 0};
-        for (int i = 0; i < n; ++i) {
-            const float vcand[3] = {cx[i], 0, cz[i]};
-            const float vpen = params.weightDesVel * (dtVdist2D(vcand, dvel) * invVmax);
-            const float vcpen = params.weightCurVel * (dtVdist2D(vcand, vel) * invVmax);
-            // Where scoring one by one stops early: the candidate cannot beat the best so far.
-            const float minPen = minPenalty - vpen - vcpen;
-            const float threshold = (params.weightToi / minPen - 0.1f) * params.horizTime;
-            if (threshold - params.horizTime > -FLT_EPSILON) continue;
-            if (tmin[i] < threshold) continue;
-            float s = side[i];
-            if (circles_) s /= static_cast<float>(circles_);
-            const float spen = params.weightSide * s;
-            const float tpen = params.weightToi * (1.0f / (0.1f + tmin[i] * invHorizTime));
-            const float penalty = vpen + vcpen + spen + tpen;
-            if (penalty < minPenalty) {
+        for (int b = 0; b < n; b += 4) {
+            Score(cx + b, cz + b, scores);
+            for (int i = b; i < std::min(n, b + 4); ++i) {
+                const int lane = i - b;
+                const float penalty = scores[kPenalty + lane];
+                if (!(penalty < minPenalty)) continue;
+                // Would scoring one by one have stopped early, sure that this candidate cannot
+                // beat the best so far? Only asked of one that does.
+                const float minPen = minPenalty - scores[kVpen + lane] - scores[kVcpen + lane];
+                const float threshold = (params.weightToi / minPen - 0.1f) * params.horizTime;
+                if (threshold - params.horizTime > -FLT_EPSILON || scores[kTmin + lane] < threshold) continue;
                 minPenalty = penalty;
-                dtVcopy(best, vcand);
+                best[0] = cx[i];
+                best[2] = cz[i];
             }
         }
         dtVcopy(res, best);

@@ -28,8 +28,10 @@ public:
                 const dtObstacleAvoidanceParams& params);
 
 private:
-    // Up to four candidates' sums for a sample pass.
-    void Score(int count, const float* cx, const float* cz, float* tmin, float* side) const;
+    // Four candidates' scores (velocities cx, cz) into out: the soonest hit, the penalties for
+    // straying from the desired and the current velocity, and the whole penalty, four of each.
+    static constexpr int kTmin = 0, kVpen = 4, kVcpen = 8, kPenalty = 12, kScores = 4;
+    void Score(const float* cx, const float* cz, float* out) const;
 
     struct Circle {
         float p[3], vel[3], dvel[3];
@@ -50,7 +52,8 @@ private:
         bool touch[kMaxSegments];
         float normX[kMaxSegments], normZ[kMaxSegments];  // the wall's side, for touching ones
         float vX[kMaxSegments], vZ[kMaxSegments], wX[kMaxSegments], wZ[kMaxSegments], vw[kMaxSegments];
-        float velOwnX, velOwnZ, horizTime;
+        float velOwnX, velOwnZ, dvelX, dvelZ, horizTime, invHorizTime, invVmax;
+        float weightDesVel, weightCurVel, weightSide, weightToi;
     } prep_;
 
     // The pattern's turns for the last count of divisions asked for.
