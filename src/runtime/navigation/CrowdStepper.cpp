@@ -174,11 +174,38 @@ int CrowdStepper::AddSlot() {
     return i;
 }
 
+bool CrowdStepper::ParamsChanged(const NavMeshAgent& a) {
+    return !(a.appliedSpeed_ == a.speed_ && a.appliedAcceleration_ == a.acceleration && a.appliedRadius_ == a.radius &&
+             a.appliedHeight_ == a.height && a.appliedStopped_ == a.stopped_ && a.appliedAvoidance_ == a.obstacleAvoidanceType);
+}
+
+void CrowdStepper::MarkForAttention(const std::vector<NavMeshAgent*>& agents, int threads, std::vector<uint8_t>& marks) {
+    marks.assign(agents.size(), 0);
+    struct Pass {
+        CrowdStepper* self;
+        const std::vector<NavMeshAgent*>* agents;
+        uint8_t* marks;
+    } pass{this, &agents, marks.data()};
+    writePool_.SetThreadCount(std::max(1, threads));
+    // One pointer to capture: the loop's function is kept without a heap allocation.
+    writePool_.ParallelFor(agents.size(), 256, [p = &pass](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) {
+            NavMeshAgent& a = *(*p->agents)[k];
+            if (a.crowdIndex_ < 0) continue;
+            const GameObject& o = a.gameObject();
+            const bool moved = a.placedValid_ && glm::length(o.position() - a.placed_) > 1e-3f;
+            const bool nextLeg = a.moreToGo_ && a.hasPath_ && !a.pathPending_ &&
+                                 p->self->corridors_[static_cast<size_t>(a.crowdIndex_)].getPathCount() <= kNextLegPolys;
+            if (moved || o.parent() || ParamsChanged(a) || nextLeg) p->marks[k] = 1;
+            // Its slot is its own this frame: only the marked ones leave and join again.
+            else if (a.stopped_) p->self->Halt(a);
+        }
+    });
+}
+
 void CrowdStepper::ApplyParams(NavMeshAgent& a, bool force) {
     if (a.crowdIndex_ < 0) return;
-    if (!force && a.appliedSpeed_ == a.speed_ && a.appliedAcceleration_ == a.acceleration && a.appliedRadius_ == a.radius &&
-        a.appliedHeight_ == a.height && a.appliedStopped_ == a.stopped_ && a.appliedAvoidance_ == a.obstacleAvoidanceType)
-        return;
+    if (!force && !ParamsChanged(a)) return;
     const size_t i = static_cast<size_t>(a.crowdIndex_);
     Params& p = params_[i];
     p.radius = std::max(0.01f, a.radius);

@@ -69,6 +69,11 @@ public:
     void Leave(NavMeshAgent& a);
     // Gives the crowd the agent's speed, size and avoidance when they changed (or always).
     void ApplyParams(NavMeshAgent& a, bool force);
+    // Marks (1 in marks, one per agent) the agents in the crowd that the start of a frame must
+    // see to one by one, in order: moved by someone else since the last frame, under another
+    // object (whose move moves them), with changed parameters, or due the next stretch of their
+    // path. Halts the stopped ones among the rest. On up to `threads` threads.
+    void MarkForAttention(const std::vector<NavMeshAgent*>& agents, int threads, std::vector<uint8_t>& marks);
 
     // Starts the agent on a solved path (the first stretch of it; the rest is kept for later).
     void HandIn(PathService::Solved& s, dtNavMeshQuery& query, const dtQueryFilter& filter);
@@ -124,6 +129,7 @@ private:
     class ScratchLease;
 
     int AddSlot();
+    static bool ParamsChanged(const NavMeshAgent& a);
     void EnsureScratch(int threads);
     void BuildGrid();
     // Takes down the corridor's key after anything changed the corridor.
