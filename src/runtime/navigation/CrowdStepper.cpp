@@ -112,6 +112,7 @@ void CrowdStepper::Reset(dtNavMesh* mesh, const dtQueryFilter& filter) {
     neis_.clear();
     corridorKey_.clear();
     wallsOf_.clear();
+    settled_.clear();
     corridors_.clear();
     walls_.clear();
     freeSlots_.clear();
@@ -143,7 +144,7 @@ void CrowdStepper::Halt(NavMeshAgent& a) {
 
 size_t CrowdStepper::BytesPerSlot() const {
     const size_t slots = std::max<size_t>(1, owner_.size());
-    size_t bytes = sizeof(NavMeshAgent*) + sizeof(Params) + 6 * 3 * sizeof(float) + sizeof(float) + sizeof(Target) +
+    size_t bytes = sizeof(NavMeshAgent*) + sizeof(Params) + 6 * 3 * sizeof(float) + sizeof(float) + sizeof(Target) + sizeof(uint8_t) +
                    sizeof(Corners) + sizeof(Neighbours) + sizeof(CorridorKey) + sizeof(int) + sizeof(dtPathCorridor) +
                    kCorridorPolys * sizeof(dtPolyRef) + 2 * sizeof(int) + 4 * sizeof(float);  // the grid's cell, order and item
     bytes += walls_.size() * sizeof(dtLocalBoundary) / slots;
@@ -169,6 +170,7 @@ int CrowdStepper::AddSlot() {
     neis_.emplace_back();
     corridorKey_.emplace_back();
     wallsOf_.push_back(-1);
+    settled_.push_back(0);
     corridors_.emplace_back();
     corridors_.back().init(kCorridorPolys);
     return i;
@@ -254,6 +256,7 @@ bool CrowdStepper::Join(NavMeshAgent& a, dtPolyRef ref, const Vec3& at) {
     corners_[i] = Corners{};
     neis_[i].count = 0;
     corridors_[i].reset(ref, p);
+    settled_[i] = 0;
     NoteCorridor(i);
     ++live_;
     a.crowdIndex_ = slot;
@@ -306,6 +309,7 @@ void CrowdStepper::HandIn(PathService::Solved& s, dtNavMeshQuery& query, const d
     float* pos = &pos_[i * 3];
     corridor.movePosition(pos, &query, &filter);
     dtVcopy(pos, corridor.getPos());
+    settled_[i] = 1;
     NoteCorridor(i);
     if (wallsOf_[i] >= 0) walls_[static_cast<size_t>(wallsOf_[i])].reset();
     target_[i] = Target::Valid;
@@ -539,11 +543,37 @@ void CrowdStepper::MoveOnMesh(int slot, Scratch& s) {
     const size_t i = static_cast<size_t>(slot);
     float* pos = &pos_[i * 3];
     dtPathCorridor& corridor = corridors_[i];
-    corridor.movePosition(pos, s.query.get(), &filter_);
+    if (!StaysPut(i, pos)) {
+        corridor.movePosition(pos, s.query.get(), &filter_);
+        settled_[i] = 1;
+    }
     dtVcopy(pos, corridor.getPos());
     // Without a path the corridor is just where the agent stands.
     if (target_[i] != Target::Valid) corridor.reset(corridor.getFirstPoly(), pos);
     NoteCorridor(i);
+}
+
+bool CrowdStepper::StaysPut(size_t i, const float* pos) const {
+    // A move along the mesh to where the corridor stands, inside its first polygon, visits only
+    // that polygon (the path keeps its start, unless the polygon comes again further on) and
+    // takes the mesh's height there, which the corridor already has. A standing crowd (a horde
+    // at a door, civilians at the end of their way) is a good share of every step.
+    if (!settled_[i]) return false;
+    const dtPathCorridor& corridor = corridors_[i];
+    const float* at = corridor.getPos();
+    if (std::memcmp(&pos[0], &at[0], sizeof(float)) != 0 || std::memcmp(&pos[2], &at[2], sizeof(float)) != 0 || !dtVisfinite(pos))
+        return false;
+    const dtPolyRef* path = corridor.getPath();
+    const int count = corridor.getPathCount();
+    if (count < 1) return false;
+    for (int k = 1; k < count; ++k)
+        if (path[k] == path[0]) return false;
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusFailed(mesh_->getTileAndPolyByRef(path[0], &tile, &poly))) return false;
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    for (int k = 0; k < poly->vertCount; ++k) dtVcopy(&verts[k * 3], &tile->verts[poly->verts[k] * 3]);
+    return dtPointInPolygon(pos, verts, poly->vertCount);
 }
 
 void CrowdStepper::NoteCorridor(size_t i) {

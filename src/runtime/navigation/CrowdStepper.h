@@ -141,6 +141,8 @@ private:
     void Integrate(int i, float dt);
     void PushApart(int i, const float* from, float* to) const;
     void MoveOnMesh(int i, Scratch& s);
+    // True when moving the corridor to pos would leave it exactly as it stands.
+    bool StaysPut(size_t i, const float* pos) const;
     void WriteBackOne(NavMeshAgent& a, float dt);
 
     Log* log_ = nullptr;
@@ -159,6 +161,9 @@ private:
     std::vector<Neighbours> neis_;
     std::vector<CorridorKey> corridorKey_;
     std::vector<int> wallsOf_;           // index into walls_, -1 for agents that do not steer
+    // 1 where the corridor's position was last set by moving it along the mesh (its height is
+    // the mesh's there), so an agent that has not moved across the ground need not move again.
+    std::vector<uint8_t> settled_;
     std::deque<dtPathCorridor> corridors_;  // never moves its elements: Detour's are not copyable
     std::deque<dtLocalBoundary> walls_;
     std::vector<int> freeSlots_, freeWalls_;
