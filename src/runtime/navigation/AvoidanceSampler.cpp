@@ -215,6 +215,7 @@ void AvoidanceSampler::Sample(const float* pos, float radius, float vmax, const 
     float cr = vmax * (1.0f - params.velBias);
     float res[3] = {dvel[0] * params.velBias, 0, dvel[2] * params.velBias};
     const float reach2 = dtSqr(vmax + 0.001f);
+    const bool firstPlain = params.horizTime > 1e-3f && std::fabs(params.weightToi) < 1e6f;
     // Room for the lanes past the last candidate.
     float cx[kMaxPattern + 3], cz[kMaxPattern + 3];
     float scores[4 * kScores];
@@ -237,10 +238,17 @@ void AvoidanceSampler::Sample(const float* pos, float radius, float vmax, const 
                 const float penalty = scores[kPenalty + lane];
                 if (!(penalty < minPenalty)) continue;
                 // Would scoring one by one have stopped early, sure that this candidate cannot
-                // beat the best so far? Only asked of one that does.
-                const float minPen = minPenalty - scores[kVpen + lane] - scores[kVcpen + lane];
-                const float threshold = (params.weightToi / minPen - 0.1f) * params.horizTime;
-                if (threshold - params.horizTime > -FLT_EPSILON || scores[kTmin + lane] < threshold) continue;
+                // beat the best so far? Only asked of one that does, and not of the first where
+                // the answer is plain: against no best yet, with sane weights and penalties, the
+                // threshold is the division's tiny quotient less a tenth, below zero, and no hit
+                // comes sooner than zero (the division would also be on the slow tiny numbers).
+                const bool plain = minPenalty == FLT_MAX && firstPlain &&
+                                   scores[kVpen + lane] + scores[kVcpen + lane] < 1e30f;
+                if (!plain) {
+                    const float minPen = minPenalty - scores[kVpen + lane] - scores[kVcpen + lane];
+                    const float threshold = (params.weightToi / minPen - 0.1f) * params.horizTime;
+                    if (threshold - params.horizTime > -FLT_EPSILON || scores[kTmin + lane] < threshold) continue;
+                }
                 minPenalty = penalty;
                 best[0] = cx[i];
                 best[2] = cz[i];
