@@ -150,6 +150,33 @@ TEST(Navigation, AMovedObjectAndAWarpedAgentCarryOnFromTheirNewPlace) {
     EXPECT_LT(Town::Flat(a->gameObject().position(), {10, 0, 10}), 0.01f);
 }
 
+// An agent hanging under another agent's object goes where its carrier's snap onto the mesh takes
+// it, even when game code moved only the carrier (and put the carried one back): the frame's
+// start sees to carried agents one by one, after the agents before them, on any number of threads.
+TEST(Navigation, AnAgentCarriedByAnotherGoesWhereItsCarrierIsPut) {
+    for (int threads : {1, 4}) {
+        Town t(threads);
+        ASSERT_TRUE(t.nav.BuildNavMesh());
+        NavMeshAgent* carrier = t.Agent({-15, 0, -15});
+        NavMeshAgent* carried = nullptr;
+        {
+            Scene::Construction scope(t.scene);
+            GameObject* o = t.scene.CreateObject("carried", &carrier->gameObject());
+            o->SetPosition({-15, 0, -13});
+            carried = o->AddComponent<NavMeshAgent>();
+        }
+        t.Frames(2);
+        const Vec3 stays = carried->gameObject().position();
+        const Vec3 put(0, 0, -5.1f);  // just inside the building's edge: off the mesh
+        carrier->gameObject().SetPosition(put);
+        carried->gameObject().SetPosition(stays);
+        t.Frames(1);
+        const Vec3 snap = carrier->gameObject().position() - put;
+        ASSERT_GT(glm::length(snap), 0.05f) << threads;
+        EXPECT_LT(Town::Flat(carried->gameObject().position(), stays + snap), 1e-3f) << threads;
+    }
+}
+
 // A crowd of new destinations at once: every path is handed in within the frames allowed, even
 // with a small steady budget, and the crowd walks the same way whatever the number of threads
 // building the mesh and the paths.

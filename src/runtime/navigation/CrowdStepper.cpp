@@ -35,7 +35,9 @@ constexpr size_t kGrain = 64;
 constexpr int kAgentsPerThread = 768;
 // Nodes of a worker's query: moving along the surface and gathering walls look only nearby.
 constexpr int kScratchNodes = 256;
+// The walls round an agent (the local boundary keeps eight at most) all reach its avoidance.
 constexpr int kMaxWallSegments = 8;
+static_assert(kMaxWallSegments <= AvoidanceSampler::kMaxSegments);
 
 float Dist2DSqr(const float* a, const float* b) {
     const float dx = a[0] - b[0], dz = a[2] - b[2];
@@ -110,6 +112,7 @@ void CrowdStepper::Reset(dtNavMesh* mesh, const dtQueryFilter& filter) {
     neis_.clear();
     corridorKey_.clear();
     wallsOf_.clear();
+    settled_.clear();
     corridors_.clear();
     walls_.clear();
     freeSlots_.clear();
@@ -141,7 +144,7 @@ void CrowdStepper::Halt(NavMeshAgent& a) {
 
 size_t CrowdStepper::BytesPerSlot() const {
     const size_t slots = std::max<size_t>(1, owner_.size());
-    size_t bytes = sizeof(NavMeshAgent*) + sizeof(Params) + 6 * 3 * sizeof(float) + sizeof(float) + sizeof(Target) +
+    size_t bytes = sizeof(NavMeshAgent*) + sizeof(Params) + 6 * 3 * sizeof(float) + sizeof(float) + sizeof(Target) + sizeof(uint8_t) +
                    sizeof(Corners) + sizeof(Neighbours) + sizeof(CorridorKey) + sizeof(int) + sizeof(dtPathCorridor) +
                    kCorridorPolys * sizeof(dtPolyRef) + 2 * sizeof(int) + 4 * sizeof(float);  // the grid's cell, order and item
     bytes += walls_.size() * sizeof(dtLocalBoundary) / slots;
@@ -167,16 +170,44 @@ int CrowdStepper::AddSlot() {
     neis_.emplace_back();
     corridorKey_.emplace_back();
     wallsOf_.push_back(-1);
+    settled_.push_back(0);
     corridors_.emplace_back();
     corridors_.back().init(kCorridorPolys);
     return i;
 }
 
+bool CrowdStepper::ParamsChanged(const NavMeshAgent& a) {
+    return !(a.appliedSpeed_ == a.speed_ && a.appliedAcceleration_ == a.acceleration && a.appliedRadius_ == a.radius &&
+             a.appliedHeight_ == a.height && a.appliedStopped_ == a.stopped_ && a.appliedAvoidance_ == a.obstacleAvoidanceType);
+}
+
+void CrowdStepper::MarkForAttention(const std::vector<NavMeshAgent*>& agents, int threads, std::vector<uint8_t>& marks) {
+    marks.assign(agents.size(), 0);
+    struct Pass {
+        CrowdStepper* self;
+        const std::vector<NavMeshAgent*>* agents;
+        uint8_t* marks;
+    } pass{this, &agents, marks.data()};
+    writePool_.SetThreadCount(std::max(1, threads));
+    // One pointer to capture: the loop's function is kept without a heap allocation.
+    writePool_.ParallelFor(agents.size(), 256, [p = &pass](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) {
+            NavMeshAgent& a = *(*p->agents)[k];
+            if (a.crowdIndex_ < 0) continue;
+            const GameObject& o = a.gameObject();
+            const bool moved = a.placedValid_ && glm::length(o.position() - a.placed_) > 1e-3f;
+            const bool nextLeg = a.moreToGo_ && a.hasPath_ && !a.pathPending_ &&
+                                 p->self->corridors_[static_cast<size_t>(a.crowdIndex_)].getPathCount() <= kNextLegPolys;
+            if (moved || o.parent() || ParamsChanged(a) || nextLeg) p->marks[k] = 1;
+            // Its slot is its own this frame: only the marked ones leave and join again.
+            else if (a.stopped_) p->self->Halt(a);
+        }
+    });
+}
+
 void CrowdStepper::ApplyParams(NavMeshAgent& a, bool force) {
     if (a.crowdIndex_ < 0) return;
-    if (!force && a.appliedSpeed_ == a.speed_ && a.appliedAcceleration_ == a.acceleration && a.appliedRadius_ == a.radius &&
-        a.appliedHeight_ == a.height && a.appliedStopped_ == a.stopped_ && a.appliedAvoidance_ == a.obstacleAvoidanceType)
-        return;
+    if (!force && !ParamsChanged(a)) return;
     const size_t i = static_cast<size_t>(a.crowdIndex_);
     Params& p = params_[i];
     p.radius = std::max(0.01f, a.radius);
@@ -225,6 +256,7 @@ bool CrowdStepper::Join(NavMeshAgent& a, dtPolyRef ref, const Vec3& at) {
     corners_[i] = Corners{};
     neis_[i].count = 0;
     corridors_[i].reset(ref, p);
+    settled_[i] = 0;
     NoteCorridor(i);
     ++live_;
     a.crowdIndex_ = slot;
@@ -277,6 +309,7 @@ void CrowdStepper::HandIn(PathService::Solved& s, dtNavMeshQuery& query, const d
     float* pos = &pos_[i * 3];
     corridor.movePosition(pos, &query, &filter);
     dtVcopy(pos, corridor.getPos());
+    settled_[i] = 1;
     NoteCorridor(i);
     if (wallsOf_[i] >= 0) walls_[static_cast<size_t>(wallsOf_[i])].reset();
     target_[i] = Target::Valid;
@@ -319,9 +352,7 @@ void CrowdStepper::EnsureScratch(int threads) {
     while (static_cast<int>(scratch_.size()) < threads) {
         auto s = std::make_unique<Scratch>();
         s->query.reset(dtAllocNavMeshQuery());
-        s->avoid.reset(dtAllocObstacleAvoidanceQuery());
-        if (!s->query || dtStatusFailed(s->query->init(mesh_, kScratchNodes)) || !s->avoid ||
-            !s->avoid->init(kMaxNeighbours, kMaxWallSegments)) {
+        if (!s->query || dtStatusFailed(s->query->init(mesh_, kScratchNodes))) {
             if (log_) log_->Error("navigation: the crowd's queries could not be made");
             return;
         }
@@ -444,23 +475,22 @@ void CrowdStepper::Avoid(int slot, Scratch& s) {
         return;
     }
     const float* p = &pos_[i * 3];
-    dtObstacleAvoidanceQuery& q = *s.avoid;
-    q.reset();
+    AvoidanceSampler& q = s.avoid;
+    q.Reset();
     const Neighbours& n = neis_[i];
     for (int k = 0; k < n.count; ++k) {
         const size_t j = static_cast<size_t>(n.idx[k]);
-        q.addCircle(&pos_[j * 3], n.radius[k], &vel_[j * 3], &dvel_[j * 3]);
+        q.AddCircle(&pos_[j * 3], n.radius[k], &vel_[j * 3], &dvel_[j * 3]);
     }
     if (wallsOf_[i] >= 0) {
         const dtLocalBoundary& walls = walls_[static_cast<size_t>(wallsOf_[i])];
         for (int k = 0; k < walls.getSegmentCount(); ++k) {
             const float* seg = walls.getSegment(k);
             if (dtTriArea2D(p, seg, seg + 3) < 0.0f) continue;
-            q.addSegment(seg, seg + 3);
+            q.AddSegment(seg, seg + 3);
         }
     }
-    q.sampleVelocityAdaptive(p, pr.radius, desiredSpeed_[i], &vel_[i * 3], &dvel_[i * 3], nvel,
-                             &avoidParams_[static_cast<size_t>(pr.avoidance)]);
+    q.Sample(p, pr.radius, desiredSpeed_[i], &vel_[i * 3], &dvel_[i * 3], nvel, avoidParams_[static_cast<size_t>(pr.avoidance)]);
 }
 
 void CrowdStepper::Integrate(int slot, float dt) {
@@ -513,11 +543,37 @@ void CrowdStepper::MoveOnMesh(int slot, Scratch& s) {
     const size_t i = static_cast<size_t>(slot);
     float* pos = &pos_[i * 3];
     dtPathCorridor& corridor = corridors_[i];
-    corridor.movePosition(pos, s.query.get(), &filter_);
+    if (!StaysPut(i, pos)) {
+        corridor.movePosition(pos, s.query.get(), &filter_);
+        settled_[i] = 1;
+    }
     dtVcopy(pos, corridor.getPos());
     // Without a path the corridor is just where the agent stands.
     if (target_[i] != Target::Valid) corridor.reset(corridor.getFirstPoly(), pos);
     NoteCorridor(i);
+}
+
+bool CrowdStepper::StaysPut(size_t i, const float* pos) const {
+    // A move along the mesh to where the corridor stands, inside its first polygon, visits only
+    // that polygon (the path keeps its start, unless the polygon comes again further on) and
+    // takes the mesh's height there, which the corridor already has. A standing crowd (a horde
+    // at a door, civilians at the end of their way) is a good share of every step.
+    if (!settled_[i]) return false;
+    const dtPathCorridor& corridor = corridors_[i];
+    const float* at = corridor.getPos();
+    if (std::memcmp(&pos[0], &at[0], sizeof(float)) != 0 || std::memcmp(&pos[2], &at[2], sizeof(float)) != 0 || !dtVisfinite(pos))
+        return false;
+    const dtPolyRef* path = corridor.getPath();
+    const int count = corridor.getPathCount();
+    if (count < 1) return false;
+    for (int k = 1; k < count; ++k)
+        if (path[k] == path[0]) return false;
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusFailed(mesh_->getTileAndPolyByRef(path[0], &tile, &poly))) return false;
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    for (int k = 0; k < poly->vertCount; ++k) dtVcopy(&verts[k * 3], &tile->verts[poly->verts[k] * 3]);
+    return dtPointInPolygon(pos, verts, poly->vertCount);
 }
 
 void CrowdStepper::NoteCorridor(size_t i) {

@@ -1,7 +1,6 @@
 #pragma once
 #include <DetourLocalBoundary.h>
 #include <DetourNavMeshQuery.h>
-#include <DetourObstacleAvoidance.h>
 #include <DetourPathCorridor.h>
 
 #include <atomic>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "runtime/core/MathUtil.h"
+#include "runtime/navigation/AvoidanceSampler.h"
 #include "runtime/navigation/CrowdGrid.h"
 #include "runtime/navigation/PathService.h"
 #include "runtime/physics/WorkerPool.h"
@@ -41,7 +41,7 @@ public:
     static constexpr int kNextLegPolys = 2;
     // Neighbours an agent sees, nearest first.
     static constexpr int kMaxNeighbours = 6;
-    static_assert(kMaxNeighbours <= CrowdGrid::kMaxFound);
+    static_assert(kMaxNeighbours <= CrowdGrid::kMaxFound && kMaxNeighbours <= AvoidanceSampler::kMaxCircles);
     static constexpr int kMaxCorners = 4;
 
     CrowdStepper();
@@ -69,6 +69,11 @@ public:
     void Leave(NavMeshAgent& a);
     // Gives the crowd the agent's speed, size and avoidance when they changed (or always).
     void ApplyParams(NavMeshAgent& a, bool force);
+    // Marks (1 in marks, one per agent) the agents in the crowd that the start of a frame must
+    // see to one by one, in order: moved by someone else since the last frame, under another
+    // object (whose move moves them), with changed parameters, or due the next stretch of their
+    // path. Halts the stopped ones among the rest. On up to `threads` threads.
+    void MarkForAttention(const std::vector<NavMeshAgent*>& agents, int threads, std::vector<uint8_t>& marks);
 
     // Starts the agent on a solved path (the first stretch of it; the rest is kept for later).
     void HandIn(PathService::Solved& s, dtNavMeshQuery& query, const dtQueryFilter& filter);
@@ -114,17 +119,17 @@ private:
         int pathCount = 0;
         float target[3] = {0, 0, 0};
     };
-    // A worker's own query objects (neither kind may be shared between threads), taken for the
+    // A worker's own query objects (neither may be shared between threads), taken for the
     // span of one chunk of a stage.
     struct Scratch {
         std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query{nullptr, dtFreeNavMeshQuery};
-        std::unique_ptr<dtObstacleAvoidanceQuery, void (*)(dtObstacleAvoidanceQuery*)> avoid{nullptr,
-                                                                                           dtFreeObstacleAvoidanceQuery};
+        AvoidanceSampler avoid;
         std::atomic<bool> busy{false};
     };
     class ScratchLease;
 
     int AddSlot();
+    static bool ParamsChanged(const NavMeshAgent& a);
     void EnsureScratch(int threads);
     void BuildGrid();
     // Takes down the corridor's key after anything changed the corridor.
@@ -136,6 +141,8 @@ private:
     void Integrate(int i, float dt);
     void PushApart(int i, const float* from, float* to) const;
     void MoveOnMesh(int i, Scratch& s);
+    // True when moving the corridor to pos would leave it exactly as it stands.
+    bool StaysPut(size_t i, const float* pos) const;
     void WriteBackOne(NavMeshAgent& a, float dt);
 
     Log* log_ = nullptr;
@@ -154,6 +161,9 @@ private:
     std::vector<Neighbours> neis_;
     std::vector<CorridorKey> corridorKey_;
     std::vector<int> wallsOf_;           // index into walls_, -1 for agents that do not steer
+    // 1 where the corridor's position was last set by moving it along the mesh (its height is
+    // the mesh's there), so an agent that has not moved across the ground need not move again.
+    std::vector<uint8_t> settled_;
     std::deque<dtPathCorridor> corridors_;  // never moves its elements: Detour's are not copyable
     std::deque<dtLocalBoundary> walls_;
     std::vector<int> freeSlots_, freeWalls_;

@@ -60,6 +60,7 @@ struct NavigationSystem::Impl {
     // next pass over it, so a removal costs no search and the order never changes.
     std::vector<NavMeshAgent*> agents;
     size_t removed = 0;
+    std::vector<uint8_t> marks;  // the agents the frame's start sees to one by one
 
     void Compact() {
         if (removed == 0) return;
@@ -299,7 +300,15 @@ void NavigationSystem::LatePhase(Scene& scene) {
         return;
     }
 
-    for (NavMeshAgent* a : m.agents) {
+    // Paths are solved on the worker threads while the crowd steps (both only read the mesh),
+    // and handed in after it, for the next step. Held to one thread, the system keeps to it.
+    const int threads = ResolveThreads(settings_.pathThreads);
+    // Most agents need nothing of this thread before the step: the few that do are marked on
+    // the workers and seen to here, in the agents' order, as when every one was looked at here.
+    m.crowd.MarkForAttention(m.agents, threads, m.marks);
+    for (size_t k = 0; k < m.agents.size(); ++k) {
+        if (!m.marks[k]) continue;
+        NavMeshAgent* a = m.agents[k];
         if (a->crowdIndex_ < 0) continue;
         // Moved by someone else since the last frame: take up the new place.
         if (a->placedValid_ && glm::length(a->gameObject().position() - a->placed_) > 1e-3f) {
@@ -318,9 +327,6 @@ void NavigationSystem::LatePhase(Scene& scene) {
             a->moreToGo_ = true;
         }
     }
-    // Paths are solved on the worker threads while the crowd steps (both only read the mesh),
-    // and handed in after it, for the next step. Held to one thread, the system keeps to it.
-    const int threads = ResolveThreads(settings_.pathThreads);
     // The paths' threads share the cores with the crowd's stages, which run at the same time and
     // wait on their slowest chunk: a few are enough for a frame's paths.
     const int pathThreads = std::max(1, threads / kCoresPerPathThread);
