@@ -23,7 +23,13 @@
 #include <new>
 #include <string>
 
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <malloc.h>
+
+#include <mutex>
+#include <vector>
 
 #include "BenchOutbreak.h"
 #include "runtime/scene/ClassBuilder.h"
@@ -39,13 +45,53 @@ namespace {
 std::atomic<uint64_t> gAllocations{0};
 std::atomic<int64_t> gLiveBytes{0};
 
+// Where the frames' allocations come from (BM_FrameAllocations): while tracing, every allocation's
+// call stack is counted. The tracer's own allocations are not traced.
+std::atomic<bool> gTracing{false};
+thread_local bool tInTracer = false;
+std::mutex gTraceLock;
+std::map<std::vector<void*>, uint64_t>* gStacks = nullptr;
+// With BM_HeapByCaller: each live block's stack and size, dropped again when the block is freed.
+struct LiveBlock {
+    const std::vector<void*>* stack;
+    size_t bytes;
+};
+std::map<void*, LiveBlock>* gLive = nullptr;
+
+void Trace(void* p) {
+    if (tInTracer) return;
+    tInTracer = true;
+    void* frames[12];
+    const int n = backtrace(frames, 12);
+    {
+        std::lock_guard<std::mutex> lock(gTraceLock);
+        if (gStacks) {
+            auto it = gStacks->try_emplace(std::vector<void*>(frames + std::min(n, 2), frames + n), 0).first;
+            ++it->second;
+            if (gLive) (*gLive)[p] = {&it->first, malloc_usable_size(p)};
+        }
+    }
+    tInTracer = false;
+}
+void Untrace(void* p) {
+    if (tInTracer) return;
+    tInTracer = true;
+    {
+        std::lock_guard<std::mutex> lock(gTraceLock);
+        if (gLive) gLive->erase(p);
+    }
+    tInTracer = false;
+}
+
 void* Counted(void* p) {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (gTracing.load(std::memory_order_relaxed)) Trace(p);
     gLiveBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
     return p;
 }
 void Release(void* p) {
     if (!p) return;
+    if (gTracing.load(std::memory_order_relaxed)) Untrace(p);
     gLiveBytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
     std::free(p);
 }
@@ -149,6 +195,113 @@ BENCHMARK(BM_ScaleFrame)
 
 void BM_ScaleMinute(benchmark::State& state) { Frames(state, 20000, state.range(0) ? AllCores() : 1); }
 BENCHMARK(BM_ScaleMinute)->Arg(1)->ArgName("threaded")->Iterations(3600)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every call stack that asked the heap during 300 frames at 20,000, most frequent first (to
+// standard error): what is left to make a steady frame allocate nothing, and whose it is.
+std::string Symbol(void* address) {
+    Dl_info info{};
+    if (!dladdr(address, &info)) return "?";
+    if (!info.dli_sname) {
+        // Not exported: the offset into its file, for addr2line.
+        char text[160];
+        std::snprintf(text, sizeof text, "%s+0x%zx", info.dli_fname ? info.dli_fname : "?",
+                      static_cast<size_t>(static_cast<const char*>(address) - static_cast<const char*>(info.dli_fbase)));
+        return text;
+    }
+    int status = 0;
+    char* name = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : info.dli_sname;
+    std::free(name);
+    if (out.size() > 110) out = out.substr(0, 110) + "...";
+    return out;
+}
+
+void BM_FrameAllocations(benchmark::State& state) {
+    for (auto _ : state) {
+        BenchOutbreak match(Scale(static_cast<int>(state.range(0)), 1));
+        match.Start();
+        for (int i = 0; i < 120; ++i) match.Frame();
+        std::map<std::vector<void*>, uint64_t> stacks;
+        {
+            std::lock_guard<std::mutex> lock(gTraceLock);
+            gStacks = &stacks;
+        }
+        const int frames = 300;
+        const uint64_t before = gAllocations.load();
+        gTracing = true;
+        for (int i = 0; i < frames; ++i) match.Frame();
+        gTracing = false;
+        const uint64_t total = gAllocations.load() - before;
+        {
+            std::lock_guard<std::mutex> lock(gTraceLock);
+            gStacks = nullptr;
+        }
+        tInTracer = true;
+        std::vector<std::pair<uint64_t, std::vector<void*>>> sorted;
+        for (const auto& [stack, count] : stacks) sorted.emplace_back(count, stack);
+        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::fprintf(stderr, "%llu allocations in %d frames (%.2f a frame), %zu call stacks\n", static_cast<unsigned long long>(total), frames,
+                     static_cast<double>(total) / frames, sorted.size());
+        for (size_t i = 0; i < sorted.size() && i < 40; ++i) {
+            std::fprintf(stderr, "%6llu x\n", static_cast<unsigned long long>(sorted[i].first));
+            for (void* f : sorted[i].second) std::fprintf(stderr, "         %s\n", Symbol(f).c_str());
+        }
+        tInTracer = false;
+        state.counters["allocs_per_frame"] = static_cast<double>(total) / frames;
+    }
+}
+BENCHMARK(BM_FrameAllocations)->Arg(20000)->ArgName("agents")->Iterations(1)->Unit(benchmark::kSecond);
+
+// The C++ heap an outbreak of 20,000 holds after two seconds of play, by the call stack that took
+// it (to standard error, bytes per agent, largest first): what the breakdown's line of everything
+// else is made of.
+void BM_HeapByCaller(benchmark::State& state) {
+    for (auto _ : state) {
+        std::map<std::vector<void*>, uint64_t> stacks;
+        std::map<void*, LiveBlock> live;
+        {
+            std::lock_guard<std::mutex> lock(gTraceLock);
+            gStacks = &stacks;
+            gLive = &live;
+        }
+        gTracing = true;
+        const int agents = static_cast<int>(state.range(0));
+        auto match = std::make_unique<BenchOutbreak>(Scale(agents, 1));
+        match->Start();
+        for (int i = 0; i < 120; ++i) match->Frame();
+        gTracing = false;
+        tInTracer = true;
+        std::map<const std::vector<void*>*, std::pair<size_t, size_t>> held;
+        {
+            std::lock_guard<std::mutex> lock(gTraceLock);
+            for (const auto& [p, block] : live) {
+                auto& h = held[block.stack];
+                h.first += block.bytes + sizeof(size_t);
+                ++h.second;
+            }
+            gStacks = nullptr;
+            gLive = nullptr;
+        }
+        std::vector<std::pair<size_t, const std::vector<void*>*>> sorted;
+        size_t total = 0;
+        for (const auto& [stack, h] : held) {
+            sorted.emplace_back(h.first, stack);
+            total += h.first;
+        }
+        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        const double per = 1.0 / static_cast<double>(agents + kUnits.total());
+        std::fprintf(stderr, "C++ heap held: %.0f bytes per agent\n", static_cast<double>(total) * per);
+        // Every stack, one line each (bytes, blocks, then the frames), for taking apart by owner.
+        for (const auto& [bytes, stack] : sorted) {
+            std::fprintf(stderr, "held %d %zu %zu", agents, bytes, held[stack].second);
+            for (void* f : *stack) std::fprintf(stderr, " %s", Symbol(f).c_str());
+            std::fprintf(stderr, "\n");
+        }
+        tInTracer = false;
+        match.reset();
+    }
+}
+BENCHMARK(BM_HeapByCaller)->Arg(1000)->Arg(20000)->ArgName("agents")->Iterations(1)->Unit(benchmark::kSecond);
 
 // Resident memory grows with the agents; the slope between two sizes is what one agent costs.
 size_t ResidentAfterPlay(int agents, size_t* physics = nullptr) {
