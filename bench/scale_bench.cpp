@@ -136,8 +136,10 @@ BenchOutbreak::Options Scale(int agents, int threads) {
     return o;
 }
 
-void Frames(benchmark::State& state, int agents, int threads) {
-    BenchOutbreak match(Scale(agents, threads));
+void Frames(benchmark::State& state, const BenchOutbreak::Options& options) {
+    const int agents = options.total;
+    const int threads = options.threads;
+    BenchOutbreak match(options);
     match.Start();
     // Past the first frames, in which every agent asks for its first path at once.
     for (int i = 0; i < 120; ++i) match.Frame();
@@ -166,7 +168,8 @@ void Frames(benchmark::State& state, int agents, int threads) {
     state.counters["over_16ms"] = static_cast<double>(std::count_if(wall.begin(), wall.end(), [](double t) { return t > 1000.0 / 60.0; }));
     // Processor time of the main thread: on one thread the figure a loaded machine disturbs least.
     state.counters["median_cpu_ms"] = Median(cpu);
-    state.counters["us_per_agent"] = median * 1000.0 / static_cast<double>(agents + kUnits.total());
+    state.counters["us_per_agent"] = median * 1000.0 / static_cast<double>(agents + options.force.total());
+    state.counters["agents_per_road_cell"] = static_cast<double>(agents) / std::max(1, match.roadCells());
     state.counters["allocs_per_frame"] = static_cast<double>(gAllocations.load() - allocBefore) / frames;
     state.counters["threads"] = threads;
     // Physics steps that found every candidate pair anew rather than mending the standing ones.
@@ -181,7 +184,7 @@ void Frames(benchmark::State& state, int agents, int threads) {
 }
 
 void BM_ScaleFrame(benchmark::State& state) {
-    Frames(state, static_cast<int>(state.range(0)), state.range(1) ? AllCores() : 1);
+    Frames(state, Scale(static_cast<int>(state.range(0)), state.range(1) ? AllCores() : 1));
 }
 BENCHMARK(BM_ScaleFrame)->Args({1000, 0})->ArgNames({"agents", "threaded"})->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScaleFrame)
@@ -193,7 +196,29 @@ BENCHMARK(BM_ScaleFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-void BM_ScaleMinute(benchmark::State& state) { Frames(state, 20000, state.range(0) ? AllCores() : 1); }
+// The same frame at constant density: the city grows with the agents (40 x 40 cells for 1,000,
+// as many more cells as there are more agents), and so does the force placed against them, so
+// cost per agent from 1,000 to 20,000 shows what scale alone costs, apart from crowding.
+void BM_ScaleFrameSpread(benchmark::State& state) {
+    const int agents = static_cast<int>(state.range(0));
+    const double share = static_cast<double>(agents) / 20000.0;
+    auto part = [&](int n) { return std::max(1, static_cast<int>(std::lround(n * share))); };
+    BenchOutbreak::Options o = Scale(agents, state.range(1) ? AllCores() : 1);
+    o.force = Force{part(kUnits.soldiers), part(kUnits.snipers), part(kUnits.vehicles), part(kUnits.squads)};
+    o.citySide = static_cast<int>(std::lround(40.0 * std::sqrt(static_cast<double>(agents) / 1000.0)));
+    Frames(state, o);
+    state.counters["city_side"] = o.citySide;
+}
+BENCHMARK(BM_ScaleFrameSpread)
+    ->Args({1000, 0})
+    ->Args({5000, 0})
+    ->Args({20000, 0})
+    ->ArgNames({"agents", "threaded"})
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_ScaleMinute(benchmark::State& state) { Frames(state, Scale(20000, state.range(0) ? AllCores() : 1)); }
 BENCHMARK(BM_ScaleMinute)->Arg(1)->ArgName("threaded")->Iterations(3600)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Every call stack that asked the heap during 300 frames at 20,000, most frequent first (to
