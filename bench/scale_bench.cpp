@@ -19,6 +19,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <new>
 #include <string>
@@ -221,26 +223,73 @@ BENCHMARK(BM_ScaleFrameSpread)
 void BM_ScaleMinute(benchmark::State& state) { Frames(state, Scale(20000, state.range(0) ? AllCores() : 1)); }
 BENCHMARK(BM_ScaleMinute)->Arg(1)->ArgName("threaded")->Iterations(3600)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Every call stack that asked the heap during 300 frames at 20,000, most frequent first (to
-// standard error): what is left to make a steady frame allocate nothing, and whose it is.
-std::string Symbol(void* address) {
-    Dl_info info{};
-    if (!dladdr(address, &info)) return "?";
-    if (!info.dli_sname) {
-        // Not exported: the offset into its file, for addr2line.
-        char text[160];
-        std::snprintf(text, sizeof text, "%s+0x%zx", info.dli_fname ? info.dli_fname : "?",
-                      static_cast<size_t>(static_cast<const char*>(address) - static_cast<const char*>(info.dli_fbase)));
-        return text;
+// Function names for return addresses: this program's own from addr2line (they are not in the
+// dynamic symbol table), a library's from its exported symbols.
+std::map<void*, std::string> Symbolize(const std::vector<void*>& addresses) {
+    std::map<void*, std::string> names;
+    std::vector<std::pair<void*, size_t>> own;  // address, offset into this program
+    for (void* a : addresses) {
+        Dl_info info{};
+        if (!dladdr(a, &info)) {
+            names[a] = "?";
+        } else if (info.dli_sname) {
+            int status = 0;
+            char* name = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+            names[a] = status == 0 && name ? name : info.dli_sname;
+            std::free(name);
+        } else {
+            own.emplace_back(a, static_cast<size_t>(static_cast<const char*>(a) - static_cast<const char*>(info.dli_fbase)));
+        }
     }
-    int status = 0;
-    char* name = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
-    std::string out = status == 0 && name ? name : info.dli_sname;
-    std::free(name);
-    if (out.size() > 110) out = out.substr(0, 110) + "...";
-    return out;
+    if (own.empty()) return names;
+    const std::string list = std::filesystem::temp_directory_path() / ("ls-scale-addresses-" + std::to_string(::getpid()));
+    if (FILE* f = std::fopen(list.c_str(), "w")) {
+        for (const auto& [a, offset] : own) std::fprintf(f, "0x%zx\n", offset);
+        std::fclose(f);
+    }
+    const std::string command = "addr2line -f -C -s -e /proc/" + std::to_string(::getpid()) + "/exe < " + list;
+    if (FILE* in = ::popen(command.c_str(), "r")) {
+        char line[4096];
+        for (const auto& [a, offset] : own) {
+            if (!std::fgets(line, sizeof line, in)) break;
+            std::string name = line;
+            while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+            names[a] = name;
+            if (!std::fgets(line, sizeof line, in)) break;  // the file and line, unknown in Release
+        }
+        ::pclose(in);
+    }
+    std::remove(list.c_str());
+    return names;
 }
 
+// The function that asked: the first frame that is not the standard library's or the allocator's
+// (its place in the stack, or the stack's size when there is none).
+size_t AskerAt(const std::vector<void*>& stack, std::map<void*, std::string>& names) {
+    for (size_t i = 0; i < stack.size(); ++i) {
+        const std::string& n = names[stack[i]];
+        if (n.rfind("std::", 0) == 0 || n.rfind("void std::", 0) == 0 || n.rfind("__gnu", 0) == 0 || n.find("operator new") != std::string::npos ||
+            n.find("BlockList<") != std::string::npos || n.find("BlockAllocator<") != std::string::npos || n == "?" || n == "??")
+            continue;
+        return i;
+    }
+    return stack.size();
+}
+std::string FrameName(const std::vector<void*>& stack, size_t i, std::map<void*, std::string>& names) {
+    if (i >= stack.size()) return "?";
+    std::string out = names[stack[i]];
+    // A class's copy goes through its descriptor's builder: name the class, not the builder.
+    const size_t built = out.find("BuildDescriptor<");
+    if (built != std::string::npos) out = "copying a " + out.substr(built + 16, out.find('>', built) - built - 16);
+    if (out.size() > 90) out = out.substr(0, 90) + "...";
+    return out;
+}
+std::string Asker(const std::vector<void*>& stack, std::map<void*, std::string>& names) {
+    return FrameName(stack, AskerAt(stack, names), names);
+}
+
+// Every place that asked the heap during 300 frames at 20,000, most frequent first (to standard
+// error): what is left to make a steady frame allocate nothing, and whose it is.
 void BM_FrameAllocations(benchmark::State& state) {
     for (auto _ : state) {
         BenchOutbreak match(Scale(static_cast<int>(state.range(0)), 1));
@@ -262,71 +311,85 @@ void BM_FrameAllocations(benchmark::State& state) {
             gStacks = nullptr;
         }
         tInTracer = true;
-        std::vector<std::pair<uint64_t, std::vector<void*>>> sorted;
-        for (const auto& [stack, count] : stacks) sorted.emplace_back(count, stack);
-        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-        std::fprintf(stderr, "%llu allocations in %d frames (%.2f a frame), %zu call stacks\n", static_cast<unsigned long long>(total), frames,
-                     static_cast<double>(total) / frames, sorted.size());
-        for (size_t i = 0; i < sorted.size() && i < 40; ++i) {
-            std::fprintf(stderr, "%6llu x\n", static_cast<unsigned long long>(sorted[i].first));
-            for (void* f : sorted[i].second) std::fprintf(stderr, "         %s\n", Symbol(f).c_str());
+        std::vector<void*> addresses;
+        for (const auto& [stack, count] : stacks) addresses.insert(addresses.end(), stack.begin(), stack.end());
+        std::map<void*, std::string> names = Symbolize(addresses);
+        std::map<std::string, uint64_t> byAsker;
+        for (const auto& [stack, count] : stacks) {
+            // The asker and who called it: a pool page, say, is asked for by whoever found it full.
+            const size_t at = AskerAt(stack, names);
+            const std::string key = FrameName(stack, at, names) + "  <- " + FrameName(stack, at + 1, names);
+            byAsker[key] += count;
         }
+        std::vector<std::pair<uint64_t, std::string>> sorted;
+        for (const auto& [key, count] : byAsker) sorted.emplace_back(count, key);
+        std::sort(sorted.begin(), sorted.end(), std::greater<>());
+        std::fprintf(stderr, "%.2f allocations a frame at %d agents, by the function that asked:\n", static_cast<double>(total) / frames,
+                     static_cast<int>(state.range(0)));
+        for (const auto& [count, key] : sorted) std::fprintf(stderr, "  %7.3f  %s\n", static_cast<double>(count) / frames, key.c_str());
         tInTracer = false;
         state.counters["allocs_per_frame"] = static_cast<double>(total) / frames;
     }
 }
 BENCHMARK(BM_FrameAllocations)->Arg(20000)->ArgName("agents")->Iterations(1)->Unit(benchmark::kSecond);
 
-// The C++ heap an outbreak of 20,000 holds after two seconds of play, by the call stack that took
-// it (to standard error, bytes per agent, largest first): what the breakdown's line of everything
-// else is made of.
+// The C++ heap an outbreak holds after two seconds of play, by the function that asked for it:
+// bytes per agent between 1,000 and 20,000, largest first (to standard error). What the
+// breakdown's pooled blocks, scene lists and "everything else" are made of, and whose they are.
+std::map<std::string, double> HeldByAsker(int agents) {
+    std::map<std::vector<void*>, uint64_t> stacks;
+    std::map<void*, LiveBlock> live;
+    {
+        std::lock_guard<std::mutex> lock(gTraceLock);
+        gStacks = &stacks;
+        gLive = &live;
+    }
+    gTracing = true;
+    auto match = std::make_unique<BenchOutbreak>(Scale(agents, 1));
+    match->Start();
+    for (int i = 0; i < 120; ++i) match->Frame();
+    gTracing = false;
+    tInTracer = true;
+    std::map<std::string, double> held;
+    {
+        std::lock_guard<std::mutex> lock(gTraceLock);
+        gStacks = nullptr;
+        gLive = nullptr;
+    }
+    std::vector<void*> addresses;
+    for (const auto& [stack, count] : stacks) addresses.insert(addresses.end(), stack.begin(), stack.end());
+    std::map<void*, std::string> names = Symbolize(addresses);
+    std::map<const std::vector<void*>*, std::string> askers;
+    for (const auto& [p, block] : live) {
+        auto it = askers.find(block.stack);
+        if (it == askers.end()) it = askers.emplace(block.stack, Asker(*block.stack, names)).first;
+        held[it->second] += static_cast<double>(block.bytes + sizeof(size_t));
+    }
+    live.clear();
+    tInTracer = false;
+    match.reset();
+    return held;
+}
+
 void BM_HeapByCaller(benchmark::State& state) {
     for (auto _ : state) {
-        std::map<std::vector<void*>, uint64_t> stacks;
-        std::map<void*, LiveBlock> live;
-        {
-            std::lock_guard<std::mutex> lock(gTraceLock);
-            gStacks = &stacks;
-            gLive = &live;
+        const std::map<std::string, double> small = HeldByAsker(1000);
+        const std::map<std::string, double> large = HeldByAsker(20000);
+        std::vector<std::pair<double, std::string>> sorted;
+        double total = 0.0;
+        for (const auto& [asker, bytes] : large) {
+            const auto s = small.find(asker);
+            const double per = (bytes - (s == small.end() ? 0.0 : s->second)) / 19000.0;
+            total += per;
+            if (std::abs(per) >= 1.0) sorted.emplace_back(per, asker);
         }
-        gTracing = true;
-        const int agents = static_cast<int>(state.range(0));
-        auto match = std::make_unique<BenchOutbreak>(Scale(agents, 1));
-        match->Start();
-        for (int i = 0; i < 120; ++i) match->Frame();
-        gTracing = false;
-        tInTracer = true;
-        std::map<const std::vector<void*>*, std::pair<size_t, size_t>> held;
-        {
-            std::lock_guard<std::mutex> lock(gTraceLock);
-            for (const auto& [p, block] : live) {
-                auto& h = held[block.stack];
-                h.first += block.bytes + sizeof(size_t);
-                ++h.second;
-            }
-            gStacks = nullptr;
-            gLive = nullptr;
-        }
-        std::vector<std::pair<size_t, const std::vector<void*>*>> sorted;
-        size_t total = 0;
-        for (const auto& [stack, h] : held) {
-            sorted.emplace_back(h.first, stack);
-            total += h.first;
-        }
-        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-        const double per = 1.0 / static_cast<double>(agents + kUnits.total());
-        std::fprintf(stderr, "C++ heap held: %.0f bytes per agent\n", static_cast<double>(total) * per);
-        // Every stack, one line each (bytes, blocks, then the frames), for taking apart by owner.
-        for (const auto& [bytes, stack] : sorted) {
-            std::fprintf(stderr, "held %d %zu %zu", agents, bytes, held[stack].second);
-            for (void* f : *stack) std::fprintf(stderr, " %s", Symbol(f).c_str());
-            std::fprintf(stderr, "\n");
-        }
-        tInTracer = false;
-        match.reset();
+        std::sort(sorted.begin(), sorted.end(), std::greater<>());
+        std::fprintf(stderr, "C++ heap per agent, 20,000 against 1,000: %.0f bytes, by the function that asked:\n", total);
+        for (const auto& [per, asker] : sorted) std::fprintf(stderr, "  %7.1f  %s\n", per, asker.c_str());
+        state.counters["cxx_heap_bytes_per_agent"] = total;
     }
 }
-BENCHMARK(BM_HeapByCaller)->Arg(1000)->Arg(20000)->ArgName("agents")->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_HeapByCaller)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Resident memory grows with the agents; the slope between two sizes is what one agent costs.
 size_t ResidentAfterPlay(int agents, size_t* physics = nullptr) {
