@@ -86,7 +86,7 @@ void Untrace(void* p) {
 }
 
 void* Counted(void* p) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (!tInTracer) gAllocations.fetch_add(1, std::memory_order_relaxed);  // the tracer's own are not the game's
     if (gTracing.load(std::memory_order_relaxed)) Trace(p);
     gLiveBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
     return p;
