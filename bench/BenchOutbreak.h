@@ -5,6 +5,7 @@
 // zombies (half of each) on random road cells and units placed the way a player would. Everything
 // is seeded, so two builds face the same match.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -88,6 +89,7 @@ public:
         Force force;
         int threads = 1;          // physics query threads and path threads
         bool audioSource = false;  // the match's own sound source, as the combat levels have it
+        int citySide = 40;         // cells along each side of the square city
     };
 
     explicit BenchOutbreak(const Options& o) : options_(o) {
@@ -161,9 +163,12 @@ private:
     static constexpr const char* kWorldObjects = "levels/world-objects.json";
 
     void BuildCity() {
-        store_->SetInt("gen_MapSizeWidth", 40);
-        store_->SetInt("gen_MapSizeHeight", 40);
-        store_->SetInt("gen_MapRoadIterations", 24);
+        // A larger city gets as many more streets as it has more room, so the share of road cells
+        // stays the same.
+        const int side = options_.citySide;
+        store_->SetInt("gen_MapSizeWidth", side);
+        store_->SetInt("gen_MapSizeHeight", side);
+        store_->SetInt("gen_MapRoadIterations", std::max(1, static_cast<int>(std::lround(24.0 * side * side / 1600.0))));
         store_->SetInt("gen_CurentChunkSet", 0);
         store_->SetInt("gen_HumansValue", 0);
         store_->SetInt("gen_ZombiesSpawnerCount", 0);

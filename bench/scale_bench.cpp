@@ -19,11 +19,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <new>
 #include <string>
 
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <malloc.h>
+
+#include <mutex>
+#include <vector>
 
 #include "BenchOutbreak.h"
 #include "runtime/scene/ClassBuilder.h"
@@ -39,13 +47,53 @@ namespace {
 std::atomic<uint64_t> gAllocations{0};
 std::atomic<int64_t> gLiveBytes{0};
 
+// Where the frames' allocations come from (BM_FrameAllocations): while tracing, every allocation's
+// call stack is counted. The tracer's own allocations are not traced.
+std::atomic<bool> gTracing{false};
+thread_local bool tInTracer = false;
+std::mutex gTraceLock;
+std::map<std::vector<void*>, uint64_t>* gStacks = nullptr;
+// With BM_HeapByCaller: each live block's stack and size, dropped again when the block is freed.
+struct LiveBlock {
+    const std::vector<void*>* stack;
+    size_t bytes;
+};
+std::map<void*, LiveBlock>* gLive = nullptr;
+
+void Trace(void* p) {
+    if (tInTracer) return;
+    tInTracer = true;
+    void* frames[12];
+    const int n = backtrace(frames, 12);
+    {
+        std::lock_guard<std::mutex> lock(gTraceLock);
+        if (gStacks) {
+            auto it = gStacks->try_emplace(std::vector<void*>(frames + std::min(n, 2), frames + n), 0).first;
+            ++it->second;
+            if (gLive) (*gLive)[p] = {&it->first, malloc_usable_size(p)};
+        }
+    }
+    tInTracer = false;
+}
+void Untrace(void* p) {
+    if (tInTracer) return;
+    tInTracer = true;
+    {
+        std::lock_guard<std::mutex> lock(gTraceLock);
+        if (gLive) gLive->erase(p);
+    }
+    tInTracer = false;
+}
+
 void* Counted(void* p) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (!tInTracer) gAllocations.fetch_add(1, std::memory_order_relaxed);  // the tracer's own are not the game's
+    if (gTracing.load(std::memory_order_relaxed)) Trace(p);
     gLiveBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
     return p;
 }
 void Release(void* p) {
     if (!p) return;
+    if (gTracing.load(std::memory_order_relaxed)) Untrace(p);
     gLiveBytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
     std::free(p);
 }
@@ -90,8 +138,10 @@ BenchOutbreak::Options Scale(int agents, int threads) {
     return o;
 }
 
-void Frames(benchmark::State& state, int agents, int threads) {
-    BenchOutbreak match(Scale(agents, threads));
+void Frames(benchmark::State& state, const BenchOutbreak::Options& options) {
+    const int agents = options.total;
+    const int threads = options.threads;
+    BenchOutbreak match(options);
     match.Start();
     // Past the first frames, in which every agent asks for its first path at once.
     for (int i = 0; i < 120; ++i) match.Frame();
@@ -120,7 +170,8 @@ void Frames(benchmark::State& state, int agents, int threads) {
     state.counters["over_16ms"] = static_cast<double>(std::count_if(wall.begin(), wall.end(), [](double t) { return t > 1000.0 / 60.0; }));
     // Processor time of the main thread: on one thread the figure a loaded machine disturbs least.
     state.counters["median_cpu_ms"] = Median(cpu);
-    state.counters["us_per_agent"] = median * 1000.0 / static_cast<double>(agents + kUnits.total());
+    state.counters["us_per_agent"] = median * 1000.0 / static_cast<double>(agents + options.force.total());
+    state.counters["agents_per_road_cell"] = static_cast<double>(agents) / std::max(1, match.roadCells());
     state.counters["allocs_per_frame"] = static_cast<double>(gAllocations.load() - allocBefore) / frames;
     state.counters["threads"] = threads;
     // Physics steps that found every candidate pair anew rather than mending the standing ones.
@@ -135,7 +186,7 @@ void Frames(benchmark::State& state, int agents, int threads) {
 }
 
 void BM_ScaleFrame(benchmark::State& state) {
-    Frames(state, static_cast<int>(state.range(0)), state.range(1) ? AllCores() : 1);
+    Frames(state, Scale(static_cast<int>(state.range(0)), state.range(1) ? AllCores() : 1));
 }
 BENCHMARK(BM_ScaleFrame)->Args({1000, 0})->ArgNames({"agents", "threaded"})->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScaleFrame)
@@ -147,8 +198,198 @@ BENCHMARK(BM_ScaleFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-void BM_ScaleMinute(benchmark::State& state) { Frames(state, 20000, state.range(0) ? AllCores() : 1); }
+// The same frame at constant density: the city grows with the agents (40 x 40 cells for 1,000,
+// as many more cells as there are more agents), and so does the force placed against them, so
+// cost per agent from 1,000 to 20,000 shows what scale alone costs, apart from crowding.
+void BM_ScaleFrameSpread(benchmark::State& state) {
+    const int agents = static_cast<int>(state.range(0));
+    const double share = static_cast<double>(agents) / 20000.0;
+    auto part = [&](int n) { return std::max(1, static_cast<int>(std::lround(n * share))); };
+    BenchOutbreak::Options o = Scale(agents, state.range(1) ? AllCores() : 1);
+    o.force = Force{part(kUnits.soldiers), part(kUnits.snipers), part(kUnits.vehicles), part(kUnits.squads)};
+    o.citySide = static_cast<int>(std::lround(40.0 * std::sqrt(static_cast<double>(agents) / 1000.0)));
+    Frames(state, o);
+    state.counters["city_side"] = o.citySide;
+}
+BENCHMARK(BM_ScaleFrameSpread)
+    ->Args({1000, 0})
+    ->Args({5000, 0})
+    ->Args({20000, 0})
+    ->ArgNames({"agents", "threaded"})
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_ScaleMinute(benchmark::State& state) { Frames(state, Scale(20000, state.range(0) ? AllCores() : 1)); }
 BENCHMARK(BM_ScaleMinute)->Arg(1)->ArgName("threaded")->Iterations(3600)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Function names for return addresses: this program's own from addr2line (they are not in the
+// dynamic symbol table), a library's from its exported symbols.
+std::map<void*, std::string> Symbolize(const std::vector<void*>& addresses) {
+    std::map<void*, std::string> names;
+    std::vector<std::pair<void*, size_t>> own;  // address, offset into this program
+    for (void* a : addresses) {
+        Dl_info info{};
+        if (!dladdr(a, &info)) {
+            names[a] = "?";
+        } else if (info.dli_sname) {
+            int status = 0;
+            char* name = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+            names[a] = status == 0 && name ? name : info.dli_sname;
+            std::free(name);
+        } else {
+            own.emplace_back(a, static_cast<size_t>(static_cast<const char*>(a) - static_cast<const char*>(info.dli_fbase)));
+        }
+    }
+    if (own.empty()) return names;
+    const std::string list = std::filesystem::temp_directory_path() / ("ls-scale-addresses-" + std::to_string(::getpid()));
+    if (FILE* f = std::fopen(list.c_str(), "w")) {
+        for (const auto& [a, offset] : own) std::fprintf(f, "0x%zx\n", offset);
+        std::fclose(f);
+    }
+    const std::string command = "addr2line -f -C -s -e /proc/" + std::to_string(::getpid()) + "/exe < " + list;
+    if (FILE* in = ::popen(command.c_str(), "r")) {
+        char line[4096];
+        for (const auto& [a, offset] : own) {
+            if (!std::fgets(line, sizeof line, in)) break;
+            std::string name = line;
+            while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+            names[a] = name;
+            if (!std::fgets(line, sizeof line, in)) break;  // the file and line, unknown in Release
+        }
+        ::pclose(in);
+    }
+    std::remove(list.c_str());
+    return names;
+}
+
+// The function that asked: the first frame that is not the standard library's or the allocator's
+// (its place in the stack, or the stack's size when there is none).
+size_t AskerAt(const std::vector<void*>& stack, std::map<void*, std::string>& names) {
+    for (size_t i = 0; i < stack.size(); ++i) {
+        const std::string& n = names[stack[i]];
+        if (n.rfind("std::", 0) == 0 || n.rfind("void std::", 0) == 0 || n.rfind("__gnu", 0) == 0 || n.find("operator new") != std::string::npos ||
+            n.find("BlockList<") != std::string::npos || n.find("BlockAllocator<") != std::string::npos || n == "?" || n == "??")
+            continue;
+        return i;
+    }
+    return stack.size();
+}
+std::string FrameName(const std::vector<void*>& stack, size_t i, std::map<void*, std::string>& names) {
+    if (i >= stack.size()) return "?";
+    std::string out = names[stack[i]];
+    // A class's copy goes through its descriptor's builder: name the class, not the builder.
+    const size_t built = out.find("BuildDescriptor<");
+    if (built != std::string::npos) out = "copying a " + out.substr(built + 16, out.find('>', built) - built - 16);
+    if (out.size() > 90) out = out.substr(0, 90) + "...";
+    return out;
+}
+std::string Asker(const std::vector<void*>& stack, std::map<void*, std::string>& names) {
+    return FrameName(stack, AskerAt(stack, names), names);
+}
+
+// Every place that asked the heap during 300 frames at 20,000, most frequent first (to standard
+// error): what is left to make a steady frame allocate nothing, and whose it is.
+void BM_FrameAllocations(benchmark::State& state) {
+    for (auto _ : state) {
+        BenchOutbreak match(Scale(static_cast<int>(state.range(0)), 1));
+        match.Start();
+        for (int i = 0; i < 120; ++i) match.Frame();
+        std::map<std::vector<void*>, uint64_t> stacks;
+        {
+            std::lock_guard<std::mutex> lock(gTraceLock);
+            gStacks = &stacks;
+        }
+        const int frames = 300;
+        const uint64_t before = gAllocations.load();
+        gTracing = true;
+        for (int i = 0; i < frames; ++i) match.Frame();
+        gTracing = false;
+        const uint64_t total = gAllocations.load() - before;
+        {
+            std::lock_guard<std::mutex> lock(gTraceLock);
+            gStacks = nullptr;
+        }
+        tInTracer = true;
+        std::vector<void*> addresses;
+        for (const auto& [stack, count] : stacks) addresses.insert(addresses.end(), stack.begin(), stack.end());
+        std::map<void*, std::string> names = Symbolize(addresses);
+        std::map<std::string, uint64_t> byAsker;
+        for (const auto& [stack, count] : stacks) {
+            // The asker and who called it: a pool page, say, is asked for by whoever found it full.
+            const size_t at = AskerAt(stack, names);
+            const std::string key = FrameName(stack, at, names) + "  <- " + FrameName(stack, at + 1, names);
+            byAsker[key] += count;
+        }
+        std::vector<std::pair<uint64_t, std::string>> sorted;
+        for (const auto& [key, count] : byAsker) sorted.emplace_back(count, key);
+        std::sort(sorted.begin(), sorted.end(), std::greater<>());
+        std::fprintf(stderr, "%.2f allocations a frame at %d agents, by the function that asked:\n", static_cast<double>(total) / frames,
+                     static_cast<int>(state.range(0)));
+        for (const auto& [count, key] : sorted) std::fprintf(stderr, "  %7.3f  %s\n", static_cast<double>(count) / frames, key.c_str());
+        tInTracer = false;
+        state.counters["allocs_per_frame"] = static_cast<double>(total) / frames;
+    }
+}
+BENCHMARK(BM_FrameAllocations)->Arg(20000)->ArgName("agents")->Iterations(1)->Unit(benchmark::kSecond);
+
+// The C++ heap an outbreak holds after two seconds of play, by the function that asked for it:
+// bytes per agent between 1,000 and 20,000, largest first (to standard error). What the
+// breakdown's pooled blocks, scene lists and "everything else" are made of, and whose they are.
+std::map<std::string, double> HeldByAsker(int agents) {
+    std::map<std::vector<void*>, uint64_t> stacks;
+    std::map<void*, LiveBlock> live;
+    {
+        std::lock_guard<std::mutex> lock(gTraceLock);
+        gStacks = &stacks;
+        gLive = &live;
+    }
+    gTracing = true;
+    auto match = std::make_unique<BenchOutbreak>(Scale(agents, 1));
+    match->Start();
+    for (int i = 0; i < 120; ++i) match->Frame();
+    gTracing = false;
+    tInTracer = true;
+    std::map<std::string, double> held;
+    {
+        std::lock_guard<std::mutex> lock(gTraceLock);
+        gStacks = nullptr;
+        gLive = nullptr;
+    }
+    std::vector<void*> addresses;
+    for (const auto& [stack, count] : stacks) addresses.insert(addresses.end(), stack.begin(), stack.end());
+    std::map<void*, std::string> names = Symbolize(addresses);
+    std::map<const std::vector<void*>*, std::string> askers;
+    for (const auto& [p, block] : live) {
+        auto it = askers.find(block.stack);
+        if (it == askers.end()) it = askers.emplace(block.stack, Asker(*block.stack, names)).first;
+        held[it->second] += static_cast<double>(block.bytes + sizeof(size_t));
+    }
+    live.clear();
+    tInTracer = false;
+    match.reset();
+    return held;
+}
+
+void BM_HeapByCaller(benchmark::State& state) {
+    for (auto _ : state) {
+        const std::map<std::string, double> small = HeldByAsker(1000);
+        const std::map<std::string, double> large = HeldByAsker(20000);
+        std::vector<std::pair<double, std::string>> sorted;
+        double total = 0.0;
+        for (const auto& [asker, bytes] : large) {
+            const auto s = small.find(asker);
+            const double per = (bytes - (s == small.end() ? 0.0 : s->second)) / 19000.0;
+            total += per;
+            if (std::abs(per) >= 1.0) sorted.emplace_back(per, asker);
+        }
+        std::sort(sorted.begin(), sorted.end(), std::greater<>());
+        std::fprintf(stderr, "C++ heap per agent, 20,000 against 1,000: %.0f bytes, by the function that asked:\n", total);
+        for (const auto& [per, asker] : sorted) std::fprintf(stderr, "  %7.1f  %s\n", per, asker.c_str());
+        state.counters["cxx_heap_bytes_per_agent"] = total;
+    }
+}
+BENCHMARK(BM_HeapByCaller)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Resident memory grows with the agents; the slope between two sizes is what one agent costs.
 size_t ResidentAfterPlay(int agents, size_t* physics = nullptr) {

@@ -7,7 +7,7 @@
 namespace ls {
 
 // Three per agent, eight components per agent: keep them from growing unnoticed.
-static_assert(sizeof(GameObject) <= 176, "GameObject grew");
+static_assert(sizeof(GameObject) <= 160, "GameObject grew");
 static_assert(sizeof(Behaviour) <= 32, "Behaviour grew");
 
 namespace {

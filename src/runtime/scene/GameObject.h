@@ -10,6 +10,7 @@
 
 #include "runtime/core/MathUtil.h"
 #include "runtime/core/Names.h"
+#include "runtime/scene/BlockList.h"
 #include "runtime/scene/BlockPool.h"
 #include "runtime/scene/ObjectRef.h"
 #include "runtime/scene/Value.h"
@@ -25,8 +26,8 @@ class Scene;
 class GameObject {
 public:
     // The lists every object keeps, from the block pool as the objects themselves are.
-    using ChildList = std::vector<GameObject*, BlockAllocator<GameObject*>>;
-    using ComponentList = std::vector<std::unique_ptr<Behaviour>, BlockAllocator<std::unique_ptr<Behaviour>>>;
+    using ChildList = BlockList<GameObject*>;
+    using ComponentList = BlockList<std::unique_ptr<Behaviour>>;
 
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;

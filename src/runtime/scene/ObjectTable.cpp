@@ -8,15 +8,16 @@ uint32_t ObjectTable::Acquire(GameObject* object) {
         index = free_.back();
         free_.pop_back();
     } else {
-        index = static_cast<uint32_t>(slots_.size());
-        slots_.push_back({});
+        index = count_;
+        if ((index >> kPageShift) >= pages_.size()) pages_.push_back(std::make_unique<Slot[]>(kPageSlots));
+        ++count_;
     }
-    slots_[index].object = object;
+    At(index).object = object;
     return index;
 }
 
 void ObjectTable::Release(uint32_t index) {
-    Slot& s = slots_[index];
+    Slot& s = At(index);
     s.object = nullptr;
     ++s.generation;
     if (s.generation == 0) s.generation = 1;  // 0 never names a live object

@@ -43,7 +43,7 @@ constexpr size_t kListRoomKept = 4096;
 
 }  // namespace
 
-Scene::Scene(Kind kind) : kind_(kind) {
+Scene::Scene(Kind kind) : kind_(kind), untagged_(Names::Intern("Untagged")) {
     ClassRegistry::All();  // build every descriptor before the first frame, not in the middle of one
     byClass_.resize(ClassRegistry::Count());
     if (kind_ == Kind::Live) templates_ = std::make_unique<Scene>(Kind::Templates);
@@ -87,9 +87,7 @@ GameObject* Scene::NewObject(NameId name, GameObject* parent) {
     o->slot_ = table_.Acquire(o);
     o->generation_ = table_.Generation(o->slot_);
     o->id_ = static_cast<uint32_t>(nextObjectId_++);
-    objects_.push_back(o);
-    if (o->tag_ >= byTag_.size()) byTag_.resize(o->tag_ + 1);
-    byTag_[o->tag_].push_back(o);
+    objects_.push_back(o);  // a new object is untagged: in no tag list yet
     o->constructing_ = constructionDepth_ > 0;
     if (o->constructing_) constructed_.push_back(o);
     if (parent) {
@@ -269,13 +267,14 @@ void Scene::OnActiveChanged(GameObject& o) {
 }
 
 void Scene::OnTagChanged(GameObject& o, NameId oldTag) {
-    if (oldTag < byTag_.size()) {
+    if (oldTag != untagged_ && oldTag < byTag_.size()) {
         // An object is in its tag list once, and a copy that is being tagged was appended last:
         // search from the back, or tagging thousands of new objects costs quadratic time.
         auto& list = byTag_[oldTag];
         auto it = std::find(list.rbegin(), list.rend(), &o);
         if (it != list.rend()) list.erase(std::next(it).base());
     }
+    if (o.tag_ == untagged_) return;
     if (o.tag_ >= byTag_.size()) byTag_.resize(o.tag_ + 1);
     // Keep creation order inside each tag list.
     auto& list = byTag_[o.tag_];
@@ -565,9 +564,18 @@ void Scene::RunPhysicsStep() {
 }
 
 void Scene::RunUpdates() {
+    // Twenty thousand behaviours, each in its own block, each asking its object whether it is
+    // active: the behaviours a few ahead and, once those are in, their objects are fetched while
+    // this one runs. Only reads: the order of the updates is the list's.
     const size_t n = updates_.size();
+    Behaviour* const* list = updates_.data();
+    constexpr size_t kAheadObject = 4, kAheadBehaviour = 8;
     for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = updates_[i];
+        if (i + kAheadBehaviour < n) __builtin_prefetch(list[i + kAheadBehaviour]);
+        if (i + kAheadObject < n) {
+            if (const Behaviour* ahead = list[i + kAheadObject]) __builtin_prefetch(ahead->object_);
+        }
+        Behaviour* b = list[i];
         if (Usable(b)) b->Update();
     }
 }
@@ -723,7 +731,7 @@ void Scene::Compact(const std::vector<GameObject*>& doomed) {
         compactObjects_.clear();
         compactInOrder_.clear();
         for (GameObject* o : doomed) {
-            compactObjects_.emplace_back(o->tag_, o);
+            if (o->tag_ != untagged_) compactObjects_.emplace_back(o->tag_, o);
             compactInOrder_.emplace_back(0, o);
             for (const auto& c : o->components_) compactBehaviours_.emplace_back(c->descriptor_->index(), c.get());
         }

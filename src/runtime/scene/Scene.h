@@ -97,6 +97,14 @@ public:
     std::vector<GameObject*> FindWithTag(std::string_view tag) const;
     template <class F>
     void ForEachWithTag(NameId tag, F&& fn) const {
+        if (tag == untagged_) {
+            // Most objects carry no tag and have no list of their own: creation order is the same.
+            for (size_t i = 0; i < objects_.size(); ++i) {
+                GameObject* o = objects_[i];
+                if (o->activeInHierarchy() && o->tagId() == tag) fn(o);
+            }
+            return;
+        }
         if (tag >= byTag_.size()) return;
         for (GameObject* o : byTag_[tag])
             if (o && o->activeInHierarchy() && o->tagId() == tag) fn(o);
@@ -242,7 +250,9 @@ private:
     uint64_t structureVersion_ = 0;
 
     std::vector<std::vector<Behaviour*>> byClass_;
+    // Tagged objects only, by tag: two of an agent's three objects carry none.
     std::vector<std::vector<GameObject*>> byTag_;
+    const NameId untagged_;
     std::vector<Behaviour*> pendingStart_;
     std::vector<Behaviour*> startBatch_;
     std::vector<Behaviour*> updates_;
