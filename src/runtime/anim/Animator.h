@@ -56,7 +56,10 @@ public:
     const AnimationClip* FindClip(std::string_view name) const;
 
     // Moves the playing clip by `seconds` of clip time (the system passes scaled time * speed).
-    void Advance(float seconds);
+    // True when a clip event was sent (other code ran, which may have changed anything).
+    bool Advance(float seconds);
+    // Whether Advance can do anything at all: without clips and transitions it changes nothing.
+    bool HasPlayback() const { return !clips.empty() || !transitions.empty(); }
     // Asks the processor for what Advance reads first: from the speed to the end of the
     // transitions, which lie together (two cache lines at most).
     void PrefetchPlayback() const {
@@ -77,7 +80,8 @@ private:
 
     void ApplyTransitions();
     void Apply(const AnimationClip& c, float t);
-    void FireEvents(const AnimationClip& c, float from, float to, bool includeFrom);
+    // True when it sent an event.
+    bool FireEvents(const AnimationClip& c, float from, float to, bool includeFrom);
     SystemSlot systemSlot_;
     bool fresh_ = true;  // the clip has not been advanced yet: events at its start still fire
 };
