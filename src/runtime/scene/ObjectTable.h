@@ -26,6 +26,7 @@ public:
     uint32_t Acquire(GameObject* object);
     void Release(uint32_t index);
     uint32_t Generation(uint32_t index) const { return slots_[index].generation; }
+    void Prefetch(uint32_t index) const { if (index < slots_.size()) __builtin_prefetch(&slots_[index]); }
     size_t capacity() const { return slots_.size(); }
     size_t memoryBytes() const { return slots_.capacity() * sizeof(Slot) + free_.capacity() * sizeof(uint32_t); }
 
