@@ -3,7 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <initializer_list>
+#include <new>
 #include <vector>
 
 #include "runtime/render/Material.h"
@@ -25,56 +26,61 @@ public:
     MaterialSlots(std::initializer_list<Slot> slots) {
         for (const Slot& s : slots) push_back(s);
     }
-    MaterialSlots(const MaterialSlots& o) : count_(o.count_), inline_(o.inline_) {
-        if (o.spill_) spill_ = std::make_unique<std::vector<Slot>>(*o.spill_);
-    }
+    MaterialSlots(const MaterialSlots& o) { *this = o; }
     MaterialSlots& operator=(const MaterialSlots& o) {
         if (this == &o) return *this;
-        count_ = o.count_;
-        inline_ = o.inline_;
-        if (!o.spill_ || o.spill_->empty()) {
-            if (spill_) spill_->clear();
-        } else if (spill_) {
-            *spill_ = *o.spill_;
-        } else {
-            spill_ = std::make_unique<std::vector<Slot>>(*o.spill_);
-        }
+        resize(o.size());
+        for (size_t i = 0; i < o.size(); ++i) (*this)[i] = o[i];
         return *this;
     }
-    MaterialSlots(MaterialSlots&&) noexcept = default;
-    MaterialSlots& operator=(MaterialSlots&&) noexcept = default;
+    ~MaterialSlots() { Free(); }
 
     size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
-    Slot& operator[](size_t i) { return i < kInline ? inline_[i] : (*spill_)[i - kInline]; }
-    const Slot& operator[](size_t i) const { return i < kInline ? inline_[i] : (*spill_)[i - kInline]; }
+    Slot& operator[](size_t i) { return OnHeap() ? (*heap_)[i] : inline_[i]; }
+    const Slot& operator[](size_t i) const { return OnHeap() ? (*heap_)[i] : inline_[i]; }
 
     void push_back(const Slot& s) {
-        if (count_ < kInline) {
-            inline_[count_] = s;
-        } else {
-            if (!spill_) spill_ = std::make_unique<std::vector<Slot>>();
-            spill_->push_back(s);
-        }
-        ++count_;
+        resize(count_ + 1);
+        (*this)[count_ - 1] = s;
     }
-    // New slots are empty; cut ones are cleared, so growing again brings no old material back.
+    // New slots are empty, and so are cut ones: growing again brings no old material back.
     void resize(size_t n) {
-        for (size_t i = n; i < std::min<size_t>(count_, kInline); ++i) inline_[i] = Slot{};
+        if (n == count_) return;
         if (n <= kInline) {
-            if (spill_) spill_->clear();
+            if (OnHeap()) {
+                std::array<Slot, kInline> kept{};
+                for (size_t i = 0; i < n; ++i) kept[i] = (*heap_)[i];
+                Free();
+                new (&inline_) std::array<Slot, kInline>(kept);
+            } else {
+                for (size_t i = n; i < count_; ++i) inline_[i] = Slot{};
+            }
+        } else if (OnHeap()) {
+            heap_->resize(n);
         } else {
-            if (!spill_) spill_ = std::make_unique<std::vector<Slot>>();
-            spill_->resize(n - kInline);
+            auto* all = new std::vector<Slot>(inline_.begin(), inline_.begin() + count_);
+            all->resize(n);
+            heap_ = all;
         }
         count_ = static_cast<uint32_t>(n);
     }
     void clear() { resize(0); }
 
 private:
+    // More than the inline slots: then all of them are in the heap block.
+    bool OnHeap() const { return count_ > kInline; }
+    void Free() {
+        if (OnHeap()) delete heap_;
+        count_ = 0;
+        new (&inline_) std::array<Slot, kInline>();
+    }
+
     uint32_t count_ = 0;
-    std::array<Slot, kInline> inline_{};
-    std::unique_ptr<std::vector<Slot>> spill_;  // slots past the inline ones
+    union {
+        std::array<Slot, kInline> inline_{};
+        std::vector<Slot>* heap_;
+    };
 };
 
 template <>
