@@ -20,7 +20,7 @@ bool AnimationSystem::Holds(const Animator* a) const {
 
 void AnimationSystem::Add(Animator* a) {
     if (Holds(a)) return;
-    a->systemSlot_.index = animators_.size();
+    a->systemSlot_.index = static_cast<uint32_t>(animators_.size());
     animators_.push_back(a);
     ++live_;
 }
@@ -40,7 +40,7 @@ void AnimationSystem::CloseGaps() {
     for (size_t i = kept; i < animators_.size(); ++i) {
         Animator* a = animators_[i];
         if (!a) continue;
-        a->systemSlot_.index = kept;
+        a->systemSlot_.index = static_cast<uint32_t>(kept);
         animators_[kept++] = a;
     }
     animators_.resize(kept);

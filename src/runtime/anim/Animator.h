@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,14 +25,14 @@ public:
     // What every frame reads first, together: the speed and the lists the late phase asks, then
     // the parameters the figures set.
     float speed = 1.0f;
+    float clipTime = 0.0f;  // playback state, below; here it fills the room beside the speed
     std::vector<AnimationClip> clips;
     std::vector<AnimatorTransition> transitions;
     AnimatorFloats floats;
     std::vector<std::string> triggers;  // set and not yet used
     std::string defaultClip;
     // Playback state (dumped, and readable by tests).
-    std::string clip;   // the playing clip; empty = none
-    float clipTime = 0.0f;
+    std::string clip;   // the playing clip; empty = none (its time is clipTime, above)
     int32_t loops = 0;  // completed loops of the playing clip
 
     void Awake() override;
@@ -71,8 +72,8 @@ private:
     friend class AnimationSystem;
     // Where the animation system holds this animator; a copy starts outside it.
     struct SystemSlot {
-        static constexpr size_t kNone = static_cast<size_t>(-1);
-        size_t index = kNone;
+        static constexpr uint32_t kNone = static_cast<uint32_t>(-1);
+        uint32_t index = kNone;  // beside the loops: four bytes, not eight and their padding
         SystemSlot() = default;
         SystemSlot(const SystemSlot&) {}
         SystemSlot& operator=(const SystemSlot&) { return *this; }
