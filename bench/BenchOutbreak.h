@@ -23,6 +23,7 @@
 #include "command/UnitController.h"
 #include "match/GameController.h"
 #include "population/UnitHuman.h"
+#include "runtime/anim/AnimationSystem.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/data/DataLoader.h"
 #include "runtime/engine/CommandLine.h"
@@ -102,6 +103,7 @@ public:
         if (!InstallSystems(scene, CommandLine{}, error)) throw std::runtime_error(error);
         PhysicsWorld::Of(scene).SetQueryThreads(o.threads);
         NavigationSystem::Of(scene).settings().pathThreads = o.threads;
+        AnimationSystem::Of(scene).SetThreads(o.threads);
         scene.log().SetSink([this](LogLevel level, const std::string& line) {
             if (level == LogLevel::Error && errors++ < 5) std::fprintf(stderr, "%s\n", line.c_str());
         });

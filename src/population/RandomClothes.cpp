@@ -24,9 +24,8 @@ void PutOnRandomClothes(Scene& scene, std::string_view who, const std::string& o
     };
     if (!a || !b) error("mat_random_a and mat_random_b must not be empty");
     else if (figure) {
-        // In place: a copy's list already has its template's two slots, so nothing is allocated
-        // for a new figure beyond what a material's name needs.
-        std::vector<AssetRef<Material>>& slots = figure->materials;
+        // In place: a figure's two slots lie inside its renderer, so nothing is allocated.
+        MaterialSlots& slots = figure->materials;
         slots.resize(2);
         slots[0] = *a;
         slots[1] = *b;

@@ -34,7 +34,7 @@ bool UnitTrigger::FindReceivers(GameObject& root) {
     const auto& components = root.components();
     if (root.id() == receiversRoot_ && components.size() == receiversComponents_) return receiversKnown_;
     receiversRoot_ = root.id();
-    receiversComponents_ = components.size();
+    receiversComponents_ = static_cast<uint32_t>(components.size());
     receiverCount_ = 0;
     receiversKnown_ = true;
     for (const auto& c : components) {

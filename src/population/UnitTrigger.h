@@ -41,14 +41,15 @@ private:
         };
         const MethodInfo* method = nullptr;
     };
-    static constexpr size_t kMaxReceivers = 4;
+    // A unit has one; a root with more than two goes by name, which reaches them all alike.
+    static constexpr size_t kMaxReceivers = 2;
     bool FindReceivers(GameObject& root);
 
-    // Every agent has a sensing volume: the small fields sit together.
+    // Every agent has a sensing volume: the small fields sit together, after the two above.
     bool receiversKnown_ = false;  // false: send by name, which also logs a missing receiver
-    uint32_t receiverCount_ = 0;
+    uint8_t receiverCount_ = 0;
+    uint32_t receiversComponents_ = 0;
     uint64_t receiversRoot_ = 0;  // the root's id: unlike its address, never reused
-    size_t receiversComponents_ = 0;
     std::array<Receiver, kMaxReceivers> receivers_{};
 };
 

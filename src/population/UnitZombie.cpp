@@ -101,6 +101,10 @@ void UnitZombie::FixedUpdate() {
 }
 
 void UnitZombie::PrefetchStep() const {
+    // The handles the step resolves first (the target's, and the agent's owner, this zombie's own
+    // object): twenty thousand objects' handle slots do not stay in the cache between steps.
+    target.Prefetch();
+    agent.owner().Prefetch();
     // The target's flags and position, and this zombie's own position: two lines each at most.
     for (const GameObject* o : {targetHint_, static_cast<const GameObject*>(&gameObject())}) {
         if (!o) continue;

@@ -19,6 +19,17 @@ public:
     void Tick() { log->push_back(gameObject().name()); }
 };
 
+// Hands an animator that has nothing to play a clip and starts it, when a clip event reaches it.
+class ClipGiver : public Behaviour {
+public:
+    Animator* to = nullptr;
+    AnimationClip clip;
+    void Give() {
+        to->clips = {clip};
+        to->Play(clip.name);
+    }
+};
+
 namespace {
 
 using Log = std::vector<std::string>;
@@ -156,8 +167,46 @@ TEST(Animator, TheSystemAdvancesInTheOrderOfEnablingThroughAnyChurn) {
     EXPECT_EQ(AnimationSystem::Of(scene).size(), 3u);
 }
 
+// Thousands of animators with nothing to play, read on worker threads, between a few that play:
+// the same advance for any number of threads, and one that an event gives a clip during the late
+// phase still advances in that phase, as the list's order says.
+TEST(Animator, AnimatorsGivenAClipByAnEventAdvanceInTheSamePhaseOnAnyThreads) {
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        Scene scene;
+        AnimationSystem::Of(scene).SetThreads(threads);
+        AnimationClip clip;
+        clip.name = "once";
+        clip.length = 1.0f;
+        clip.events = {{0.125f, "Give"}};
+        GameObject* first = scene.CreateObject("first");
+        ClipGiver* giver = first->AddComponent<ClipGiver>();
+        Animator* a = first->AddComponent<Animator>();
+        a->clips = {clip};
+        a->Play("once");
+        std::vector<Animator*> idle;
+        for (int i = 0; i < 3000; ++i) idle.push_back(scene.CreateObject("idle")->AddComponent<Animator>());
+        Animator* later = scene.CreateObject("later")->AddComponent<Animator>();
+        giver->to = later;
+        giver->clip.name = "given";
+        giver->clip.length = 1.0f;
+        scene.RunFrame(0.25f);
+        scene.EndFrame();
+        EXPECT_FLOAT_EQ(a->clipTime, 0.25f);
+        EXPECT_EQ(later->currentClip(), "given");
+        EXPECT_FLOAT_EQ(later->clipTime, 0.25f);
+        scene.RunFrame(0.25f);
+        scene.EndFrame();
+        EXPECT_FLOAT_EQ(a->clipTime, 0.5f);
+        EXPECT_FLOAT_EQ(later->clipTime, 0.5f);
+        for (const Animator* i : idle) ASSERT_EQ(i->clipTime, 0.0f);
+    }
+}
+
 }  // namespace
 }  // namespace ls::test
 
+using ls::test::ClipGiver;
+LS_CLASS(ClipGiver) { c.Method<&ClipGiver::Give>("Give"); }
 using ls::test::TickLog;
 LS_CLASS(TickLog) { c.Method<&TickLog::Tick>("Tick"); }

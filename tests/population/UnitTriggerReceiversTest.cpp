@@ -75,6 +75,14 @@ TEST(UnitTriggerReceivers, FollowTheRootAsItGainsReceiversOrChanges) {
     // A component with no receiver changes nothing but the count.
     r.unit->AddComponent<SphereCollider>();
     EXPECT_EQ(r.Report(), (Log{"SightLog@unit:z", "SightEcho@unit:z"}));
+    // More receivers than the relay keeps: all of them, still in component order.
+    GameObject* crowded = r.f.scene.CreateObject("crowded");
+    for (int i = 0; i < 3; ++i) r.Receiver<SightLog>(crowded);
+    r.Receiver<SightEcho>(crowded);
+    r.eye->SetParent(crowded);
+    EXPECT_EQ(r.Report(), (Log{"SightLog@crowded:z", "SightLog@crowded:z", "SightLog@crowded:z", "SightEcho@crowded:z"}));
+    r.eye->SetParent(r.unit);
+    EXPECT_EQ(r.Report(), (Log{"SightLog@unit:z", "SightEcho@unit:z"}));
     // Moved under another unit with as many components: the new root answers, the old one not.
     GameObject* other = r.f.scene.CreateObject("other");
     r.Receiver<SightEcho>(other);

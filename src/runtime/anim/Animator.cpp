@@ -113,22 +113,23 @@ void Animator::ApplyTransitions() {
     }
 }
 
-void Animator::Advance(float seconds) {
+bool Animator::Advance(float seconds) {
     ApplyTransitions();
     // A figure's animator has parameters only: nothing further is read (the playing clip's name
     // lies in another cache line).
-    if (clips.empty()) return;
+    if (clips.empty()) return false;
     const AnimationClip* c = FindClip(clip);
-    if (!c) return;
+    if (!c) return false;
     if (seconds <= 0.0f) {
         if (fresh_) Apply(*c, clipTime);
-        return;
+        return false;
     }
     const std::string playing = clip;  // an event may switch clips; stop this step then
     float from = clipTime;
     bool includeFrom = fresh_;
     fresh_ = false;
     float remaining = seconds;
+    bool sent = false;
     // Loop boundaries inside one step each fire the clip's events once; a very long step is cut
     // short at a few loops rather than firing every event hundreds of times.
     for (int guard = 0; guard < 4 && remaining > 0.0f; ++guard) {
@@ -136,13 +137,13 @@ void Animator::Advance(float seconds) {
         if (to < c->length || !c->loop) {
             const float end = std::min(to, c->length);
             clipTime = end;
-            FireEvents(*c, from, end, includeFrom);
-            if (clip != playing) return;
+            sent |= FireEvents(*c, from, end, includeFrom);
+            if (clip != playing) return sent;
             remaining = 0.0f;
             break;
         }
-        FireEvents(*c, from, c->length, includeFrom);
-        if (clip != playing) return;
+        sent |= FireEvents(*c, from, c->length, includeFrom);
+        if (clip != playing) return sent;
         remaining = to - c->length;
         ++loops;
         from = 0.0f;
@@ -151,17 +152,21 @@ void Animator::Advance(float seconds) {
     }
     if (remaining > 0.0f && c->loop) clipTime = std::fmod(remaining, c->length);
     Apply(*c, clipTime);
+    return sent;
 }
 
-void Animator::FireEvents(const AnimationClip& c, float from, float to, bool includeFrom) {
+bool Animator::FireEvents(const AnimationClip& c, float from, float to, bool includeFrom) {
     const ObjectRef self = gameObject().ref();
+    bool sent = false;
     for (const AnimationEvent& e : c.events) {
         const bool after = includeFrom ? e.time >= from : e.time > from;
         if (after && e.time <= to) {
             scene().SendMessage(&gameObject(), e.method);
-            if (!self) return;
+            sent = true;
+            if (!self) return sent;
         }
     }
+    return sent;
 }
 
 void Animator::Apply(const AnimationClip& c, float t) {

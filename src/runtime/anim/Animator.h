@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,14 +25,14 @@ public:
     // What every frame reads first, together: the speed and the lists the late phase asks, then
     // the parameters the figures set.
     float speed = 1.0f;
+    float clipTime = 0.0f;  // playback state, below; here it fills the room beside the speed
     std::vector<AnimationClip> clips;
     std::vector<AnimatorTransition> transitions;
     AnimatorFloats floats;
     std::vector<std::string> triggers;  // set and not yet used
     std::string defaultClip;
     // Playback state (dumped, and readable by tests).
-    std::string clip;   // the playing clip; empty = none
-    float clipTime = 0.0f;
+    std::string clip;   // the playing clip; empty = none (its time is clipTime, above)
     int32_t loops = 0;  // completed loops of the playing clip
 
     void Awake() override;
@@ -56,7 +57,10 @@ public:
     const AnimationClip* FindClip(std::string_view name) const;
 
     // Moves the playing clip by `seconds` of clip time (the system passes scaled time * speed).
-    void Advance(float seconds);
+    // True when a clip event was sent (other code ran, which may have changed anything).
+    bool Advance(float seconds);
+    // Whether Advance can do anything at all: without clips and transitions it changes nothing.
+    bool HasPlayback() const { return !clips.empty() || !transitions.empty(); }
     // Asks the processor for what Advance reads first: from the speed to the end of the
     // transitions, which lie together (two cache lines at most).
     void PrefetchPlayback() const {
@@ -68,8 +72,8 @@ private:
     friend class AnimationSystem;
     // Where the animation system holds this animator; a copy starts outside it.
     struct SystemSlot {
-        static constexpr size_t kNone = static_cast<size_t>(-1);
-        size_t index = kNone;
+        static constexpr uint32_t kNone = static_cast<uint32_t>(-1);
+        uint32_t index = kNone;  // beside the loops: four bytes, not eight and their padding
         SystemSlot() = default;
         SystemSlot(const SystemSlot&) {}
         SystemSlot& operator=(const SystemSlot&) { return *this; }
@@ -77,7 +81,8 @@ private:
 
     void ApplyTransitions();
     void Apply(const AnimationClip& c, float t);
-    void FireEvents(const AnimationClip& c, float from, float to, bool includeFrom);
+    // True when it sent an event.
+    bool FireEvents(const AnimationClip& c, float from, float to, bool includeFrom);
     SystemSlot systemSlot_;
     bool fresh_ = true;  // the clip has not been advanced yet: events at its start still fire
 };

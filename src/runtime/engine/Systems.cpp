@@ -23,7 +23,7 @@ bool InstallSystems(Scene& scene, const CommandLine& options, std::string& error
     PhysicsWorld::Of(scene).SetQueryThreads(options.threads > 0 ? options.threads : WorkerPool::AvailableCores());
     NavigationSystem& navigation = NavigationSystem::Of(scene);
     if (options.threads > 0) navigation.settings().pathThreads = options.threads;
-    AnimationSystem::Of(scene);
+    AnimationSystem::Of(scene).SetThreads(options.threads > 0 ? options.threads : WorkerPool::AvailableCores());
     AudioSystem* audio = scene.AddSystem(std::make_unique<AudioSystem>(scene));
     if (!options.audioWavPath.empty() && !audio->RecordTo(options.audioWavPath, error)) return false;
     RenderSettings::Of(scene);

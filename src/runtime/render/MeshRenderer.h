@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "runtime/render/Material.h"
+#include "runtime/render/MaterialSlots.h"
 #include "runtime/scene/AssetRef.h"
 #include "runtime/scene/Behaviour.h"
 
@@ -19,7 +20,7 @@ namespace ls {
 class MeshRenderer : public Behaviour {
 public:
     std::string mesh;
-    std::vector<AssetRef<Material>> materials;
+    MaterialSlots materials;
     bool castShadows = true;
     bool receiveShadows = true;
     Vec4 color{1.0f};

@@ -17,6 +17,7 @@ public:
     ObjectRef(GameObject* object);  // NOLINT: implicit on purpose, game code passes objects freely
 
     GameObject* get() const { return table_ ? table_->Resolve(index_, generation_) : nullptr; }
+    void Prefetch() const { if (table_) table_->Prefetch(index_); }  // what get() reads first
     GameObject* operator->() const { return get(); }
     GameObject& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }

@@ -33,6 +33,9 @@ public:
     uint32_t Acquire(GameObject* object);
     void Release(uint32_t index);
     uint32_t Generation(uint32_t index) const { return At(index).generation; }
+    void Prefetch(uint32_t index) const {
+        if (index < count_) __builtin_prefetch(&At(index));
+    }
     size_t capacity() const { return count_; }
     size_t memoryBytes() const {
         return pages_.size() * kPageSlots * sizeof(Slot) + pages_.capacity() * sizeof(pages_[0]) + free_.capacity() * sizeof(uint32_t);
