@@ -25,6 +25,13 @@ template <class V>
 void MakeRoom(V& v, size_t size) {
     if (size > v.capacity()) v.reserve(size + size / 8 + 64);
 }
+// A run's lists (its contacts, reports and candidates) are many small ones whose lengths wander
+// a little from step to step: a quarter's room lets each settle within a few steps and then
+// stand, where doubling would leave most of them half empty.
+template <class V>
+void MakeRunRoom(V& v, size_t size) {
+    if (size > v.capacity()) v.reserve(size + size / 4 + 128);
+}
 }  // namespace
 
 PhysicsWorld::PhysicsWorld() = default;
@@ -76,7 +83,7 @@ void PhysicsWorld::Add(Collider& c) {
     e.collider = &c;
     e.object = &c.gameObject();
     e.body = c.staticOnly() ? nullptr : c.attachedRigidbody();
-    e.serial = c.serial();
+    e.serial = static_cast<Serial>(c.serial());
     e.live = true;
     e.moving = e.body != nullptr;
     e.trigger = c.isTrigger;
@@ -337,7 +344,10 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, std::
             probeSorted_[to] = probes[k];
             boxSorted_[to] = probeBoxes_[k];
         }
-        probes.swap(probeSorted_);
+        // The static colliders are few: they take a copy, so that the scratch keeps the size of
+        // the moving ones and neither table holds the other's room.
+        if (moving) probes.swap(probeSorted_);
+        else probes.assign(probeSorted_.begin(), probeSorted_.end());
         // probeStart_[c] is now where key c ends: layer l's probes end where its last cell does.
         // The layers' grids are apart, so they are built side by side.
         pool_.ParallelFor(layers, 1, [&](size_t begin, size_t end) {
@@ -612,6 +622,8 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                 if (i + 1 < last && !askers_[i + 1].dead) FetchFirstCandidates(askers_[i + 1].place, candidates_[i + 1]);
                 const uint32_t first = static_cast<uint32_t>(out.size());
                 touches.clear();
+                // Room ahead for every candidate touching (see MakeRunRoom).
+                MakeRunRoom(out, out.size() + candidates_[i].count);
                 if (!self.destroyed) Test(q.place, candidates_[i], out, touches);
                 const uint32_t count = static_cast<uint32_t>(out.size()) - first;
                 const uint32_t eventBegin = static_cast<uint32_t>(events.size());
@@ -642,6 +654,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
             eventAt_[i] = total;
             total += found_[i].eventCount;
         }
+        MakeRoom(ordered_, total);
         ordered_.resize(total);
         pool_.ParallelFor(nq, 1024, [this](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
@@ -676,7 +689,14 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
             const char* object = reinterpret_cast<const char*>(handles_[slot].object);
             __builtin_prefetch(object);
             __builtin_prefetch(object + 64);
+            if (handles_[slot].trigger) FetchSensed(found_[i + kNear], false);
         }
+        // A sensing receiver reads the collider it is told of and that collider's object (its
+        // tag, say): two trips to memory a report, the collider's fetched first and the object's
+        // once the collider is there to say where it is.
+        if (i + kNear / 2 < nq && found_[i + kNear / 2].heard != 0 && handles_[dispatching_[i + kNear / 2].slot].trigger &&
+            HandlesCurrent())
+            FetchSensed(found_[i + kNear / 2], true);
         const Contact& q = dispatching_[i];
         const Found& f = found_[i];
         if (f.heard == 0 && HandlesCurrent()) continue;
@@ -909,9 +929,9 @@ bool PhysicsWorld::MendPairs() {
                 scratch.clear();
                 for (uint32_t k = 0; k < old.count; ++k) scratch.push_back({near_[had[k]].serial, had[k], 0});
                 for (const uint32_t place : merged) {
-                    const uint64_t serial = near_[place].serial;
+                    const Serial serial = near_[place].serial;
                     auto at = std::lower_bound(scratch.begin(), scratch.end(), serial,
-                                               [](const Contact& c, uint64_t s) { return c.serial < s; });
+                                               [](const Contact& c, Serial s) { return c.serial < s; });
                     bool present = false;
                     for (auto it = at; it != scratch.end() && it->serial == serial; ++it) present |= it->slot == place;
                     if (!present) scratch.insert(at, {serial, place, 0});
@@ -919,6 +939,7 @@ bool PhysicsWorld::MendPairs() {
                 // A collider that left and came back has both records, the old one marked.
                 if (scratch.size() == old.count) continue;
                 const uint32_t first = static_cast<uint32_t>(out.size());
+                MakeRunRoom(out, out.size() + scratch.size());
                 for (const Contact& c : scratch) out.push_back(c.slot);
                 candidates_[i] = {static_cast<uint32_t>(r), first, static_cast<uint32_t>(scratch.size())};
                 written += scratch.size();
@@ -960,6 +981,7 @@ void PhysicsWorld::FindCandidates(const Asker& q, std::vector<Contact>& scratch,
             });
         }
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), BySerial<Contact, Contact>);
+    MakeRunRoom(places, places.size() + out.size());
     for (const Contact& c : out) places.push_back(place_[c.slot]);
 }
 
@@ -1036,6 +1058,7 @@ void PhysicsWorld::Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destr
     m = {gen, run, first, count};
     // A destroyed collider's reports would not be delivered anyway.
     if (destroyed) return;
+    MakeRunRoom(events, events.size() + nprev + count);
     const Contact* cur = runs_[run].data() + first;
     // A contact of the last step may be gone; one of this step was just found valid.
     auto exit = [&](const Contact& o) {
@@ -1065,6 +1088,17 @@ void PhysicsWorld::Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destr
         if (!takeCur) same = prev[i++].gen == o.gen;  // same serial; a rejoined collider starts anew
         if (trigger) add(o, t, same ? Event::Stay : Event::Enter);
         else if (!same) add(o, t, Event::Enter);
+    }
+}
+
+void PhysicsWorld::FetchSensed(const Found& found, bool objects) const {
+    const Prepared* events = (gathered_ ? ordered_.data() : runEvents_[found.run].data()) + found.eventBegin;
+    for (uint32_t k = 0; k < found.eventCount; ++k) {
+        if (!Heard(events[k])) continue;
+        const Collider* c = colliderOf_[events[k].slot];
+        if (!c) continue;
+        if (objects) __builtin_prefetch(&c->gameObject().components());
+        else __builtin_prefetch(c);
     }
 }
 
