@@ -279,25 +279,27 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, std::
         if (h.live && h.gen == o.gen && h.moving == moving && !h.trigger) probeSlots_.push_back(o.slot);
     }
     const size_t n = probeSlots_.size();
-    probes.resize(n);
-    probeBoxes_.resize(n);
-    pool_.ParallelFor(n, 2048, [&](size_t begin, size_t end) {
-        for (size_t k = begin; k < end; ++k) {
-            const uint32_t slot = probeSlots_[k];
-            const Entry& e = entries_[slot];
-            probes[k] = {e.serial, e.body, slot, e.gen, masks_[slot].layerBit, masks_[slot].exclude};
-            // Moving ones are filed by their grown boxes: the grid holds them while they stay inside.
-            if (moving && !refit && place_[slot] != kNoPlace) {
-                probeBoxes_[k] = fat_[slot];
-                continue;
+    // Moving ones are filed by their grown boxes, which fat_ keeps by slot: the grid holds them
+    // while they stay inside. Static ones by their shapes' own boxes. Neither is copied aside:
+    // the probes are sorted as slots and filled in their sorted places.
+    if (moving)
+        pool_.ParallelFor(n, 2048, [&](size_t begin, size_t end) {
+            for (size_t k = begin; k < end; ++k) {
+                const uint32_t slot = probeSlots_[k];
+                if (!refit && place_[slot] != kNoPlace) continue;
+                const Entry& e = entries_[slot];
+                const Vec3 grow(kMargin);
+                fat_[slot] = {e.shape.aabbMin - grow, e.shape.aabbMax + grow};
             }
-            const Vec3 grow(moving ? kMargin : 0.0f);
-            probeBoxes_[k] = {e.shape.aabbMin - grow, e.shape.aabbMax + grow};
-            if (moving) fat_[slot] = probeBoxes_[k];
-        }
-    });
+        });
+    auto boxOf = [&](uint32_t slot) -> Box {
+        if (moving) return fat_[slot];
+        const WorldShape& sh = entries_[slot].shape;
+        return {sh.aabbMin, sh.aabbMax};
+    };
     Vec3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
-    for (const Box& b : probeBoxes_) {
+    for (const uint32_t slot : probeSlots_) {
+        const Box b = boxOf(slot);
         lo = glm::min(lo, b.min);
         hi = glm::max(hi, b.max);
     }
@@ -305,7 +307,7 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, std::
     layerBits_.clear();
     probeLayer_.resize(n);
     for (size_t k = 0; k < n; ++k) {
-        const uint32_t bit = probes[k].layerBit;
+        const uint32_t bit = masks_[probeSlots_[k]].layerBit;
         auto at = std::find(layerBits_.begin(), layerBits_.end(), bit);
         if (at == layerBits_.end()) {
             layerBits_.push_back(bit);
@@ -326,6 +328,7 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, std::
     // Counting sort by layer, then by the cell of each shape's low corner (cells as the grid will
     // lay them out, capped in number), so that colliders near each other sit near each other.
     grids.resize(layers);
+    probes.resize(n);
     if (n > 0) {
         const double area = std::max(double(hi.x) - lo.x, 1e-3) * std::max(double(hi.z) - lo.z, 1e-3);
         const float cell = std::max({cellSize_, 1e-3f, static_cast<float>(std::sqrt(area * static_cast<double>(layers) / double(1 << 20)) * 1.01)});
@@ -335,24 +338,23 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, std::
         probeKeys_.resize(n);
         probeStart_.assign(cells * layers + 1, 0);
         for (size_t k = 0; k < n; ++k) {
-            const Box& b = probeBoxes_[k];
+            const Box b = boxOf(probeSlots_[k]);
             const int x = std::clamp(static_cast<int>((b.min.x - lo.x) / cell), 0, w - 1);
             const int z = std::clamp(static_cast<int>((b.min.z - lo.z) / cell), 0, h - 1);
             probeKeys_[k] = static_cast<uint32_t>(probeLayer_[k] * cells + static_cast<size_t>(z * w + x));
             ++probeStart_[probeKeys_[k] + 1];
         }
         for (size_t c = 1; c < probeStart_.size(); ++c) probeStart_[c] += probeStart_[c - 1];
-        probeSorted_.resize(n);
-        boxSorted_.resize(n);
-        for (size_t k = 0; k < n; ++k) {
-            const uint32_t to = probeStart_[probeKeys_[k]]++;
-            probeSorted_[to] = probes[k];
-            boxSorted_[to] = probeBoxes_[k];
-        }
-        // The static colliders are few: they take a copy, so that the scratch keeps the size of
-        // the moving ones and neither table holds the other's room.
-        if (moving) probes.swap(probeSorted_);
-        else probes.assign(probeSorted_.begin(), probeSorted_.end());
+        MakeRoom(slotSorted_, n);
+        slotSorted_.resize(n);
+        for (size_t k = 0; k < n; ++k) slotSorted_[probeStart_[probeKeys_[k]]++] = probeSlots_[k];
+        pool_.ParallelFor(n, 2048, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                const uint32_t slot = slotSorted_[i];
+                const Entry& e = entries_[slot];
+                probes[i] = {e.serial, e.body, slot, e.gen, masks_[slot].layerBit, masks_[slot].exclude};
+            }
+        });
         // probeStart_[c] is now where key c ends: layer l's probes end where its last cell does.
         // The layers' grids are apart, so they are built side by side.
         pool_.ParallelFor(layers, 1, [&](size_t begin, size_t end) {
@@ -361,7 +363,10 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, std::
                 const uint32_t last = probeStart_[(l + 1) * cells - 1];
                 std::vector<UniformGrid::Item>& items = grids[l].grid.items();
                 items.clear();
-                for (uint32_t i = first; i < last; ++i) items.push_back({i, boxSorted_[i].min, boxSorted_[i].max});
+                for (uint32_t i = first; i < last; ++i) {
+                    const Box b = boxOf(slotSorted_[i]);
+                    items.push_back({i, b.min, b.max});
+                }
                 grids[l].layerBit = layerBits_[l];
                 grids[l].grid.Build(cellSize_);
             }
@@ -1353,7 +1358,7 @@ size_t PhysicsWorld::memoryBytes() const {
     }
     for (const UniformGrid& g : triggerGrids_) n += g.memoryBytes();
     n += Bytes(solidProbes_) + Bytes(staticProbes_) + Bytes(layerBits_) + Bytes(probeLayer_) + Bytes(probeStart_) +
-         Bytes(probeSorted_) + Bytes(probeBoxes_) + Bytes(boxSorted_) + Bytes(near_) + Bytes(place_) + Bytes(placeStart_) +
+         Bytes(slotSorted_) + Bytes(near_) + Bytes(place_) + Bytes(placeStart_) +
          Bytes(placeKeys_) + Bytes(fat_) + Bytes(candRuns_) + Bytes(candidates_) + Bytes(probeSlots_) + Bytes(probeKeys_) +
          Bytes(stepFlags_) + Bytes(rebuild_) + Bytes(rebuildSorted_) + Bytes(bucketKeys_) + Bytes(bucketStart_) +
          Bytes(queries_) + Bytes(queryKeys_) + Bytes(queryStart_) + Bytes(askers_) + Bytes(runs_) + Bytes(prevRuns_) +
