@@ -25,6 +25,16 @@ template <class V>
 void MakeRoom(V& v, size_t size) {
     if (size > v.capacity()) v.reserve(size + size / 8 + 64);
 }
+template <class V, class T>
+void PushRoom(V& v, const T& x) {
+    MakeRoom(v, v.size() + 1);
+    v.push_back(x);
+}
+template <class V>
+void ResizeRoom(V& v, size_t size) {
+    MakeRoom(v, size);
+    v.resize(size);
+}
 // A run's lists (its contacts, reports and candidates) are many small ones whose lengths wander
 // a little from step to step: a quarter's room lets each settle within a few steps and then
 // stand, where doubling would leave most of them half empty.
@@ -238,7 +248,7 @@ void PhysicsWorld::SyncShapes(bool parallel) {
         if (e.object->transformVersion() == e.version) continue;
         if (e.moving) {
             e.object->position();  // brings the cached world transform up to date on this thread
-            rebuild_.push_back(o.slot);
+            PushRoom(rebuild_, o.slot);
         } else {
             // The step's candidate pairs do not know where this moved to.
             pairsStale_ = true;
@@ -276,7 +286,7 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, std::
     probeSlots_.clear();
     for (const Contact& o : order_) {
         const Handle& h = handles_[o.slot];
-        if (h.live && h.gen == o.gen && h.moving == moving && !h.trigger) probeSlots_.push_back(o.slot);
+        if (h.live && h.gen == o.gen && h.moving == moving && !h.trigger) PushRoom(probeSlots_, o.slot);
     }
     const size_t n = probeSlots_.size();
     // Moving ones are filed by their grown boxes, which fat_ keeps by slot: the grid holds them
@@ -305,7 +315,7 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, std::
     }
     // The layers present, lowest bit first; a handful at most in a match.
     layerBits_.clear();
-    probeLayer_.resize(n);
+    ResizeRoom(probeLayer_, n);
     for (size_t k = 0; k < n; ++k) {
         const uint32_t bit = masks_[probeSlots_[k]].layerBit;
         auto at = std::find(layerBits_.begin(), layerBits_.end(), bit);
@@ -328,14 +338,14 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, std::
     // Counting sort by layer, then by the cell of each shape's low corner (cells as the grid will
     // lay them out, capped in number), so that colliders near each other sit near each other.
     grids.resize(layers);
-    probes.resize(n);
+    ResizeRoom(probes, n);
     if (n > 0) {
         const double area = std::max(double(hi.x) - lo.x, 1e-3) * std::max(double(hi.z) - lo.z, 1e-3);
         const float cell = std::max({cellSize_, 1e-3f, static_cast<float>(std::sqrt(area * static_cast<double>(layers) / double(1 << 20)) * 1.01)});
         const int w = std::clamp(static_cast<int>((hi.x - lo.x) / cell) + 1, 1, 4096);
         const int h = std::clamp(static_cast<int>((hi.z - lo.z) / cell) + 1, 1, 4096);
         const size_t cells = static_cast<size_t>(w) * static_cast<size_t>(h);
-        probeKeys_.resize(n);
+        ResizeRoom(probeKeys_, n);
         probeStart_.assign(cells * layers + 1, 0);
         for (size_t k = 0; k < n; ++k) {
             const Box b = boxOf(probeSlots_[k]);
@@ -522,7 +532,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
         }
         if (!(stepFlags_[i] & 2)) continue;
         if (h.moving) {
-            rebuild_.push_back(slot);
+            PushRoom(rebuild_, slot);
         } else {
             Entry& e = entries_[slot];
             e.collider->BuildWorldShape(e.shape);
@@ -539,7 +549,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     const size_t nbuild = rebuild_.size();
     const bool split = pool_.threadCount() > 1 && nbuild >= 1024;
     if (split) {
-        bucketKeys_.resize(nbuild);
+        ResizeRoom(bucketKeys_, nbuild);
         pool_.ParallelFor(nbuild, 2048, [this](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
                 const GameObject* o = handles_[rebuild_[i]].object;
@@ -551,7 +561,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
         bucketStart_.assign((size_t{1} << kBucketBits) + 1, 0);
         for (const uint16_t k : bucketKeys_) ++bucketStart_[k + 1];
         for (size_t b = 1; b < bucketStart_.size(); ++b) bucketStart_[b] += bucketStart_[b - 1];
-        rebuildSorted_.resize(nbuild);
+        ResizeRoom(rebuildSorted_, nbuild);
         for (size_t i = 0; i < nbuild; ++i) rebuildSorted_[bucketStart_[bucketKeys_[i]]++] = rebuild_[i];
         // bucketStart_[b] is now where bucket b ends.
         rebuild_.swap(rebuildSorted_);
@@ -656,7 +666,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     const size_t nq = queries_.size();
     gathered_ = pool_.threadCount() > 1;
     if (gathered_) {
-        eventAt_.resize(nq);
+        ResizeRoom(eventAt_, nq);
         uint32_t total = 0;
         for (size_t i = 0; i < nq; ++i) {
             eventAt_[i] = total;
@@ -720,7 +730,7 @@ void PhysicsWorld::FindPairs() {
     if (staticGridDirty_) BuildStaticGrid();
     queries_.clear();
     for (const Contact& o : order_)
-        if (handles_[o.slot].query) queries_.push_back(o);
+        if (handles_[o.slot].query) PushRoom(queries_, o);
     // The queries run in the order of the grid cells they start in (a counting sort).
     const size_t ncell = layout_.count();
     queryStart_.assign(ncell + 1, 0);
@@ -872,7 +882,7 @@ bool PhysicsWorld::MendPairs() {
     if (membersChanged_) {
         queries_.clear();
         for (const Contact& o : order_)
-            if (handles_[o.slot].query) queries_.push_back(o);
+            if (handles_[o.slot].query) PushRoom(queries_, o);
         for (uint32_t k = 0; k < queries_.size(); ++k) askers_[askerOf_[queries_[k].slot]].index = k;
         membersChanged_ = false;
     }
