@@ -36,24 +36,26 @@ void ResizeRoom(V& v, size_t size) {
     v.resize(size);
 }
 // A run's lists (its contacts, reports and candidates) are many small ones whose lengths wander
-// a little from step to step: a quarter's room lets each settle within a few steps and then
-// stand, where doubling would leave most of them half empty.
+// from step to step as figures come, go and cross: half again of room lets each settle within a
+// few steps and then stand (a quarter had them growing every few frames in a match), where
+// doubling would leave most of them half empty.
 template <class V>
 void MakeRunRoom(V& v, size_t size) {
-    if (size > v.capacity()) v.reserve(size + size / 4 + 16);
+    if (size > v.capacity()) v.reserve(size + size / 2 + 16);
 }
 // Empties a run's list for refilling. One that held a crowd once (figures bunched where they
-// came in, say) and has stood at under a quarter of that since gives the room back: a single
-// allocation then, and none while its length stays within reach of its room.
+// came in, say) and has stood at under an eighth of that since gives the room back: a single
+// allocation then. (At a quarter, the runs' lengths swing that far in a match as the queries'
+// order is laid anew, and they would give back and grow again.)
 template <class V>
 void ClearRun(V& v) {
     const size_t used = v.size();
-    if (v.capacity() <= 4 * used + 256) {
+    if (v.capacity() <= 8 * used + 1024) {
         v.clear();
         return;
     }
     V fresh;
-    if (used > 0) fresh.reserve(used + used / 4 + 16);
+    if (used > 0) fresh.reserve(used + used / 2 + 16);
     v.swap(fresh);
 }
 template <class V, class T>
