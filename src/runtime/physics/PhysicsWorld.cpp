@@ -225,7 +225,7 @@ void PhysicsWorld::BoxOf(const Core& c, Vec3& min, Vec3& max) {
     }
 }
 
-void PhysicsWorld::FetchParts(const Entry& e) {
+void PhysicsWorld::FetchParts(const Entry& e, bool components) {
     if (!e.object) return;
     // The collider's own fields and its object's flags, world transform, layer and components.
     const char* object = reinterpret_cast<const char*>(e.object);
@@ -233,7 +233,7 @@ void PhysicsWorld::FetchParts(const Entry& e) {
     __builtin_prefetch(&e.collider->excludeLayers);
     __builtin_prefetch(object);
     __builtin_prefetch(object + 64);
-    __builtin_prefetch(&e.object->components());
+    if (components) __builtin_prefetch(&e.object->components());
 }
 
 bool PhysicsWorld::Valid(const Contact& c) const {
@@ -485,21 +485,24 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
         stepFlags_.resize(order_.size());
         // Places stand only while the pairs do; finding them again fills every place anew.
         const bool placed = !pairsStale_;
-        pool_.ParallelFor(order_.size(), 2048, [this, placed](size_t begin, size_t end) {
+        // Nobody added a behaviour since the last snapshot: every receiver list found then stands
+        // (objects lose components only with themselves), and the objects' lists go unread.
+        const bool sameBehaviours = receiversScene_ == &scene && receiversVersion_ == scene.structureVersion();
+        pool_.ParallelFor(order_.size(), 2048, [this, placed, sameBehaviours](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
                 // Each collider's entry, object and collider lie apart in memory, and the one is
                 // read to find the others: they are asked for a few colliders ahead.
                 if (i + kFetchEntry < end) __builtin_prefetch(&entries_[order_[i + kFetchEntry].slot]);
                 if (i + kFetchParts < end) {
                     const uint32_t ahead = order_[i + kFetchParts].slot;
-                    FetchParts(entries_[ahead]);
+                    FetchParts(entries_[ahead], !sameBehaviours);
                     if (placed && place_[ahead] != kNoPlace) __builtin_prefetch(&near_[place_[ahead]], 1);
                 }
                 const uint32_t slot = order_[i].slot;
                 const Entry& e = entries_[slot];
                 Handle& h = handles_[slot];
                 h.destroyed = e.object->destroyed();
-                Receivers(slot);
+                if (!sameBehaviours || e.receiversFor == kNotCounted) Receivers(slot);
                 h.hooks = e.hooks;
                 // Excluded layers keep pairs from being candidates at all, so a changed layer or
                 // mask has the pairs found again.
@@ -518,6 +521,8 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                                                      (remasked ? 4 : 0));
             }
         });
+        receiversScene_ = &scene;
+        receiversVersion_ = scene.structureVersion();
         if (pass > 0 || std::none_of(stepFlags_.begin(), stepFlags_.end(), [](uint8_t f) { return f & 1; })) break;
         for (size_t i = 0; i < order_.size(); ++i) {
             Entry& e = entries_[order_[i].slot];
@@ -592,7 +597,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
             if (i + kFetchEntry < end) __builtin_prefetch(&entries_[rebuild_[i + kFetchEntry]]);
             if (i + kFetchParts < end) {
                 const uint32_t ahead = rebuild_[i + kFetchParts];
-                FetchParts(entries_[ahead]);
+                FetchParts(entries_[ahead], false);  // the shape reads the transform, not the components
                 if (placed && place_[ahead] != kNoPlace) __builtin_prefetch(&near_[place_[ahead]], 1);
             }
             const uint32_t slot = rebuild_[i];

@@ -283,7 +283,7 @@ private:
     // The loops over every collider ask for its entry this many colliders ahead, and for what
     // the entry points to (FetchParts) this many.
     static constexpr size_t kFetchEntry = 12, kFetchParts = 6;
-    static void FetchParts(const Entry& e);
+    static void FetchParts(const Entry& e, bool components = true);
     bool Valid(const Contact& c) const;
     bool LeftBox(uint32_t slot) const {
         const Box& f = fat_[slot];
@@ -334,6 +334,9 @@ private:
     std::vector<Masks> masks_;
     static Masks MasksOf(const Entry& e);
     bool handlesTaken_ = false;  // the step's snapshot, and nobody joined or left since
+    // The scene's structure when the snapshot last found every receiver list.
+    const Scene* receiversScene_ = nullptr;
+    uint64_t receiversVersion_ = 0;
     uint64_t handlesVersion_ = 0;
     const Scene* stepScene_ = nullptr;
     bool HandlesCurrent() const;
