@@ -307,7 +307,7 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, std::
     const size_t n = probeSlots_.size();
     // Moving ones are filed by their grown boxes, which fat_ keeps by slot: the grid holds them
     // while they stay inside. Static ones by their shapes' own boxes. Neither is copied aside:
-    // the probes are sorted as slots and filled in their sorted places.
+    // each probe is made straight into its sorted place.
     if (moving)
         pool_.ParallelFor(n, 2048, [&](size_t begin, size_t end) {
             for (size_t k = begin; k < end; ++k) {
@@ -371,16 +371,14 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, std::
             ++probeStart_[probeKeys_[k] + 1];
         }
         for (size_t c = 1; c < probeStart_.size(); ++c) probeStart_[c] += probeStart_[c - 1];
-        MakeRoom(slotSorted_, n);
-        slotSorted_.resize(n);
-        for (size_t k = 0; k < n; ++k) slotSorted_[probeStart_[probeKeys_[k]]++] = probeSlots_[k];
-        pool_.ParallelFor(n, 2048, [&](size_t begin, size_t end) {
-            for (size_t i = begin; i < end; ++i) {
-                const uint32_t slot = slotSorted_[i];
-                const Entry& e = entries_[slot];
-                probes[i] = {e.serial, e.body, slot, e.gen, masks_[slot].layerBit, masks_[slot].exclude};
-            }
-        });
+        // The entries are read in creation order, near enough to their order in memory; the
+        // probes are written where they sort to.
+        for (size_t k = 0; k < n; ++k) {
+            if (k + kFetchEntry < n) __builtin_prefetch(&entries_[probeSlots_[k + kFetchEntry]]);
+            const uint32_t slot = probeSlots_[k];
+            const Entry& e = entries_[slot];
+            probes[probeStart_[probeKeys_[k]]++] = {e.serial, e.body, slot, e.gen, masks_[slot].layerBit, masks_[slot].exclude};
+        }
         // probeStart_[c] is now where key c ends: layer l's probes end where its last cell does.
         // The layers' grids are apart, so they are built side by side.
         pool_.ParallelFor(layers, 1, [&](size_t begin, size_t end) {
@@ -390,7 +388,7 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, std::
                 std::vector<UniformGrid::Item>& items = grids[l].grid.items();
                 items.clear();
                 for (uint32_t i = first; i < last; ++i) {
-                    const Box b = boxOf(slotSorted_[i]);
+                    const Box b = boxOf(probes[i].slot);
                     items.push_back({i, b.min, b.max});
                 }
                 grids[l].layerBit = layerBits_[l];
@@ -1393,7 +1391,7 @@ size_t PhysicsWorld::memoryBytes() const {
     }
     for (const UniformGrid& g : triggerGrids_) n += g.memoryBytes();
     n += Bytes(solidProbes_) + Bytes(staticProbes_) + Bytes(layerBits_) + Bytes(probeLayer_) + Bytes(probeStart_) +
-         Bytes(slotSorted_) + Bytes(near_) + Bytes(place_) + Bytes(placeStart_) +
+         Bytes(near_) + Bytes(place_) + Bytes(placeStart_) +
          Bytes(placeKeys_) + Bytes(fat_) + Bytes(candRuns_) + Bytes(candidates_) + Bytes(probeSlots_) + Bytes(probeKeys_) +
          Bytes(stepFlags_) + Bytes(rebuild_) + Bytes(rebuildSorted_) + Bytes(bucketKeys_) + Bytes(bucketStart_) +
          Bytes(queries_) + Bytes(queryKeys_) + Bytes(queryStart_) + Bytes(askers_) + Bytes(runs_) + Bytes(prevRuns_) +

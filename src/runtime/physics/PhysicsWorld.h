@@ -356,7 +356,6 @@ private:
     std::vector<uint32_t> layerBits_;
     std::vector<uint8_t> probeLayer_;
     std::vector<uint32_t> probeStart_;
-    std::vector<uint32_t> slotSorted_;  // the probes' slots in their sorted order
     std::vector<Core> near_;        // by place
     std::vector<uint32_t> place_;   // by slot, while the pairs stand
     std::vector<uint32_t> placeStart_, placeKeys_;
