@@ -328,9 +328,9 @@ TEST(PhysicsTriggers, ACrowdMovingInSmallStepsReportsAsIfThePairsWereFoundEveryS
     EXPECT_EQ(run(false), fresh);
 }
 
-// A crowd that thins to a handful in one frame (the step's lists for a crowd standing mostly
-// empty, and given back): the few left report from then on exactly as they would have had they
-// been alone all along.
+// A crowd that thins to a handful in one frame (most of the step's runs of queries, their
+// records and their last contacts gone at once): the few left report from then on exactly as
+// they would have had they been alone all along.
 TEST(PhysicsTriggers, ACrowdThinnedToAFewReportsAsTheFewAlone) {
     auto run = [](bool crowd) {
         PhysicsTestScene t;

@@ -43,21 +43,6 @@ template <class V>
 void MakeRunRoom(V& v, size_t size) {
     if (size > v.capacity()) v.reserve(size + size / 2 + 16);
 }
-// Empties a run's list for refilling. One that held a crowd once (figures bunched where they
-// came in, say) and has stood at under an eighth of that since gives the room back: a single
-// allocation then. (At a quarter, the runs' lengths swing that far in a match as the queries'
-// order is laid anew, and they would give back and grow again.)
-template <class V>
-void ClearRun(V& v) {
-    const size_t used = v.size();
-    if (v.capacity() <= 8 * used + 1024) {
-        v.clear();
-        return;
-    }
-    V fresh;
-    if (used > 0) fresh.reserve(used + used / 2 + 16);
-    v.swap(fresh);
-}
 template <class V, class T>
 void PushRun(V& v, const T& x) {
     MakeRunRoom(v, v.size() + 1);
@@ -635,10 +620,6 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
     if (runs_.size() < nrun) runs_.resize(nrun);
     if (runEvents_.size() < nrun) runEvents_.resize(nrun);
-    // Runs past the end, when the queries have grown fewer: nobody reads them from here on (the
-    // next step compares with this step's runs only).
-    for (size_t r = nrun; r < runs_.size(); ++r) ClearRun(runs_[r]);
-    for (size_t r = nrun; r < runEvents_.size(); ++r) ClearRun(runEvents_[r]);
     MakeRoom(found_, queries_.size());
     found_.resize(queries_.size());
     if (scratch_.size() < nrun) scratch_.resize(nrun);
@@ -647,8 +628,8 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
             std::vector<Touch>& touches = scratch_[r].touches;
             std::vector<Contact>& out = runs_[r];
             std::vector<Prepared>& events = runEvents_[r];
-            ClearRun(out);
-            ClearRun(events);
+            out.clear();
+            events.clear();
             const size_t last = std::min(askers_.size(), (r + 1) * kRunLength);
             for (size_t i = r * kRunLength; i < last; ++i) {
                 // Everything read here by the query's place in the cell order, next to its
@@ -826,7 +807,7 @@ void PhysicsWorld::FindPairs() {
         for (size_t r = begin; r < end; ++r) {
             std::vector<Contact>& scratch = scratch_[r].contacts;
             std::vector<uint32_t>& out = candRuns_[r];
-            ClearRun(out);
+            out.clear();
             const size_t last = std::min(askers_.size(), (r + 1) * kRunLength);
             for (size_t i = r * kRunLength; i < last; ++i) {
                 const uint32_t first = static_cast<uint32_t>(out.size());
