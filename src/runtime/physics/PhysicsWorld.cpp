@@ -1115,7 +1115,9 @@ void PhysicsWorld::Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destr
 
 void PhysicsWorld::FetchSensed(const Found& found, bool objects) const {
     const Prepared* events = (gathered_ ? ordered_.data() : runEvents_[found.run].data()) + found.eventBegin;
-    for (uint32_t k = 0; k < found.eventCount; ++k) {
+    // A sensor in a match hears one or two at a time; a crowd's many are left to come as they may.
+    const uint32_t n = std::min(found.eventCount, kFetchSensed);
+    for (uint32_t k = 0; k < n; ++k) {
         if (!Heard(events[k])) continue;
         const Collider* c = colliderOf_[events[k].slot];
         if (!c) continue;
