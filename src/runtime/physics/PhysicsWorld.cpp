@@ -43,11 +43,6 @@ template <class V>
 void MakeRunRoom(V& v, size_t size) {
     if (size > v.capacity()) v.reserve(size + size / 2 + 16);
 }
-template <class V, class T>
-void PushRun(V& v, const T& x) {
-    MakeRunRoom(v, v.size() + 1);
-    v.push_back(x);
-}
 }  // namespace
 
 PhysicsWorld::PhysicsWorld() = default;
@@ -646,6 +641,9 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                 if (i + 1 < last && !askers_[i + 1].dead) FetchFirstCandidates(askers_[i + 1].place, candidates_[i + 1]);
                 const uint32_t first = static_cast<uint32_t>(out.size());
                 touches.clear();
+                // Room for every candidate touching, asked once a query rather than at each push,
+                // which would slow the tests.
+                MakeRunRoom(out, out.size() + candidates_[i].count);
                 if (!self.destroyed) Test(q.place, candidates_[i], out, touches);
                 const uint32_t count = static_cast<uint32_t>(out.size()) - first;
                 const uint32_t eventBegin = static_cast<uint32_t>(events.size());
@@ -1060,7 +1058,7 @@ void PhysicsWorld::Test(uint32_t place, const Span& candidates, std::vector<Cont
                     ShapeTests::Overlap(entries_[q.slot].shape, entries_[o.slot].shape);
         }
         if (touch) {
-            PushRun(out, Contact{o.serial, o.slot, o.gen});
+            out.push_back({o.serial, o.slot, o.gen});
             touches.push_back({o.hooks});
         }
     }
@@ -1080,18 +1078,19 @@ void PhysicsWorld::Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destr
     m = {gen, run, first, count};
     // A destroyed collider's reports would not be delivered anyway.
     if (destroyed) return;
+    MakeRunRoom(events, events.size() + nprev + count);  // at most one report a contact
     const Contact* cur = runs_[run].data() + first;
     // A contact of the last step may be gone; one of this step was just found valid.
     auto exit = [&](const Contact& o) {
         const Handle& h = handles_[o.slot];
         const bool valid = h.live && h.gen == o.gen && !h.destroyed;
-        PushRun(events, Prepared{o.slot, o.gen, Event::Exit,
+        events.push_back(Prepared{o.slot, o.gen, Event::Exit,
                                  static_cast<uint8_t>((hooks & kHearsExit ? kSelfHears : 0) | (valid ? kOtherValid : 0) |
                                                       (valid && (h.hooks & kHearsExit) ? kOtherHears : 0))});
     };
     auto add = [&](const Contact& o, const Touch& t, Event ev) {
         const uint8_t bit = HookFor(ev, trigger);
-        PushRun(events, Prepared{o.slot, o.gen, ev,
+        events.push_back(Prepared{o.slot, o.gen, ev,
                                  static_cast<uint8_t>((hooks & bit ? kSelfHears : 0) | kOtherValid |
                                                       (t.hooks & bit ? kOtherHears : 0))});
     };
