@@ -117,5 +117,32 @@ TEST(PhysicsReportHooks, EachSideHearsExactlyTheReportsItHasHooksFor) {
     for (const auto& c : cases) EXPECT_EQ(Walk(c.sensor, c.body, false), Share(full, c.sensor, c.body)) << c.sensor << " / " << c.body;
 }
 
+// Between steps nothing runs the snapshot's hooks anew but a behaviour joining an object: one
+// given to the sensor, then one to what it senses, each hears from the next step on, and the
+// sensor's stays go on while nobody adds anything.
+TEST(PhysicsReportHooks, AReceiverGivenBetweenStepsHearsFromTheNextStep) {
+    PhysicsTestScene t;
+    GameObject* sensor = t.Object("sensor", {0, 0, 0}, true, false);
+    t.Sphere(sensor, 2.0f, true);
+    GameObject* body = t.Object("body", {1, 0, 0}, true, false);
+    t.Capsule(body, 0.5f, 2.0f);
+    t.Step(2);
+    EXPECT_EQ(t.Take(), Log{});
+    {
+        Scene::Construction scope(t.scene);
+        sensor->AddComponent<HearsStay>()->log = &t.log;
+    }
+    t.Step();
+    t.Step();
+    EXPECT_EQ(t.Take(), (Log{"sensor:Stay:body", "sensor:Stay:body"}));
+    {
+        Scene::Construction scope(t.scene);
+        body->AddComponent<HearsExit>()->log = &t.log;
+    }
+    body->SetPosition({5, 0, 0});
+    t.Step();
+    EXPECT_EQ(t.Take(), (Log{"body:Exit:sensor"}));
+}
+
 }  // namespace
 }  // namespace ls::test

@@ -328,6 +328,42 @@ TEST(PhysicsTriggers, ACrowdMovingInSmallStepsReportsAsIfThePairsWereFoundEveryS
     EXPECT_EQ(run(false), fresh);
 }
 
+// A crowd that thins to a handful in one frame (most of the step's runs of queries, their
+// records and their last contacts gone at once): the few left report from then on exactly as
+// they would have had they been alone all along.
+TEST(PhysicsTriggers, ACrowdThinnedToAFewReportsAsTheFewAlone) {
+    auto run = [](bool crowd) {
+        PhysicsTestScene t;
+        GameObject* ground = t.Object("ground", {0, -0.5f, 0}, false, false);
+        t.Box(ground, {200, 1, 200});
+        std::vector<GameObject*> units, doomed;
+        for (int i = 0; i < 1600; ++i) {
+            const bool kept = i % 100 == 7;
+            if (!crowd && !kept) continue;
+            const Vec3 at(static_cast<float>(i % 40) * 2.0f - 40.0f, 0.9f, static_cast<float>(i / 40) * 2.0f - 40.0f);
+            GameObject* u = t.Object("u" + std::to_string(i), at, true, kept);
+            t.Capsule(u, 0.4f, 1.8f);
+            GameObject* eye = t.Object("e" + std::to_string(i), at, false, kept, u);
+            t.Sphere(eye, 3.0f, true);
+            (kept ? units : doomed).push_back(u);
+        }
+        Log after;
+        for (int step = 0; step < 30; ++step) {
+            for (GameObject* u : units) u->SetPosition(u->position() + Vec3(0.3f, 0, 0.1f));
+            if (step == 10)
+                for (GameObject* d : doomed) t.scene.Destroy(d);
+            t.Step();
+            if (step > 10)
+                for (std::string& line : t.log) after.push_back(std::move(line));
+            t.log.clear();
+        }
+        return after;
+    };
+    const Log alone = run(false);
+    EXPECT_GT(alone.size(), 100u);
+    EXPECT_EQ(run(true), alone);
+}
+
 }  // namespace
 }  // namespace ls::test
 

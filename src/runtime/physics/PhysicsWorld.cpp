@@ -25,6 +25,24 @@ template <class V>
 void MakeRoom(V& v, size_t size) {
     if (size > v.capacity()) v.reserve(size + size / 8 + 64);
 }
+template <class V, class T>
+void PushRoom(V& v, const T& x) {
+    MakeRoom(v, v.size() + 1);
+    v.push_back(x);
+}
+template <class V>
+void ResizeRoom(V& v, size_t size) {
+    MakeRoom(v, size);
+    v.resize(size);
+}
+// A run's lists (its contacts, reports and candidates) are many small ones whose lengths wander
+// from step to step as figures come, go and cross: half again of room lets each settle within a
+// few steps and then stand (a quarter had them growing every few frames in a match), where
+// doubling would leave most of them half empty.
+template <class V>
+void MakeRunRoom(V& v, size_t size) {
+    if (size > v.capacity()) v.reserve(size + size / 2 + 16);
+}
 }  // namespace
 
 PhysicsWorld::PhysicsWorld() = default;
@@ -76,7 +94,7 @@ void PhysicsWorld::Add(Collider& c) {
     e.collider = &c;
     e.object = &c.gameObject();
     e.body = c.staticOnly() ? nullptr : c.attachedRigidbody();
-    e.serial = c.serial();
+    e.serial = static_cast<Serial>(c.serial());
     e.live = true;
     e.moving = e.body != nullptr;
     e.trigger = c.isTrigger;
@@ -187,7 +205,7 @@ void PhysicsWorld::BoxOf(const Core& c, Vec3& min, Vec3& max) {
     }
 }
 
-void PhysicsWorld::FetchParts(const Entry& e) {
+void PhysicsWorld::FetchParts(const Entry& e, bool components) {
     if (!e.object) return;
     // The collider's own fields and its object's flags, world transform, layer and components.
     const char* object = reinterpret_cast<const char*>(e.object);
@@ -195,7 +213,7 @@ void PhysicsWorld::FetchParts(const Entry& e) {
     __builtin_prefetch(&e.collider->excludeLayers);
     __builtin_prefetch(object);
     __builtin_prefetch(object + 64);
-    __builtin_prefetch(&e.object->components());
+    if (components) __builtin_prefetch(&e.object->components());
 }
 
 bool PhysicsWorld::Valid(const Contact& c) const {
@@ -226,7 +244,7 @@ void PhysicsWorld::SyncShapes(bool parallel) {
         if (e.object->transformVersion() == e.version) continue;
         if (e.moving) {
             e.object->position();  // brings the cached world transform up to date on this thread
-            rebuild_.push_back(o.slot);
+            PushRoom(rebuild_, o.slot);
         } else {
             // The step's candidate pairs do not know where this moved to.
             pairsStale_ = true;
@@ -264,36 +282,38 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, std::
     probeSlots_.clear();
     for (const Contact& o : order_) {
         const Handle& h = handles_[o.slot];
-        if (h.live && h.gen == o.gen && h.moving == moving && !h.trigger) probeSlots_.push_back(o.slot);
+        if (h.live && h.gen == o.gen && h.moving == moving && !h.trigger) PushRoom(probeSlots_, o.slot);
     }
     const size_t n = probeSlots_.size();
-    probes.resize(n);
-    probeBoxes_.resize(n);
-    pool_.ParallelFor(n, 2048, [&](size_t begin, size_t end) {
-        for (size_t k = begin; k < end; ++k) {
-            const uint32_t slot = probeSlots_[k];
-            const Entry& e = entries_[slot];
-            probes[k] = {e.serial, e.body, slot, e.gen, masks_[slot].layerBit, masks_[slot].exclude};
-            // Moving ones are filed by their grown boxes: the grid holds them while they stay inside.
-            if (moving && !refit && place_[slot] != kNoPlace) {
-                probeBoxes_[k] = fat_[slot];
-                continue;
+    // Moving ones are filed by their grown boxes, which fat_ keeps by slot: the grid holds them
+    // while they stay inside. Static ones by their shapes' own boxes. Neither is copied aside:
+    // each probe is made straight into its sorted place.
+    if (moving)
+        pool_.ParallelFor(n, 2048, [&](size_t begin, size_t end) {
+            for (size_t k = begin; k < end; ++k) {
+                const uint32_t slot = probeSlots_[k];
+                if (!refit && place_[slot] != kNoPlace) continue;
+                const Entry& e = entries_[slot];
+                const Vec3 grow(kMargin);
+                fat_[slot] = {e.shape.aabbMin - grow, e.shape.aabbMax + grow};
             }
-            const Vec3 grow(moving ? kMargin : 0.0f);
-            probeBoxes_[k] = {e.shape.aabbMin - grow, e.shape.aabbMax + grow};
-            if (moving) fat_[slot] = probeBoxes_[k];
-        }
-    });
+        });
+    auto boxOf = [&](uint32_t slot) -> Box {
+        if (moving) return fat_[slot];
+        const WorldShape& sh = entries_[slot].shape;
+        return {sh.aabbMin, sh.aabbMax};
+    };
     Vec3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
-    for (const Box& b : probeBoxes_) {
+    for (const uint32_t slot : probeSlots_) {
+        const Box b = boxOf(slot);
         lo = glm::min(lo, b.min);
         hi = glm::max(hi, b.max);
     }
     // The layers present, lowest bit first; a handful at most in a match.
     layerBits_.clear();
-    probeLayer_.resize(n);
+    ResizeRoom(probeLayer_, n);
     for (size_t k = 0; k < n; ++k) {
-        const uint32_t bit = probes[k].layerBit;
+        const uint32_t bit = masks_[probeSlots_[k]].layerBit;
         auto at = std::find(layerBits_.begin(), layerBits_.end(), bit);
         if (at == layerBits_.end()) {
             layerBits_.push_back(bit);
@@ -314,30 +334,31 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, std::
     // Counting sort by layer, then by the cell of each shape's low corner (cells as the grid will
     // lay them out, capped in number), so that colliders near each other sit near each other.
     grids.resize(layers);
+    ResizeRoom(probes, n);
     if (n > 0) {
         const double area = std::max(double(hi.x) - lo.x, 1e-3) * std::max(double(hi.z) - lo.z, 1e-3);
         const float cell = std::max({cellSize_, 1e-3f, static_cast<float>(std::sqrt(area * static_cast<double>(layers) / double(1 << 20)) * 1.01)});
         const int w = std::clamp(static_cast<int>((hi.x - lo.x) / cell) + 1, 1, 4096);
         const int h = std::clamp(static_cast<int>((hi.z - lo.z) / cell) + 1, 1, 4096);
         const size_t cells = static_cast<size_t>(w) * static_cast<size_t>(h);
-        probeKeys_.resize(n);
+        ResizeRoom(probeKeys_, n);
         probeStart_.assign(cells * layers + 1, 0);
         for (size_t k = 0; k < n; ++k) {
-            const Box& b = probeBoxes_[k];
+            const Box b = boxOf(probeSlots_[k]);
             const int x = std::clamp(static_cast<int>((b.min.x - lo.x) / cell), 0, w - 1);
             const int z = std::clamp(static_cast<int>((b.min.z - lo.z) / cell), 0, h - 1);
             probeKeys_[k] = static_cast<uint32_t>(probeLayer_[k] * cells + static_cast<size_t>(z * w + x));
             ++probeStart_[probeKeys_[k] + 1];
         }
         for (size_t c = 1; c < probeStart_.size(); ++c) probeStart_[c] += probeStart_[c - 1];
-        probeSorted_.resize(n);
-        boxSorted_.resize(n);
+        // The entries are read in creation order, near enough to their order in memory; the
+        // probes are written where they sort to.
         for (size_t k = 0; k < n; ++k) {
-            const uint32_t to = probeStart_[probeKeys_[k]]++;
-            probeSorted_[to] = probes[k];
-            boxSorted_[to] = probeBoxes_[k];
+            if (k + kFetchEntry < n) __builtin_prefetch(&entries_[probeSlots_[k + kFetchEntry]]);
+            const uint32_t slot = probeSlots_[k];
+            const Entry& e = entries_[slot];
+            probes[probeStart_[probeKeys_[k]]++] = {e.serial, e.body, slot, e.gen, masks_[slot].layerBit, masks_[slot].exclude};
         }
-        probes.swap(probeSorted_);
         // probeStart_[c] is now where key c ends: layer l's probes end where its last cell does.
         // The layers' grids are apart, so they are built side by side.
         pool_.ParallelFor(layers, 1, [&](size_t begin, size_t end) {
@@ -346,7 +367,10 @@ void PhysicsWorld::BuildProbeGrid(bool moving, std::vector<Probe>& probes, std::
                 const uint32_t last = probeStart_[(l + 1) * cells - 1];
                 std::vector<UniformGrid::Item>& items = grids[l].grid.items();
                 items.clear();
-                for (uint32_t i = first; i < last; ++i) items.push_back({i, boxSorted_[i].min, boxSorted_[i].max});
+                for (uint32_t i = first; i < last; ++i) {
+                    const Box b = boxOf(probes[i].slot);
+                    items.push_back({i, b.min, b.max});
+                }
                 grids[l].layerBit = layerBits_[l];
                 grids[l].grid.Build(cellSize_);
             }
@@ -439,21 +463,24 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
         stepFlags_.resize(order_.size());
         // Places stand only while the pairs do; finding them again fills every place anew.
         const bool placed = !pairsStale_;
-        pool_.ParallelFor(order_.size(), 2048, [this, placed](size_t begin, size_t end) {
+        // Nobody added a behaviour since the last snapshot: every receiver list found then stands
+        // (objects lose components only with themselves), and the objects' lists go unread.
+        const bool sameBehaviours = receiversScene_ == &scene && receiversVersion_ == scene.structureVersion();
+        pool_.ParallelFor(order_.size(), 2048, [this, placed, sameBehaviours](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
                 // Each collider's entry, object and collider lie apart in memory, and the one is
                 // read to find the others: they are asked for a few colliders ahead.
                 if (i + kFetchEntry < end) __builtin_prefetch(&entries_[order_[i + kFetchEntry].slot]);
                 if (i + kFetchParts < end) {
                     const uint32_t ahead = order_[i + kFetchParts].slot;
-                    FetchParts(entries_[ahead]);
+                    FetchParts(entries_[ahead], !sameBehaviours);
                     if (placed && place_[ahead] != kNoPlace) __builtin_prefetch(&near_[place_[ahead]], 1);
                 }
                 const uint32_t slot = order_[i].slot;
                 const Entry& e = entries_[slot];
                 Handle& h = handles_[slot];
                 h.destroyed = e.object->destroyed();
-                Receivers(slot);
+                if (!sameBehaviours || e.receiversFor == kNotCounted) Receivers(slot);
                 h.hooks = e.hooks;
                 // Excluded layers keep pairs from being candidates at all, so a changed layer or
                 // mask has the pairs found again.
@@ -472,6 +499,8 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                                                      (remasked ? 4 : 0));
             }
         });
+        receiversScene_ = &scene;
+        receiversVersion_ = scene.structureVersion();
         if (pass > 0 || std::none_of(stepFlags_.begin(), stepFlags_.end(), [](uint8_t f) { return f & 1; })) break;
         for (size_t i = 0; i < order_.size(); ++i) {
             Entry& e = entries_[order_[i].slot];
@@ -502,7 +531,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
         }
         if (!(stepFlags_[i] & 2)) continue;
         if (h.moving) {
-            rebuild_.push_back(slot);
+            PushRoom(rebuild_, slot);
         } else {
             Entry& e = entries_[slot];
             e.collider->BuildWorldShape(e.shape);
@@ -519,7 +548,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     const size_t nbuild = rebuild_.size();
     const bool split = pool_.threadCount() > 1 && nbuild >= 1024;
     if (split) {
-        bucketKeys_.resize(nbuild);
+        ResizeRoom(bucketKeys_, nbuild);
         pool_.ParallelFor(nbuild, 2048, [this](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
                 const GameObject* o = handles_[rebuild_[i]].object;
@@ -531,7 +560,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
         bucketStart_.assign((size_t{1} << kBucketBits) + 1, 0);
         for (const uint16_t k : bucketKeys_) ++bucketStart_[k + 1];
         for (size_t b = 1; b < bucketStart_.size(); ++b) bucketStart_[b] += bucketStart_[b - 1];
-        rebuildSorted_.resize(nbuild);
+        ResizeRoom(rebuildSorted_, nbuild);
         for (size_t i = 0; i < nbuild; ++i) rebuildSorted_[bucketStart_[bucketKeys_[i]]++] = rebuild_[i];
         // bucketStart_[b] is now where bucket b ends.
         rebuild_.swap(rebuildSorted_);
@@ -546,7 +575,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
             if (i + kFetchEntry < end) __builtin_prefetch(&entries_[rebuild_[i + kFetchEntry]]);
             if (i + kFetchParts < end) {
                 const uint32_t ahead = rebuild_[i + kFetchParts];
-                FetchParts(entries_[ahead]);
+                FetchParts(entries_[ahead], false);  // the shape reads the transform, not the components
                 if (placed && place_[ahead] != kNoPlace) __builtin_prefetch(&near_[place_[ahead]], 1);
             }
             const uint32_t slot = rebuild_[i];
@@ -612,6 +641,9 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                 if (i + 1 < last && !askers_[i + 1].dead) FetchFirstCandidates(askers_[i + 1].place, candidates_[i + 1]);
                 const uint32_t first = static_cast<uint32_t>(out.size());
                 touches.clear();
+                // Room for every candidate touching, asked once a query rather than at each push,
+                // which would slow the tests.
+                MakeRunRoom(out, out.size() + candidates_[i].count);
                 if (!self.destroyed) Test(q.place, candidates_[i], out, touches);
                 const uint32_t count = static_cast<uint32_t>(out.size()) - first;
                 const uint32_t eventBegin = static_cast<uint32_t>(events.size());
@@ -636,12 +668,13 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     const size_t nq = queries_.size();
     gathered_ = pool_.threadCount() > 1;
     if (gathered_) {
-        eventAt_.resize(nq);
+        ResizeRoom(eventAt_, nq);
         uint32_t total = 0;
         for (size_t i = 0; i < nq; ++i) {
             eventAt_[i] = total;
             total += found_[i].eventCount;
         }
+        MakeRoom(ordered_, total);
         ordered_.resize(total);
         pool_.ParallelFor(nq, 1024, [this](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
@@ -676,7 +709,14 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
             const char* object = reinterpret_cast<const char*>(handles_[slot].object);
             __builtin_prefetch(object);
             __builtin_prefetch(object + 64);
+            if (handles_[slot].trigger) FetchSensed(found_[i + kNear], false);
         }
+        // A sensing receiver reads the collider it is told of and that collider's object (its
+        // tag, say): two trips to memory a report, the collider's fetched first and the object's
+        // once the collider is there to say where it is.
+        if (i + kNear / 2 < nq && found_[i + kNear / 2].heard != 0 && handles_[dispatching_[i + kNear / 2].slot].trigger &&
+            HandlesCurrent())
+            FetchSensed(found_[i + kNear / 2], true);
         const Contact& q = dispatching_[i];
         const Found& f = found_[i];
         if (f.heard == 0 && HandlesCurrent()) continue;
@@ -692,7 +732,7 @@ void PhysicsWorld::FindPairs() {
     if (staticGridDirty_) BuildStaticGrid();
     queries_.clear();
     for (const Contact& o : order_)
-        if (handles_[o.slot].query) queries_.push_back(o);
+        if (handles_[o.slot].query) PushRoom(queries_, o);
     // The queries run in the order of the grid cells they start in (a counting sort).
     const size_t ncell = layout_.count();
     queryStart_.assign(ncell + 1, 0);
@@ -844,7 +884,7 @@ bool PhysicsWorld::MendPairs() {
     if (membersChanged_) {
         queries_.clear();
         for (const Contact& o : order_)
-            if (handles_[o.slot].query) queries_.push_back(o);
+            if (handles_[o.slot].query) PushRoom(queries_, o);
         for (uint32_t k = 0; k < queries_.size(); ++k) askers_[askerOf_[queries_[k].slot]].index = k;
         membersChanged_ = false;
     }
@@ -909,9 +949,9 @@ bool PhysicsWorld::MendPairs() {
                 scratch.clear();
                 for (uint32_t k = 0; k < old.count; ++k) scratch.push_back({near_[had[k]].serial, had[k], 0});
                 for (const uint32_t place : merged) {
-                    const uint64_t serial = near_[place].serial;
+                    const Serial serial = near_[place].serial;
                     auto at = std::lower_bound(scratch.begin(), scratch.end(), serial,
-                                               [](const Contact& c, uint64_t s) { return c.serial < s; });
+                                               [](const Contact& c, Serial s) { return c.serial < s; });
                     bool present = false;
                     for (auto it = at; it != scratch.end() && it->serial == serial; ++it) present |= it->slot == place;
                     if (!present) scratch.insert(at, {serial, place, 0});
@@ -919,6 +959,7 @@ bool PhysicsWorld::MendPairs() {
                 // A collider that left and came back has both records, the old one marked.
                 if (scratch.size() == old.count) continue;
                 const uint32_t first = static_cast<uint32_t>(out.size());
+                MakeRunRoom(out, out.size() + scratch.size());
                 for (const Contact& c : scratch) out.push_back(c.slot);
                 candidates_[i] = {static_cast<uint32_t>(r), first, static_cast<uint32_t>(scratch.size())};
                 written += scratch.size();
@@ -960,6 +1001,7 @@ void PhysicsWorld::FindCandidates(const Asker& q, std::vector<Contact>& scratch,
             });
         }
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), BySerial<Contact, Contact>);
+    MakeRunRoom(places, places.size() + out.size());
     for (const Contact& c : out) places.push_back(place_[c.slot]);
 }
 
@@ -1036,19 +1078,21 @@ void PhysicsWorld::Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destr
     m = {gen, run, first, count};
     // A destroyed collider's reports would not be delivered anyway.
     if (destroyed) return;
+    MakeRunRoom(events, events.size() + nprev + count);  // at most one report a contact
     const Contact* cur = runs_[run].data() + first;
     // A contact of the last step may be gone; one of this step was just found valid.
     auto exit = [&](const Contact& o) {
         const Handle& h = handles_[o.slot];
         const bool valid = h.live && h.gen == o.gen && !h.destroyed;
-        events.push_back({o.slot, o.gen, Event::Exit,
-                          static_cast<uint8_t>((hooks & kHearsExit ? kSelfHears : 0) | (valid ? kOtherValid : 0) |
-                                               (valid && (h.hooks & kHearsExit) ? kOtherHears : 0))});
+        events.push_back(Prepared{o.slot, o.gen, Event::Exit,
+                                 static_cast<uint8_t>((hooks & kHearsExit ? kSelfHears : 0) | (valid ? kOtherValid : 0) |
+                                                      (valid && (h.hooks & kHearsExit) ? kOtherHears : 0))});
     };
     auto add = [&](const Contact& o, const Touch& t, Event ev) {
         const uint8_t bit = HookFor(ev, trigger);
-        events.push_back({o.slot, o.gen, ev,
-                          static_cast<uint8_t>((hooks & bit ? kSelfHears : 0) | kOtherValid | (t.hooks & bit ? kOtherHears : 0))});
+        events.push_back(Prepared{o.slot, o.gen, ev,
+                                 static_cast<uint8_t>((hooks & bit ? kSelfHears : 0) | kOtherValid |
+                                                      (t.hooks & bit ? kOtherHears : 0))});
     };
     size_t i = 0, j = 0;
     while (i < nprev || j < count) {
@@ -1065,6 +1109,19 @@ void PhysicsWorld::Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destr
         if (!takeCur) same = prev[i++].gen == o.gen;  // same serial; a rejoined collider starts anew
         if (trigger) add(o, t, same ? Event::Stay : Event::Enter);
         else if (!same) add(o, t, Event::Enter);
+    }
+}
+
+void PhysicsWorld::FetchSensed(const Found& found, bool objects) const {
+    const Prepared* events = (gathered_ ? ordered_.data() : runEvents_[found.run].data()) + found.eventBegin;
+    // A sensor in a match hears one or two at a time; a crowd's many are left to come as they may.
+    const uint32_t n = std::min(found.eventCount, kFetchSensed);
+    for (uint32_t k = 0; k < n; ++k) {
+        if (!Heard(events[k])) continue;
+        const Collider* c = colliderOf_[events[k].slot];
+        if (!c) continue;
+        if (objects) __builtin_prefetch(&c->gameObject().components());
+        else __builtin_prefetch(c);
     }
 }
 
@@ -1316,7 +1373,7 @@ size_t PhysicsWorld::memoryBytes() const {
     }
     for (const UniformGrid& g : triggerGrids_) n += g.memoryBytes();
     n += Bytes(solidProbes_) + Bytes(staticProbes_) + Bytes(layerBits_) + Bytes(probeLayer_) + Bytes(probeStart_) +
-         Bytes(probeSorted_) + Bytes(probeBoxes_) + Bytes(boxSorted_) + Bytes(near_) + Bytes(place_) + Bytes(placeStart_) +
+         Bytes(near_) + Bytes(place_) + Bytes(placeStart_) +
          Bytes(placeKeys_) + Bytes(fat_) + Bytes(candRuns_) + Bytes(candidates_) + Bytes(probeSlots_) + Bytes(probeKeys_) +
          Bytes(stepFlags_) + Bytes(rebuild_) + Bytes(rebuildSorted_) + Bytes(bucketKeys_) + Bytes(bucketStart_) +
          Bytes(queries_) + Bytes(queryKeys_) + Bytes(queryStart_) + Bytes(askers_) + Bytes(runs_) + Bytes(prevRuns_) +

@@ -101,8 +101,11 @@ public:
     void Remove(Collider& c);
 
 private:
+    // A collider's creation number: the report order. The scene numbers its behaviours in 32
+    // bits, so the tables of contacts hold no more than that.
+    using Serial = uint32_t;
     struct Contact {
-        uint64_t serial;  // the other collider's creation number: the report order
+        Serial serial;  // the other collider's creation number: the report order
         uint32_t slot;
         uint32_t gen;
     };
@@ -111,7 +114,7 @@ private:
         Collider* collider = nullptr;
         GameObject* object = nullptr;
         const Rigidbody* body = nullptr;
-        uint64_t serial = 0;
+        Serial serial = 0;
         uint32_t gen = 0;
         uint32_t version = 0;
         bool live = false;
@@ -125,7 +128,7 @@ private:
 
     // A collider in one of the step's grids, with what finding its pairs asks of it.
     struct Probe {
-        uint64_t serial;
+        Serial serial;
         const Rigidbody* body;
         uint32_t slot, gen;
         uint32_t layerBit, exclude;
@@ -160,7 +163,7 @@ private:
     struct Asker {
         Box box;  // grown by kMargin for a moving collider
         const Rigidbody* body;
-        uint64_t serial;
+        Serial serial;
         uint32_t slot;
         uint32_t index;  // in queries_
         uint32_t gen;
@@ -204,7 +207,7 @@ private:
         float radius;
         Vec3 p1;
         uint32_t layerBit;
-        uint64_t serial;
+        Serial serial;
         uint32_t slot, gen;
         uint32_t exclude;
         Form form;
@@ -280,7 +283,7 @@ private:
     // The loops over every collider ask for its entry this many colliders ahead, and for what
     // the entry points to (FetchParts) this many.
     static constexpr size_t kFetchEntry = 12, kFetchParts = 6;
-    static void FetchParts(const Entry& e);
+    static void FetchParts(const Entry& e, bool components = true);
     bool Valid(const Contact& c) const;
     bool LeftBox(uint32_t slot) const {
         const Box& f = fat_[slot];
@@ -303,6 +306,10 @@ private:
     void Prepare(uint32_t slot, uint32_t gen, bool trigger, bool destroyed, uint8_t hooks, uint32_t run, uint32_t first,
                  uint32_t count, const Touch* touches, std::vector<Prepared>& events);
     void Deliver(const Contact& q, const Found& found);
+    // Asks for the colliders a query's heard reports name, or (objects) for their objects' tags
+    // and components, which the colliders' fetch has made readable.
+    void FetchSensed(const Found& found, bool objects) const;
+    static constexpr uint32_t kFetchSensed = 4;
     // hears: kSelfHears | kOtherHears, which count only while the snapshot holds.
     // selfFrom, selfCount: a report that was being delivered while the snapshot held goes on
     // with the trigger's own receiver selfFrom of the selfCount its list had then.
@@ -328,6 +335,9 @@ private:
     std::vector<Masks> masks_;
     static Masks MasksOf(const Entry& e);
     bool handlesTaken_ = false;  // the step's snapshot, and nobody joined or left since
+    // The scene's structure when the snapshot last found every receiver list.
+    const Scene* receiversScene_ = nullptr;
+    uint64_t receiversVersion_ = 0;
     uint64_t handlesVersion_ = 0;
     const Scene* stepScene_ = nullptr;
     bool HandlesCurrent() const;
@@ -347,8 +357,6 @@ private:
     std::vector<uint32_t> layerBits_;
     std::vector<uint8_t> probeLayer_;
     std::vector<uint32_t> probeStart_;
-    std::vector<Probe> probeSorted_;  // kept between steps so the sort allocates nothing
-    std::vector<Box> probeBoxes_, boxSorted_;
     std::vector<Core> near_;        // by place
     std::vector<uint32_t> place_;   // by slot, while the pairs stand
     std::vector<uint32_t> placeStart_, placeKeys_;
