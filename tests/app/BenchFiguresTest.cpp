@@ -13,10 +13,11 @@ namespace {
 
 using ls::test::RunGameCommand;
 
-size_t BenchFolders() {
+// The bench folders in `dir`.
+size_t BenchFolders(const std::filesystem::path& dir) {
     size_t n = 0;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), ec))
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
         if (e.path().filename().string().rfind("last-streets-bench-", 0) == 0) ++n;
     return n;
 }
@@ -25,22 +26,27 @@ TEST(BenchFigures, RunsCleanlyAndLeavesNoFolderBehind) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
     if (RunGameCommand(std::string(LS_BINARY) + " --help").output.find("Window only:") == std::string::npos)
         GTEST_SKIP() << "this build has no window";
-    const size_t before = BenchFolders();
+    // A temporary folder of the test's own: other benchmark runs on the machine (the tests run side
+    // by side) make and remove theirs meanwhile.
+    const std::filesystem::path tmp = ls::test::ProcessTempPath("ls_bench_figures_", "tmp");
+    std::filesystem::create_directories(tmp);
     // The display's libraries (dbus, the GL driver) keep a few allocations to the end of the
     // process; under the sanitizers only the game's own leaks are this test's business.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string env = "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":detect_leaks=0' ";
-    const ls::test::GameRun run = RunGameCommand(env + "xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(LS_BINARY) +
+    const std::string env = "TMPDIR='" + tmp.string() + "' ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":detect_leaks=0' ";
+    const ls::test::GameRun run = ls::test::RunWindowedCommand(env + "xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(LS_BINARY) +
                                                  " --bench-figures 40 --frames 36 --size 480x270");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("bench: figures 40"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("error:"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("has no receiver"), std::string::npos) << run.output;
     // A run that cannot start removes its folder as well.
-    const ls::test::GameRun bad = RunGameCommand(std::string(LS_BINARY) + " --bench-figures 5 --dump /nonexistent-folder/d.json");
+    const ls::test::GameRun bad =
+        RunGameCommand("TMPDIR='" + tmp.string() + "' " + std::string(LS_BINARY) + " --bench-figures 5 --dump /nonexistent-folder/d.json");
     EXPECT_NE(bad.status, 0);
-    // Other runs on the machine may come and go meanwhile; ours must not stay.
-    EXPECT_LE(BenchFolders(), before) << run.output << bad.output;
+    EXPECT_EQ(BenchFolders(tmp), 0u) << run.output << bad.output;
+    std::error_code ec;
+    std::filesystem::remove_all(tmp, ec);
 }
 
 }  // namespace

@@ -28,6 +28,15 @@ inline GameRun RunGameCommand(const std::string& command) {
     return r;
 }
 
+// The same for a command that starts the game under xvfb-run -a: two runs starting at once may
+// pick the same free display number, and the one that loses tries again.
+inline GameRun RunWindowedCommand(const std::string& command) {
+    GameRun run = RunGameCommand(command);
+    for (int attempt = 0; attempt < 3 && run.status != 0 && run.output.find("Xvfb failed to start") != std::string::npos; ++attempt)
+        run = RunGameCommand(command);
+    return run;
+}
+
 // A temporary file name of this process's own, as CTest runs tests side by side.
 inline std::string ProcessTempPath(const std::string& prefix, const std::string& name) {
     return testing::TempDir() + prefix + std::to_string(::getpid()) + "_" + name;

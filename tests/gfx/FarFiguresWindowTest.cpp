@@ -41,11 +41,7 @@ protected:
         const char* asan = std::getenv("ASAN_OPTIONS");
         const std::string env = "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":detect_leaks=0' ";
         const std::string command = env + "xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(LS_BINARY) + " " + flags;
-        ls::test::GameRun run = RunGameCommand(command);
-        // Two runs starting at once may pick the same display number; the loser tries again.
-        for (int attempt = 0; attempt < 3 && run.status != 0 && run.output.find("Xvfb failed to start") != std::string::npos; ++attempt)
-            run = RunGameCommand(command);
-        return run;
+        return ls::test::RunWindowedCommand(command);
     }
 };
 

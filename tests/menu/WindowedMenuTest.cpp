@@ -57,9 +57,7 @@ protected:
         const std::string command = "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":detect_leaks=0' xvfb-run -a -s '-screen 0 1920x1080x24' " +
                                     LS_BINARY + " --level 0 --seed 3 --frames " + std::to_string(frames) + " --settings " + settings_ +
                                     " --screenshot " + png + " --script " + scriptPath + flags;
-        GameRun run = RunGameCommand(command);
-        for (int attempt = 0; attempt < 3 && run.status != 0 && run.output.find("Xvfb failed to start") != std::string::npos; ++attempt)
-            run = RunGameCommand(command);
+        GameRun run = RunWindowedCommand(command);
         Shot s;
         s.output = run.output;
         EXPECT_EQ(run.status, 0) << command << "\n" << run.output;
