@@ -98,7 +98,7 @@ void PhysicsWorld::Add(Collider& c) {
     e.live = true;
     e.moving = e.body != nullptr;
     e.trigger = c.isTrigger;
-    e.receivers.clear();
+    e.receiverCount = 0;
     e.receiversFor = kNotCounted;
     c.BuildWorldShape(e.shape);
     e.version = e.object->transformVersion();
@@ -145,7 +145,7 @@ void PhysicsWorld::Remove(Collider& c) {
     e.collider = nullptr;
     e.object = nullptr;
     e.body = nullptr;
-    e.receivers.clear();
+    e.receiverCount = 0;
     freeSlots_.push_back(slot);
     orderHasDead_ = true;
     if (e.moving && !pairsStale_) {
@@ -480,7 +480,10 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                 const Entry& e = entries_[slot];
                 Handle& h = handles_[slot];
                 h.destroyed = e.object->destroyed();
-                if (!sameBehaviours || e.receiversFor == kNotCounted) Receivers(slot);
+                // A list found anew may move in the shared table, which only the main thread
+                // writes: it is found after this pass.
+                const bool recount = (!sameBehaviours || e.receiversFor == kNotCounted) &&
+                                     e.receiversFor != e.object->components().size();
                 h.hooks = e.hooks;
                 // Excluded layers keep pairs from being candidates at all, so a changed layer or
                 // mask has the pairs found again.
@@ -496,7 +499,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                 }
                 stepFlags_[i] = static_cast<uint8_t>((e.trigger != e.collider->isTrigger ? 1 : 0) |
                                                      (e.object->transformVersion() != e.version ? 2 : 0) |
-                                                     (remasked ? 4 : 0));
+                                                     (remasked ? 4 : 0) | (recount ? 8 : 0));
             }
         });
         receiversScene_ = &scene;
@@ -513,9 +516,15 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
         CompactOrder();
     }
     rebuild_.clear();
+    const bool placedNow = !pairsStale_;
     for (size_t i = 0; i < order_.size(); ++i) {
         const uint32_t slot = order_[i].slot;
-        const Handle& h = handles_[slot];
+        Handle& h = handles_[slot];
+        if (stepFlags_[i] & 8) {
+            Receivers(slot);
+            h.hooks = entries_[slot].hooks;
+            if (placedNow && place_[slot] != kNoPlace) near_[place_[slot]].hooks = h.hooks;
+        }
         if (stepFlags_[i] & 4) {
             if (!h.moving) {
                 pairsStale_ = true;
@@ -697,14 +706,14 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
             const Found& a = found_[i + kAhead];
             if (a.heard != 0) {
                 if (!gathered_) __builtin_prefetch(runEvents_[a.run].data() + a.eventBegin);
-                __builtin_prefetch(&entries_[dispatching_[i + kAhead].slot].receivers);
+                __builtin_prefetch(&entries_[dispatching_[i + kAhead].slot].receiverAt);
             }
             __builtin_prefetch(&handles_[dispatching_[i + kAhead].slot]);
         }
         if (i + kNear < nq && found_[i + kNear].heard != 0) {
             const uint32_t slot = dispatching_[i + kNear].slot;
-            const std::vector<Behaviour*>& r = entries_[slot].receivers;
-            if (!r.empty()) __builtin_prefetch(r.front());
+            const Entry& e = entries_[slot];
+            if (e.receiverCount != 0) __builtin_prefetch(receivers_[e.receiverAt]);
             // The receivers check the object's flags, which lie past its first cache line.
             const char* object = reinterpret_cast<const char*>(handles_[slot].object);
             __builtin_prefetch(object);
@@ -1138,15 +1147,15 @@ void PhysicsWorld::Deliver(const Contact& q, const Found& found) {
         // The usual report: only the trigger's own object listens. While the snapshot holds its
         // list stands and both colliders are valid, so it is told without the checks below; a
         // receiver that ends the snapshot leaves the rest of that report to SendTrigger.
-        const std::vector<Behaviour*>& mine = entries_[q.slot].receivers;
-        const size_t n = mine.size();
+        const uint32_t at = entries_[q.slot].receiverAt;
+        const size_t n = entries_[q.slot].receiverCount;
         for (; k < found.eventCount && HandlesCurrent(); ++k) {
             if (!Heard(events[k])) continue;
             if ((events[k].snapshot & (kSelfHears | kOtherHears)) != kSelfHears) break;
             const Pending p = pending(events[k]);
             size_t r = 0;
             while (r < n) {
-                Tell(p.event, mine[r++], *p.collider);
+                Tell(p.event, receivers_[at + r++], *p.collider);
                 if (!HandlesCurrent()) break;
             }
             if (!HandlesCurrent()) {
@@ -1179,22 +1188,58 @@ void PhysicsWorld::Deliver(const Contact& q, const Found& found) {
     }
 }
 
-const std::vector<Behaviour*>& PhysicsWorld::Receivers(uint32_t slot) {
-    Entry& e = entries_[slot];
-    const auto& comps = e.object->components();
-    if (e.receiversFor != comps.size()) {
-        e.receivers.clear();
-        e.hooks = 0;
-        for (const auto& b : comps) {
-            const HookMask& h = b->descriptor().hooks();
-            const uint8_t has = static_cast<uint8_t>((h.triggerEnter ? kHearsEnter : 0) | (h.triggerStay ? kHearsStay : 0) |
-                                                     (h.triggerExit ? kHearsExit : 0) | (h.collisionEnter ? kHearsCollision : 0));
-            if (has) e.receivers.push_back(b.get());
-            e.hooks |= has;
-        }
-        e.receiversFor = static_cast<uint32_t>(comps.size());
+size_t PhysicsWorld::Receivers(uint32_t slot) {
+    const auto hooksOf = [](const Behaviour& b) {
+        const HookMask& h = b.descriptor().hooks();
+        return static_cast<uint8_t>((h.triggerEnter ? kHearsEnter : 0) | (h.triggerStay ? kHearsStay : 0) |
+                                    (h.triggerExit ? kHearsExit : 0) | (h.collisionEnter ? kHearsCollision : 0));
+    };
+    Entry* e = &entries_[slot];
+    const auto& comps = e->object->components();
+    if (e->receiversFor == comps.size()) return e->receiverCount;
+    uint8_t hooks = 0;
+    uint32_t count = 0;
+    for (const auto& b : comps) {
+        const uint8_t has = hooksOf(*b);
+        count += has ? 1u : 0u;
+        hooks |= has;
     }
-    return e.receivers;
+    if (count > e->receiverRoom) {
+        const uint32_t at = ReceiverRoom(count);
+        e = &entries_[slot];
+        e->receiverAt = at;
+        e->receiverRoom = count;
+    }
+    uint32_t k = 0;
+    for (const auto& b : comps)
+        if (hooksOf(*b)) receivers_[e->receiverAt + k++] = b.get();
+    e->receiverCount = count;
+    e->hooks = hooks;
+    e->receiversFor = static_cast<uint32_t>(comps.size());
+    return count;
+}
+
+uint32_t PhysicsWorld::ReceiverRoom(size_t count) {
+    if (receivers_.size() + count > receivers_.capacity()) {
+        // Full: the live lists are packed into the spare, which grows only when they (and a
+        // share of room for lists to move into) would not fit it.
+        size_t live = 0;
+        for (const Entry& e : entries_) live += e.live ? e.receiverCount : 0;
+        const size_t want = live + count;
+        receiversSpare_.clear();
+        if (want + want / 8 > receiversSpare_.capacity()) receiversSpare_.reserve(want + want / 4 + 64);
+        for (Entry& e : entries_) {
+            const uint32_t n = e.live ? e.receiverCount : 0;
+            const uint32_t at = static_cast<uint32_t>(receiversSpare_.size());
+            receiversSpare_.insert(receiversSpare_.end(), receivers_.begin() + e.receiverAt, receivers_.begin() + e.receiverAt + n);
+            e.receiverAt = at;
+            e.receiverCount = e.receiverRoom = n;
+        }
+        receivers_.swap(receiversSpare_);
+    }
+    const uint32_t at = static_cast<uint32_t>(receivers_.size());
+    receivers_.resize(receivers_.size() + count);
+    return at;
 }
 
 void PhysicsWorld::Tell(Event ev, Behaviour* b, Collider& other) {
@@ -1220,19 +1265,18 @@ void PhysicsWorld::SendTrigger(Event ev, uint32_t self, const Pending& other, ui
         if (current && !(hears & bit)) return true;
         if (!current && resume == kNoResume && (!Valid(to) || !Valid(from))) return false;
         // While the snapshot holds, the list it found stands and both colliders are valid.
-        const size_t n = resume != kNoResume ? resume : current ? entries_[to.slot].receivers.size() : Receivers(to.slot).size();
+        const size_t n = resume != kNoResume ? resume : current ? entries_[to.slot].receiverCount : Receivers(to.slot);
         if (current) {
-            const std::vector<Behaviour*>& list = entries_[to.slot].receivers;
+            const uint32_t at = entries_[to.slot].receiverAt;
             while (k < n) {
-                Tell(ev, list[k++], *c);
+                Tell(ev, receivers_[at + k++], *c);
                 if (!HandlesCurrent()) break;
             }
         }
         for (; k < n; ++k) {
             if (!HandlesCurrent() && (!Valid(to) || !Valid(from))) return false;
-            const auto& list = entries_[to.slot].receivers;
-            if (k >= list.size()) break;
-            Tell(ev, list[k], *c);
+            if (k >= entries_[to.slot].receiverCount) break;
+            Tell(ev, ReceiverOf(to.slot, k), *c);
         }
         return true;
     };
@@ -1245,12 +1289,11 @@ void PhysicsWorld::SendCollision(uint32_t self, uint32_t other, const Vec3& poin
     if (HandlesCurrent() && !(handles_[self].hooks & kHearsCollision)) return;
     const Contact selfKey{0, self, handles_[self].gen};
     const Contact otherKey{0, other, handles_[other].gen};
-    const size_t n = Receivers(self).size();
+    const size_t n = Receivers(self);
     for (size_t k = 0; k < n; ++k) {
         if (!HandlesCurrent() && (!Valid(selfKey) || !Valid(otherKey))) return;
-        const auto& list = entries_[self].receivers;
-        if (k >= list.size()) break;
-        Behaviour* b = list[k];
+        if (k >= entries_[self].receiverCount) break;
+        Behaviour* b = ReceiverOf(self, k);
         if (!b->isActiveAndEnabled() || !b->descriptor().hooks().collisionEnter) continue;
         Collision c;
         c.collider = entries_[other].collider;
@@ -1366,7 +1409,7 @@ size_t Bytes(const std::vector<std::vector<T>>& v) {
 
 size_t PhysicsWorld::memoryBytes() const {
     size_t n = Bytes(entries_) + Bytes(handles_) + Bytes(colliderOf_) + Bytes(masks_) + Bytes(freeSlots_) + Bytes(order_);
-    for (const Entry& e : entries_) n += Bytes(e.receivers);
+    n += Bytes(receivers_) + Bytes(receiversSpare_);
     for (const auto* grids : {&solidGrids_, &staticGrids_}) {
         n += Bytes(*grids);
         for (const LayerGrid& g : *grids) n += g.grid.memoryBytes();

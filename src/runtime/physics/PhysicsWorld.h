@@ -122,8 +122,11 @@ private:
         bool trigger = false;
         uint8_t hooks = 0;                  // kHearsEnter... : the hooks the receivers have between them
         uint32_t receiversFor = kNotCounted;  // component count they were found for
+        // The behaviours of the object with a contact hook: receiverCount of them from receiverAt
+        // in receivers_. The range (receiverRoom long) stays the slot's when its collider leaves,
+        // so the next collider there mostly fits its list into it.
+        uint32_t receiverAt = 0, receiverCount = 0, receiverRoom = 0;
         WorldShape shape;
-        std::vector<Behaviour*> receivers;  // behaviours of the object with a contact hook
     };
 
     // A collider in one of the step's grids, with what finding its pairs asks of it.
@@ -318,10 +321,18 @@ private:
                      size_t selfCount = kNoResume);
     static void Tell(Event ev, Behaviour* b, Collider& other);
     void SendCollision(uint32_t self, uint32_t other, const Vec3& point);
-    const std::vector<Behaviour*>& Receivers(uint32_t slot);
+    // Finds the slot's receivers anew if its object's components changed; returns their count.
+    size_t Receivers(uint32_t slot);
+    Behaviour* ReceiverOf(uint32_t slot, size_t k) const { return receivers_[entries_[slot].receiverAt + k]; }
+    // Room for a list of `count` at the end of receivers_, packing the table first when full.
+    uint32_t ReceiverRoom(size_t count);
     bool Accept(uint32_t slot, LayerMask mask) const;
 
     std::vector<Entry> entries_;
+    // Every entry's receivers, in ranges of one table: a list that outgrows its range moves to
+    // the end, and the table is packed into its spare (as large) when the end is reached, so a
+    // match's coming and going settles into the same two blocks.
+    std::vector<Behaviour*> receivers_, receiversSpare_;
     std::vector<Handle> handles_;  // by slot, kept with entries_
     // By slot, as handles_ have them: small enough to stay in cache while the reports are laid out.
     std::vector<Collider*> colliderOf_;
