@@ -43,7 +43,51 @@ template <class V>
 void MakeRunRoom(V& v, size_t size) {
     if (size > v.capacity()) v.reserve(size + size / 2 + 16);
 }
+// Gives the run that will ask the most room the list that holds the most, and so on down. The
+// runs are cut anew from the queries as the crowd moves, and a list kept at one run's high-water
+// mark would grow again whenever a denser stretch of street fell to its run; matched, the lists
+// grow only when the step as a whole asks more than they hold. `hold` is a spare of the lists.
+template <class T>
+void MatchRoom(std::vector<std::vector<T>>& lists, size_t nrun, const std::vector<uint32_t>& runsByNeed,
+               std::vector<uint32_t>& byRoom, std::vector<std::vector<T>>& hold) {
+    if (lists.size() < nrun) lists.resize(nrun);
+    const size_t n = lists.size();
+    ResizeRoom(byRoom, n);
+    for (uint32_t k = 0; k < n; ++k) byRoom[k] = k;
+    std::sort(byRoom.begin(), byRoom.end(), [&](uint32_t a, uint32_t b) {
+        const size_t ca = lists[a].capacity(), cb = lists[b].capacity();
+        return ca != cb ? ca > cb : a < b;
+    });
+    if (hold.size() < n) hold.resize(n);
+    for (size_t k = 0; k < nrun; ++k) hold[runsByNeed[k]].swap(lists[byRoom[k]]);
+    for (size_t k = nrun; k < n; ++k) hold[k].swap(lists[byRoom[k]]);
+    lists.swap(hold);
+}
 }  // namespace
+
+void PhysicsWorld::SortRunsByNeed(const std::vector<uint32_t>& need, size_t nrun) {
+    ResizeRoom(runsByNeed_, nrun);
+    for (uint32_t r = 0; r < nrun; ++r) runsByNeed_[r] = r;
+    std::sort(runsByNeed_.begin(), runsByNeed_.end(),
+              [&](uint32_t a, uint32_t b) { return need[a] != need[b] ? need[a] > need[b] : a < b; });
+}
+
+void PhysicsWorld::EnsureScratch() {
+    const size_t n = static_cast<size_t>(std::clamp(pool_.threadCount(), 1, 64));
+    if (scratch_.size() < n) scratch_.resize(n);
+}
+
+uint32_t PhysicsWorld::ClaimScratch() {
+    const uint64_t all = scratch_.size() >= 64 ? ~uint64_t{0} : (uint64_t{1} << scratch_.size()) - 1;
+    for (;;) {
+        uint64_t used = scratchInUse_.load(std::memory_order_relaxed);
+        const uint64_t free = all & ~used;
+        if (free == 0) continue;  // more threads than sets: one is done with its chunk soon
+        const uint64_t bit = free & (~free + 1);
+        if (scratchInUse_.compare_exchange_weak(used, used | bit, std::memory_order_acquire))
+            return static_cast<uint32_t>(std::countr_zero(bit));
+    }
+}
 
 PhysicsWorld::PhysicsWorld() = default;
 
@@ -622,14 +666,24 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     // This step's contacts become the memory the next step compares with.
     runs_.swap(prevRuns_);
     const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
-    if (runs_.size() < nrun) runs_.resize(nrun);
-    if (runEvents_.size() < nrun) runEvents_.resize(nrun);
+    // A run's contacts are at most its candidates, and its reports about as many.
+    ResizeRoom(runNeed_, nrun);
+    for (size_t r = 0; r < nrun; ++r) {
+        uint32_t need = 0;
+        const size_t last = std::min(askers_.size(), (r + 1) * kRunLength);
+        for (size_t i = r * kRunLength; i < last; ++i) need += candidates_[i].count;
+        runNeed_[r] = need;
+    }
+    SortRunsByNeed(runNeed_, nrun);
+    MatchRoom(runs_, nrun, runsByNeed_, listsByRoom_, contactsHold_);
+    MatchRoom(runEvents_, nrun, runsByNeed_, listsByRoom_, eventsHold_);
     MakeRoom(found_, queries_.size());
     found_.resize(queries_.size());
-    if (scratch_.size() < nrun) scratch_.resize(nrun);
+    EnsureScratch();
     pool_.ParallelFor(nrun, 1, [this](size_t begin, size_t end) {
+        const uint32_t mine = ClaimScratch();
+        std::vector<Touch>& touches = scratch_[mine].touches;
         for (size_t r = begin; r < end; ++r) {
-            std::vector<Touch>& touches = scratch_[r].touches;
             std::vector<Contact>& out = runs_[r];
             std::vector<Prepared>& events = runEvents_[r];
             out.clear();
@@ -666,6 +720,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                                    static_cast<uint32_t>(events.size()) - eventBegin, heard};
             }
         }
+        ReleaseScratch(mine);
     });
     // Receivers may create, destroy and move anything, so everything below re-checks handles;
     // as long as none of them destroyed an object or added a behaviour, the snapshot answers
@@ -806,13 +861,18 @@ void PhysicsWorld::FindPairs() {
         askerOf_[askers_[i].slot] = i;
     }
     const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
-    if (candRuns_.size() < nrun) candRuns_.resize(nrun);
+    // The runs cover about the streets they covered when the pairs were last found: each is
+    // given a list by what its stretch found then.
+    if (candNeed_.size() < nrun) ResizeRoom(candNeed_, nrun);
+    SortRunsByNeed(candNeed_, nrun);
+    MatchRoom(candRuns_, nrun, runsByNeed_, listsByRoom_, candHold_);
     MakeRoom(candidates_, queries_.size());
     candidates_.resize(queries_.size());
-    if (scratch_.size() < nrun) scratch_.resize(nrun);
+    EnsureScratch();
     pool_.ParallelFor(nrun, 1, [this](size_t begin, size_t end) {
+        const uint32_t mine = ClaimScratch();
+        std::vector<Contact>& scratch = scratch_[mine].contacts;
         for (size_t r = begin; r < end; ++r) {
-            std::vector<Contact>& scratch = scratch_[r].contacts;
             std::vector<uint32_t>& out = candRuns_[r];
             out.clear();
             const size_t last = std::min(askers_.size(), (r + 1) * kRunLength);
@@ -822,9 +882,13 @@ void PhysicsWorld::FindPairs() {
                 candidates_[i] = {static_cast<uint32_t>(r), first, static_cast<uint32_t>(out.size()) - first};
             }
         }
+        ReleaseScratch(mine);
     });
     candidatesFound_ = 0;
-    for (size_t r = 0; r < nrun; ++r) candidatesFound_ += candRuns_[r].size();
+    for (size_t r = 0; r < nrun; ++r) {
+        candidatesFound_ += candRuns_[r].size();
+        candNeed_[r] = static_cast<uint32_t>(candRuns_[r].size());
+    }
     candidatesMended_ = leftSince_ = 0;
     joined_.clear();
     remasked_.clear();
@@ -900,13 +964,14 @@ bool PhysicsWorld::MendPairs() {
     const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
     if (candRuns_.size() < nrun) candRuns_.resize(nrun);
     std::atomic<size_t> mended{0};
-    if (scratch_.size() < nrun) scratch_.resize(nrun);
+    EnsureScratch();
     pool_.ParallelFor(nrun, 1, [this, &mended](size_t begin, size_t end) {
         size_t written = 0;
+        const uint32_t mine = ClaimScratch();
+        std::vector<Contact>& scratch = scratch_[mine].contacts;
+        std::vector<uint32_t>& merged = scratch_[mine].merged;
+        std::vector<uint32_t>& nearby = scratch_[mine].nearby;
         for (size_t r = begin; r < end; ++r) {
-            std::vector<Contact>& scratch = scratch_[r].contacts;
-            std::vector<uint32_t>& merged = scratch_[r].merged;
-            std::vector<uint32_t>& nearby = scratch_[r].nearby;
             std::vector<uint32_t>& out = candRuns_[r];
             const size_t last = std::min(askers_.size(), (r + 1) * kRunLength);
             // A run's queries lie close together: only the newcomers near all of them are asked about.
@@ -974,6 +1039,7 @@ bool PhysicsWorld::MendPairs() {
                 written += scratch.size();
             }
         }
+        ReleaseScratch(mine);
         mended.fetch_add(written, std::memory_order_relaxed);
     });
     candidatesMended_ += mended.load();
@@ -1421,7 +1487,9 @@ size_t PhysicsWorld::memoryBytes() const {
          Bytes(stepFlags_) + Bytes(rebuild_) + Bytes(rebuildSorted_) + Bytes(bucketKeys_) + Bytes(bucketStart_) +
          Bytes(queries_) + Bytes(queryKeys_) + Bytes(queryStart_) + Bytes(askers_) + Bytes(runs_) + Bytes(prevRuns_) +
          Bytes(runEvents_) + Bytes(memory_) + Bytes(askerOf_) + Bytes(refresh_) + Bytes(joined_) + Bytes(remasked_) +
-         Bytes(newcomers_) + Bytes(scratch_) + Bytes(found_) + Bytes(dispatching_) + Bytes(eventAt_) + Bytes(ordered_);
+         Bytes(newcomers_) + Bytes(scratch_) + Bytes(found_) + Bytes(dispatching_) + Bytes(eventAt_) + Bytes(ordered_) +
+         Bytes(runNeed_) + Bytes(runsByNeed_) + Bytes(listsByRoom_) + Bytes(candNeed_) + Bytes(contactsHold_) +
+         Bytes(eventsHold_) + Bytes(candHold_);
     for (const RunScratch& r : scratch_) n += Bytes(r.touches) + Bytes(r.contacts) + Bytes(r.merged) + Bytes(r.nearby);
     return n;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -410,13 +411,27 @@ private:
         uint32_t place;
     };
     std::vector<Newcomer> newcomers_;
-    // Each run's working lists, kept from step to step so that a step allocates nothing.
+    // The working lists of a chunk of runs, kept from step to step so that a step allocates
+    // nothing. A chunk claims a free set for as long as it runs; a thread runs one chunk at a
+    // time, so there are never more sets than threads, and each grows to what any run asks.
     struct RunScratch {
         std::vector<Touch> touches;
         std::vector<Contact> contacts;
         std::vector<uint32_t> merged, nearby;
     };
     std::vector<RunScratch> scratch_;
+    std::atomic<uint64_t> scratchInUse_{0};  // bit k: scratch_[k] is claimed
+    void EnsureScratch();
+    uint32_t ClaimScratch();
+    void ReleaseScratch(uint32_t k) { scratchInUse_.fetch_and(~(uint64_t{1} << k), std::memory_order_release); }
+    // The runs' lists are handed out by how much room each run will ask (see MatchRoom): these
+    // are the runs by that, and the lists by what they hold.
+    std::vector<uint32_t> runNeed_, runsByNeed_, listsByRoom_;
+    std::vector<uint32_t> candNeed_;  // by run: the candidates it found when the pairs were last found
+    std::vector<std::vector<Contact>> contactsHold_;
+    std::vector<std::vector<Prepared>> eventsHold_;
+    std::vector<std::vector<uint32_t>> candHold_;
+    void SortRunsByNeed(const std::vector<uint32_t>& need, size_t nrun);
     uint64_t pairSearches_ = 0;
     std::vector<Found> found_;  // by index in queries_
     // Every query's reports of the step, in creation order, for delivery; where each query's begin.
