@@ -886,8 +886,9 @@ void PhysicsWorld::FindPairs() {
     });
     candidatesFound_ = 0;
     for (size_t r = 0; r < nrun; ++r) {
-        candidatesFound_ += candRuns_[r].size();
-        candNeed_[r] = static_cast<uint32_t>(candRuns_[r].size());
+        std::vector<uint32_t>& list = candRuns_[r];
+        candidatesFound_ += list.size();
+        candNeed_[r] = static_cast<uint32_t>(list.size());
     }
     candidatesMended_ = leftSince_ = 0;
     joined_.clear();
@@ -974,6 +975,26 @@ bool PhysicsWorld::MendPairs() {
         for (size_t r = begin; r < end; ++r) {
             std::vector<uint32_t>& out = candRuns_[r];
             const size_t last = std::min(askers_.size(), (r + 1) * kRunLength);
+            // Mending writes a query's candidates anew at the end of its run's list and leaves the
+            // old ones behind: a full list is packed down to what its queries hold now before it
+            // is let grow, and grows only when packing would leave it nearly full.
+            auto room = [&](size_t n) {
+                if (out.size() + n <= out.capacity()) return;
+                std::array<std::pair<uint32_t, uint32_t>, kRunLength> spans;  // where each begins, the query
+                size_t held = 0;
+                for (size_t i = r * kRunLength; i < last; ++i)
+                    if (candidates_[i].run == r && candidates_[i].count > 0) spans[held++] = {candidates_[i].begin, static_cast<uint32_t>(i)};
+                std::sort(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(held));
+                uint32_t to = 0;
+                for (size_t k = 0; k < held; ++k) {
+                    Span& s = candidates_[spans[k].second];
+                    std::copy(out.begin() + s.begin, out.begin() + s.begin + s.count, out.begin() + to);
+                    s.begin = to;
+                    to += s.count;
+                }
+                out.resize(to);
+                if (4 * (out.size() + n) > 3 * out.capacity()) out.reserve((out.size() + n) * 3 / 2 + 64);
+            };
             // A run's queries lie close together: only the newcomers near all of them are asked about.
             nearby.clear();
             if (!newcomers_.empty()) {
@@ -998,9 +1019,12 @@ bool PhysicsWorld::MendPairs() {
                     }
                     q.layerBit = masks_[q.slot].layerBit;
                     q.exclude = masks_[q.slot].exclude;
+                    merged.clear();
+                    FindCandidates(q, scratch, merged);
+                    room(merged.size());
                     const uint32_t first = static_cast<uint32_t>(out.size());
-                    FindCandidates(q, scratch, out);
-                    candidates_[i] = {static_cast<uint32_t>(r), first, static_cast<uint32_t>(out.size()) - first};
+                    out.insert(out.end(), merged.begin(), merged.end());
+                    candidates_[i] = {static_cast<uint32_t>(r), first, static_cast<uint32_t>(merged.size())};
                     written += candidates_[i].count;
                     flags = 0;
                     continue;
@@ -1032,8 +1056,8 @@ bool PhysicsWorld::MendPairs() {
                 }
                 // A collider that left and came back has both records, the old one marked.
                 if (scratch.size() == old.count) continue;
+                room(scratch.size());
                 const uint32_t first = static_cast<uint32_t>(out.size());
-                MakeRunRoom(out, out.size() + scratch.size());
                 for (const Contact& c : scratch) out.push_back(c.slot);
                 candidates_[i] = {static_cast<uint32_t>(r), first, static_cast<uint32_t>(scratch.size())};
                 written += scratch.size();
