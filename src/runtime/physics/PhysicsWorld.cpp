@@ -43,7 +43,51 @@ template <class V>
 void MakeRunRoom(V& v, size_t size) {
     if (size > v.capacity()) v.reserve(size + size / 2 + 16);
 }
+// Gives the run that will ask the most room the list that holds the most, and so on down. The
+// runs are cut anew from the queries as the crowd moves, and a list kept at one run's high-water
+// mark would grow again whenever a denser stretch of street fell to its run; matched, the lists
+// grow only when the step as a whole asks more than they hold. `hold` is a spare of the lists.
+template <class T>
+void MatchRoom(std::vector<std::vector<T>>& lists, size_t nrun, const std::vector<uint32_t>& runsByNeed,
+               std::vector<uint32_t>& byRoom, std::vector<std::vector<T>>& hold) {
+    if (lists.size() < nrun) lists.resize(nrun);
+    const size_t n = lists.size();
+    ResizeRoom(byRoom, n);
+    for (uint32_t k = 0; k < n; ++k) byRoom[k] = k;
+    std::sort(byRoom.begin(), byRoom.end(), [&](uint32_t a, uint32_t b) {
+        const size_t ca = lists[a].capacity(), cb = lists[b].capacity();
+        return ca != cb ? ca > cb : a < b;
+    });
+    if (hold.size() < n) hold.resize(n);
+    for (size_t k = 0; k < nrun; ++k) hold[runsByNeed[k]].swap(lists[byRoom[k]]);
+    for (size_t k = nrun; k < n; ++k) hold[k].swap(lists[byRoom[k]]);
+    lists.swap(hold);
+}
 }  // namespace
+
+void PhysicsWorld::SortRunsByNeed(const std::vector<uint32_t>& need, size_t nrun) {
+    ResizeRoom(runsByNeed_, nrun);
+    for (uint32_t r = 0; r < nrun; ++r) runsByNeed_[r] = r;
+    std::sort(runsByNeed_.begin(), runsByNeed_.end(),
+              [&](uint32_t a, uint32_t b) { return need[a] != need[b] ? need[a] > need[b] : a < b; });
+}
+
+void PhysicsWorld::EnsureScratch() {
+    const size_t n = static_cast<size_t>(std::clamp(pool_.threadCount(), 1, 64));
+    if (scratch_.size() < n) scratch_.resize(n);
+}
+
+uint32_t PhysicsWorld::ClaimScratch() {
+    const uint64_t all = scratch_.size() >= 64 ? ~uint64_t{0} : (uint64_t{1} << scratch_.size()) - 1;
+    for (;;) {
+        uint64_t used = scratchInUse_.load(std::memory_order_relaxed);
+        const uint64_t free = all & ~used;
+        if (free == 0) continue;  // more threads than sets: one is done with its chunk soon
+        const uint64_t bit = free & (~free + 1);
+        if (scratchInUse_.compare_exchange_weak(used, used | bit, std::memory_order_acquire))
+            return static_cast<uint32_t>(std::countr_zero(bit));
+    }
+}
 
 PhysicsWorld::PhysicsWorld() = default;
 
@@ -98,7 +142,7 @@ void PhysicsWorld::Add(Collider& c) {
     e.live = true;
     e.moving = e.body != nullptr;
     e.trigger = c.isTrigger;
-    e.receivers.clear();
+    e.receiverCount = 0;
     e.receiversFor = kNotCounted;
     c.BuildWorldShape(e.shape);
     e.version = e.object->transformVersion();
@@ -145,7 +189,7 @@ void PhysicsWorld::Remove(Collider& c) {
     e.collider = nullptr;
     e.object = nullptr;
     e.body = nullptr;
-    e.receivers.clear();
+    e.receiverCount = 0;
     freeSlots_.push_back(slot);
     orderHasDead_ = true;
     if (e.moving && !pairsStale_) {
@@ -480,7 +524,10 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                 const Entry& e = entries_[slot];
                 Handle& h = handles_[slot];
                 h.destroyed = e.object->destroyed();
-                if (!sameBehaviours || e.receiversFor == kNotCounted) Receivers(slot);
+                // A list found anew may move in the shared table, which only the main thread
+                // writes: it is found after this pass.
+                const bool recount = (!sameBehaviours || e.receiversFor == kNotCounted) &&
+                                     e.receiversFor != e.object->components().size();
                 h.hooks = e.hooks;
                 // Excluded layers keep pairs from being candidates at all, so a changed layer or
                 // mask has the pairs found again.
@@ -496,7 +543,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                 }
                 stepFlags_[i] = static_cast<uint8_t>((e.trigger != e.collider->isTrigger ? 1 : 0) |
                                                      (e.object->transformVersion() != e.version ? 2 : 0) |
-                                                     (remasked ? 4 : 0));
+                                                     (remasked ? 4 : 0) | (recount ? 8 : 0));
             }
         });
         receiversScene_ = &scene;
@@ -513,9 +560,15 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
         CompactOrder();
     }
     rebuild_.clear();
+    const bool placedNow = !pairsStale_;
     for (size_t i = 0; i < order_.size(); ++i) {
         const uint32_t slot = order_[i].slot;
-        const Handle& h = handles_[slot];
+        Handle& h = handles_[slot];
+        if (stepFlags_[i] & 8) {
+            Receivers(slot);
+            h.hooks = entries_[slot].hooks;
+            if (placedNow && place_[slot] != kNoPlace) near_[place_[slot]].hooks = h.hooks;
+        }
         if (stepFlags_[i] & 4) {
             if (!h.moving) {
                 pairsStale_ = true;
@@ -613,14 +666,24 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     // This step's contacts become the memory the next step compares with.
     runs_.swap(prevRuns_);
     const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
-    if (runs_.size() < nrun) runs_.resize(nrun);
-    if (runEvents_.size() < nrun) runEvents_.resize(nrun);
+    // A run's contacts are at most its candidates, and its reports about as many.
+    ResizeRoom(runNeed_, nrun);
+    for (size_t r = 0; r < nrun; ++r) {
+        uint32_t need = 0;
+        const size_t last = std::min(askers_.size(), (r + 1) * kRunLength);
+        for (size_t i = r * kRunLength; i < last; ++i) need += candidates_[i].count;
+        runNeed_[r] = need;
+    }
+    SortRunsByNeed(runNeed_, nrun);
+    MatchRoom(runs_, nrun, runsByNeed_, listsByRoom_, contactsHold_);
+    MatchRoom(runEvents_, nrun, runsByNeed_, listsByRoom_, eventsHold_);
     MakeRoom(found_, queries_.size());
     found_.resize(queries_.size());
-    if (scratch_.size() < nrun) scratch_.resize(nrun);
+    EnsureScratch();
     pool_.ParallelFor(nrun, 1, [this](size_t begin, size_t end) {
+        const uint32_t mine = ClaimScratch();
+        std::vector<Touch>& touches = scratch_[mine].touches;
         for (size_t r = begin; r < end; ++r) {
-            std::vector<Touch>& touches = scratch_[r].touches;
             std::vector<Contact>& out = runs_[r];
             std::vector<Prepared>& events = runEvents_[r];
             out.clear();
@@ -657,6 +720,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                                    static_cast<uint32_t>(events.size()) - eventBegin, heard};
             }
         }
+        ReleaseScratch(mine);
     });
     // Receivers may create, destroy and move anything, so everything below re-checks handles;
     // as long as none of them destroyed an object or added a behaviour, the snapshot answers
@@ -697,14 +761,14 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
             const Found& a = found_[i + kAhead];
             if (a.heard != 0) {
                 if (!gathered_) __builtin_prefetch(runEvents_[a.run].data() + a.eventBegin);
-                __builtin_prefetch(&entries_[dispatching_[i + kAhead].slot].receivers);
+                __builtin_prefetch(&entries_[dispatching_[i + kAhead].slot].receiverAt);
             }
             __builtin_prefetch(&handles_[dispatching_[i + kAhead].slot]);
         }
         if (i + kNear < nq && found_[i + kNear].heard != 0) {
             const uint32_t slot = dispatching_[i + kNear].slot;
-            const std::vector<Behaviour*>& r = entries_[slot].receivers;
-            if (!r.empty()) __builtin_prefetch(r.front());
+            const Entry& e = entries_[slot];
+            if (e.receiverCount != 0) __builtin_prefetch(receivers_[e.receiverAt]);
             // The receivers check the object's flags, which lie past its first cache line.
             const char* object = reinterpret_cast<const char*>(handles_[slot].object);
             __builtin_prefetch(object);
@@ -797,13 +861,18 @@ void PhysicsWorld::FindPairs() {
         askerOf_[askers_[i].slot] = i;
     }
     const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
-    if (candRuns_.size() < nrun) candRuns_.resize(nrun);
+    // The runs cover about the streets they covered when the pairs were last found: each is
+    // given a list by what its stretch found then.
+    if (candNeed_.size() < nrun) ResizeRoom(candNeed_, nrun);
+    SortRunsByNeed(candNeed_, nrun);
+    MatchRoom(candRuns_, nrun, runsByNeed_, listsByRoom_, candHold_);
     MakeRoom(candidates_, queries_.size());
     candidates_.resize(queries_.size());
-    if (scratch_.size() < nrun) scratch_.resize(nrun);
+    EnsureScratch();
     pool_.ParallelFor(nrun, 1, [this](size_t begin, size_t end) {
+        const uint32_t mine = ClaimScratch();
+        std::vector<Contact>& scratch = scratch_[mine].contacts;
         for (size_t r = begin; r < end; ++r) {
-            std::vector<Contact>& scratch = scratch_[r].contacts;
             std::vector<uint32_t>& out = candRuns_[r];
             out.clear();
             const size_t last = std::min(askers_.size(), (r + 1) * kRunLength);
@@ -813,9 +882,14 @@ void PhysicsWorld::FindPairs() {
                 candidates_[i] = {static_cast<uint32_t>(r), first, static_cast<uint32_t>(out.size()) - first};
             }
         }
+        ReleaseScratch(mine);
     });
     candidatesFound_ = 0;
-    for (size_t r = 0; r < nrun; ++r) candidatesFound_ += candRuns_[r].size();
+    for (size_t r = 0; r < nrun; ++r) {
+        std::vector<uint32_t>& list = candRuns_[r];
+        candidatesFound_ += list.size();
+        candNeed_[r] = static_cast<uint32_t>(list.size());
+    }
     candidatesMended_ = leftSince_ = 0;
     joined_.clear();
     remasked_.clear();
@@ -891,15 +965,36 @@ bool PhysicsWorld::MendPairs() {
     const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
     if (candRuns_.size() < nrun) candRuns_.resize(nrun);
     std::atomic<size_t> mended{0};
-    if (scratch_.size() < nrun) scratch_.resize(nrun);
+    EnsureScratch();
     pool_.ParallelFor(nrun, 1, [this, &mended](size_t begin, size_t end) {
         size_t written = 0;
+        const uint32_t mine = ClaimScratch();
+        std::vector<Contact>& scratch = scratch_[mine].contacts;
+        std::vector<uint32_t>& merged = scratch_[mine].merged;
+        std::vector<uint32_t>& nearby = scratch_[mine].nearby;
         for (size_t r = begin; r < end; ++r) {
-            std::vector<Contact>& scratch = scratch_[r].contacts;
-            std::vector<uint32_t>& merged = scratch_[r].merged;
-            std::vector<uint32_t>& nearby = scratch_[r].nearby;
             std::vector<uint32_t>& out = candRuns_[r];
             const size_t last = std::min(askers_.size(), (r + 1) * kRunLength);
+            // Mending writes a query's candidates anew at the end of its run's list and leaves the
+            // old ones behind: a full list is packed down to what its queries hold now before it
+            // is let grow, and grows only when packing would leave it nearly full.
+            auto room = [&](size_t n) {
+                if (out.size() + n <= out.capacity()) return;
+                std::array<std::pair<uint32_t, uint32_t>, kRunLength> spans;  // where each begins, the query
+                size_t held = 0;
+                for (size_t i = r * kRunLength; i < last; ++i)
+                    if (candidates_[i].run == r && candidates_[i].count > 0) spans[held++] = {candidates_[i].begin, static_cast<uint32_t>(i)};
+                std::sort(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(held));
+                uint32_t to = 0;
+                for (size_t k = 0; k < held; ++k) {
+                    Span& s = candidates_[spans[k].second];
+                    std::copy(out.begin() + s.begin, out.begin() + s.begin + s.count, out.begin() + to);
+                    s.begin = to;
+                    to += s.count;
+                }
+                out.resize(to);
+                if (4 * (out.size() + n) > 3 * out.capacity()) out.reserve((out.size() + n) * 3 / 2 + 64);
+            };
             // A run's queries lie close together: only the newcomers near all of them are asked about.
             nearby.clear();
             if (!newcomers_.empty()) {
@@ -924,9 +1019,12 @@ bool PhysicsWorld::MendPairs() {
                     }
                     q.layerBit = masks_[q.slot].layerBit;
                     q.exclude = masks_[q.slot].exclude;
+                    merged.clear();
+                    FindCandidates(q, scratch, merged);
+                    room(merged.size());
                     const uint32_t first = static_cast<uint32_t>(out.size());
-                    FindCandidates(q, scratch, out);
-                    candidates_[i] = {static_cast<uint32_t>(r), first, static_cast<uint32_t>(out.size()) - first};
+                    out.insert(out.end(), merged.begin(), merged.end());
+                    candidates_[i] = {static_cast<uint32_t>(r), first, static_cast<uint32_t>(merged.size())};
                     written += candidates_[i].count;
                     flags = 0;
                     continue;
@@ -958,13 +1056,14 @@ bool PhysicsWorld::MendPairs() {
                 }
                 // A collider that left and came back has both records, the old one marked.
                 if (scratch.size() == old.count) continue;
+                room(scratch.size());
                 const uint32_t first = static_cast<uint32_t>(out.size());
-                MakeRunRoom(out, out.size() + scratch.size());
                 for (const Contact& c : scratch) out.push_back(c.slot);
                 candidates_[i] = {static_cast<uint32_t>(r), first, static_cast<uint32_t>(scratch.size())};
                 written += scratch.size();
             }
         }
+        ReleaseScratch(mine);
         mended.fetch_add(written, std::memory_order_relaxed);
     });
     candidatesMended_ += mended.load();
@@ -1138,15 +1237,15 @@ void PhysicsWorld::Deliver(const Contact& q, const Found& found) {
         // The usual report: only the trigger's own object listens. While the snapshot holds its
         // list stands and both colliders are valid, so it is told without the checks below; a
         // receiver that ends the snapshot leaves the rest of that report to SendTrigger.
-        const std::vector<Behaviour*>& mine = entries_[q.slot].receivers;
-        const size_t n = mine.size();
+        const uint32_t at = entries_[q.slot].receiverAt;
+        const size_t n = entries_[q.slot].receiverCount;
         for (; k < found.eventCount && HandlesCurrent(); ++k) {
             if (!Heard(events[k])) continue;
             if ((events[k].snapshot & (kSelfHears | kOtherHears)) != kSelfHears) break;
             const Pending p = pending(events[k]);
             size_t r = 0;
             while (r < n) {
-                Tell(p.event, mine[r++], *p.collider);
+                Tell(p.event, receivers_[at + r++], *p.collider);
                 if (!HandlesCurrent()) break;
             }
             if (!HandlesCurrent()) {
@@ -1179,22 +1278,58 @@ void PhysicsWorld::Deliver(const Contact& q, const Found& found) {
     }
 }
 
-const std::vector<Behaviour*>& PhysicsWorld::Receivers(uint32_t slot) {
-    Entry& e = entries_[slot];
-    const auto& comps = e.object->components();
-    if (e.receiversFor != comps.size()) {
-        e.receivers.clear();
-        e.hooks = 0;
-        for (const auto& b : comps) {
-            const HookMask& h = b->descriptor().hooks();
-            const uint8_t has = static_cast<uint8_t>((h.triggerEnter ? kHearsEnter : 0) | (h.triggerStay ? kHearsStay : 0) |
-                                                     (h.triggerExit ? kHearsExit : 0) | (h.collisionEnter ? kHearsCollision : 0));
-            if (has) e.receivers.push_back(b.get());
-            e.hooks |= has;
-        }
-        e.receiversFor = static_cast<uint32_t>(comps.size());
+size_t PhysicsWorld::Receivers(uint32_t slot) {
+    const auto hooksOf = [](const Behaviour& b) {
+        const HookMask& h = b.descriptor().hooks();
+        return static_cast<uint8_t>((h.triggerEnter ? kHearsEnter : 0) | (h.triggerStay ? kHearsStay : 0) |
+                                    (h.triggerExit ? kHearsExit : 0) | (h.collisionEnter ? kHearsCollision : 0));
+    };
+    Entry* e = &entries_[slot];
+    const auto& comps = e->object->components();
+    if (e->receiversFor == comps.size()) return e->receiverCount;
+    uint8_t hooks = 0;
+    uint32_t count = 0;
+    for (const auto& b : comps) {
+        const uint8_t has = hooksOf(*b);
+        count += has ? 1u : 0u;
+        hooks |= has;
     }
-    return e.receivers;
+    if (count > e->receiverRoom) {
+        const uint32_t at = ReceiverRoom(count);
+        e = &entries_[slot];
+        e->receiverAt = at;
+        e->receiverRoom = count;
+    }
+    uint32_t k = 0;
+    for (const auto& b : comps)
+        if (hooksOf(*b)) receivers_[e->receiverAt + k++] = b.get();
+    e->receiverCount = count;
+    e->hooks = hooks;
+    e->receiversFor = static_cast<uint32_t>(comps.size());
+    return count;
+}
+
+uint32_t PhysicsWorld::ReceiverRoom(size_t count) {
+    if (receivers_.size() + count > receivers_.capacity()) {
+        // Full: the live lists are packed into the spare, which grows only when they (and a
+        // share of room for lists to move into) would not fit it.
+        size_t live = 0;
+        for (const Entry& e : entries_) live += e.live ? e.receiverCount : 0;
+        const size_t want = live + count;
+        receiversSpare_.clear();
+        if (want + want / 8 > receiversSpare_.capacity()) receiversSpare_.reserve(want + want / 4 + 64);
+        for (Entry& e : entries_) {
+            const uint32_t n = e.live ? e.receiverCount : 0;
+            const uint32_t at = static_cast<uint32_t>(receiversSpare_.size());
+            receiversSpare_.insert(receiversSpare_.end(), receivers_.begin() + e.receiverAt, receivers_.begin() + e.receiverAt + n);
+            e.receiverAt = at;
+            e.receiverCount = e.receiverRoom = n;
+        }
+        receivers_.swap(receiversSpare_);
+    }
+    const uint32_t at = static_cast<uint32_t>(receivers_.size());
+    receivers_.resize(receivers_.size() + count);
+    return at;
 }
 
 void PhysicsWorld::Tell(Event ev, Behaviour* b, Collider& other) {
@@ -1220,19 +1355,18 @@ void PhysicsWorld::SendTrigger(Event ev, uint32_t self, const Pending& other, ui
         if (current && !(hears & bit)) return true;
         if (!current && resume == kNoResume && (!Valid(to) || !Valid(from))) return false;
         // While the snapshot holds, the list it found stands and both colliders are valid.
-        const size_t n = resume != kNoResume ? resume : current ? entries_[to.slot].receivers.size() : Receivers(to.slot).size();
+        const size_t n = resume != kNoResume ? resume : current ? entries_[to.slot].receiverCount : Receivers(to.slot);
         if (current) {
-            const std::vector<Behaviour*>& list = entries_[to.slot].receivers;
+            const uint32_t at = entries_[to.slot].receiverAt;
             while (k < n) {
-                Tell(ev, list[k++], *c);
+                Tell(ev, receivers_[at + k++], *c);
                 if (!HandlesCurrent()) break;
             }
         }
         for (; k < n; ++k) {
             if (!HandlesCurrent() && (!Valid(to) || !Valid(from))) return false;
-            const auto& list = entries_[to.slot].receivers;
-            if (k >= list.size()) break;
-            Tell(ev, list[k], *c);
+            if (k >= entries_[to.slot].receiverCount) break;
+            Tell(ev, ReceiverOf(to.slot, k), *c);
         }
         return true;
     };
@@ -1245,12 +1379,11 @@ void PhysicsWorld::SendCollision(uint32_t self, uint32_t other, const Vec3& poin
     if (HandlesCurrent() && !(handles_[self].hooks & kHearsCollision)) return;
     const Contact selfKey{0, self, handles_[self].gen};
     const Contact otherKey{0, other, handles_[other].gen};
-    const size_t n = Receivers(self).size();
+    const size_t n = Receivers(self);
     for (size_t k = 0; k < n; ++k) {
         if (!HandlesCurrent() && (!Valid(selfKey) || !Valid(otherKey))) return;
-        const auto& list = entries_[self].receivers;
-        if (k >= list.size()) break;
-        Behaviour* b = list[k];
+        if (k >= entries_[self].receiverCount) break;
+        Behaviour* b = ReceiverOf(self, k);
         if (!b->isActiveAndEnabled() || !b->descriptor().hooks().collisionEnter) continue;
         Collision c;
         c.collider = entries_[other].collider;
@@ -1366,7 +1499,7 @@ size_t Bytes(const std::vector<std::vector<T>>& v) {
 
 size_t PhysicsWorld::memoryBytes() const {
     size_t n = Bytes(entries_) + Bytes(handles_) + Bytes(colliderOf_) + Bytes(masks_) + Bytes(freeSlots_) + Bytes(order_);
-    for (const Entry& e : entries_) n += Bytes(e.receivers);
+    n += Bytes(receivers_) + Bytes(receiversSpare_);
     for (const auto* grids : {&solidGrids_, &staticGrids_}) {
         n += Bytes(*grids);
         for (const LayerGrid& g : *grids) n += g.grid.memoryBytes();
@@ -1378,7 +1511,9 @@ size_t PhysicsWorld::memoryBytes() const {
          Bytes(stepFlags_) + Bytes(rebuild_) + Bytes(rebuildSorted_) + Bytes(bucketKeys_) + Bytes(bucketStart_) +
          Bytes(queries_) + Bytes(queryKeys_) + Bytes(queryStart_) + Bytes(askers_) + Bytes(runs_) + Bytes(prevRuns_) +
          Bytes(runEvents_) + Bytes(memory_) + Bytes(askerOf_) + Bytes(refresh_) + Bytes(joined_) + Bytes(remasked_) +
-         Bytes(newcomers_) + Bytes(scratch_) + Bytes(found_) + Bytes(dispatching_) + Bytes(eventAt_) + Bytes(ordered_);
+         Bytes(newcomers_) + Bytes(scratch_) + Bytes(found_) + Bytes(dispatching_) + Bytes(eventAt_) + Bytes(ordered_) +
+         Bytes(runNeed_) + Bytes(runsByNeed_) + Bytes(listsByRoom_) + Bytes(candNeed_) + Bytes(contactsHold_) +
+         Bytes(eventsHold_) + Bytes(candHold_);
     for (const RunScratch& r : scratch_) n += Bytes(r.touches) + Bytes(r.contacts) + Bytes(r.merged) + Bytes(r.nearby);
     return n;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -122,8 +123,11 @@ private:
         bool trigger = false;
         uint8_t hooks = 0;                  // kHearsEnter... : the hooks the receivers have between them
         uint32_t receiversFor = kNotCounted;  // component count they were found for
+        // The behaviours of the object with a contact hook: receiverCount of them from receiverAt
+        // in receivers_. The range (receiverRoom long) stays the slot's when its collider leaves,
+        // so the next collider there mostly fits its list into it.
+        uint32_t receiverAt = 0, receiverCount = 0, receiverRoom = 0;
         WorldShape shape;
-        std::vector<Behaviour*> receivers;  // behaviours of the object with a contact hook
     };
 
     // A collider in one of the step's grids, with what finding its pairs asks of it.
@@ -318,10 +322,18 @@ private:
                      size_t selfCount = kNoResume);
     static void Tell(Event ev, Behaviour* b, Collider& other);
     void SendCollision(uint32_t self, uint32_t other, const Vec3& point);
-    const std::vector<Behaviour*>& Receivers(uint32_t slot);
+    // Finds the slot's receivers anew if its object's components changed; returns their count.
+    size_t Receivers(uint32_t slot);
+    Behaviour* ReceiverOf(uint32_t slot, size_t k) const { return receivers_[entries_[slot].receiverAt + k]; }
+    // Room for a list of `count` at the end of receivers_, packing the table first when full.
+    uint32_t ReceiverRoom(size_t count);
     bool Accept(uint32_t slot, LayerMask mask) const;
 
     std::vector<Entry> entries_;
+    // Every entry's receivers, in ranges of one table: a list that outgrows its range moves to
+    // the end, and the table is packed into its spare (as large) when the end is reached, so a
+    // match's coming and going settles into the same two blocks.
+    std::vector<Behaviour*> receivers_, receiversSpare_;
     std::vector<Handle> handles_;  // by slot, kept with entries_
     // By slot, as handles_ have them: small enough to stay in cache while the reports are laid out.
     std::vector<Collider*> colliderOf_;
@@ -399,13 +411,27 @@ private:
         uint32_t place;
     };
     std::vector<Newcomer> newcomers_;
-    // Each run's working lists, kept from step to step so that a step allocates nothing.
+    // The working lists of a chunk of runs, kept from step to step so that a step allocates
+    // nothing. A chunk claims a free set for as long as it runs; a thread runs one chunk at a
+    // time, so there are never more sets than threads, and each grows to what any run asks.
     struct RunScratch {
         std::vector<Touch> touches;
         std::vector<Contact> contacts;
         std::vector<uint32_t> merged, nearby;
     };
     std::vector<RunScratch> scratch_;
+    std::atomic<uint64_t> scratchInUse_{0};  // bit k: scratch_[k] is claimed
+    void EnsureScratch();
+    uint32_t ClaimScratch();
+    void ReleaseScratch(uint32_t k) { scratchInUse_.fetch_and(~(uint64_t{1} << k), std::memory_order_release); }
+    // The runs' lists are handed out by how much room each run will ask (see MatchRoom): these
+    // are the runs by that, and the lists by what they hold.
+    std::vector<uint32_t> runNeed_, runsByNeed_, listsByRoom_;
+    std::vector<uint32_t> candNeed_;  // by run: the candidates it found when the pairs were last found
+    std::vector<std::vector<Contact>> contactsHold_;
+    std::vector<std::vector<Prepared>> eventsHold_;
+    std::vector<std::vector<uint32_t>> candHold_;
+    void SortRunsByNeed(const std::vector<uint32_t>& need, size_t nrun);
     uint64_t pairSearches_ = 0;
     std::vector<Found> found_;  // by index in queries_
     // Every query's reports of the step, in creation order, for delivery; where each query's begin.
