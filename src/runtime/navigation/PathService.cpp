@@ -26,6 +26,13 @@ constexpr float kEndMoveShare = 0.3f;
 constexpr float kEndMoveReach = 36.0f;
 constexpr float kEndMoveMargin = 4.0f;
 
+// A result's lists serve one path after another, of every length: grown, they double (from a
+// room that fits most paths), so the longest path a slot ever held is not paid for again and again.
+constexpr size_t kFirstRoom = 64;
+void Room(std::vector<dtPolyRef>& v, size_t n) {
+    if (v.capacity() < n) v.reserve(std::max({n, 2 * v.capacity(), kFirstRoom}));
+}
+
 }  // namespace
 
 PathService::PathService(WorkerPool& pool) : pool_(pool) {
@@ -176,9 +183,13 @@ void PathService::TakeRequests(const CrowdStepper& crowd, int threads, int paths
         // The path followed now, whole, when it is the one last handed in and reaches its end.
         if (a->hasPath_ && !a->routeCut_ && crowd.Following(*a) && corridor.getPathCount() > 0 &&
             corridor.getLastPoly() == a->routeJoin_) {
+            const size_t rest = a->routeNext_ < a->route_.size ? a->route_.size - a->routeNext_ : 0;
+            Room(s.route, static_cast<size_t>(corridor.getPathCount()) + rest);
             s.route.assign(corridor.getPath(), corridor.getPath() + corridor.getPathCount());
-            if (a->routeNext_ < a->route_.size())
-                s.route.insert(s.route.end(), a->route_.begin() + static_cast<std::ptrdiff_t>(a->routeNext_), a->route_.end());
+            if (a->routeNext_ < a->route_.size) {
+                const uint32_t* route = crowd.routes().data(a->route_);
+                s.route.insert(s.route.end(), route + a->routeNext_, route + a->route_.size);
+            }
             s.routeEnd[0] = a->routeEnd_.x;
             s.routeEnd[1] = a->routeEnd_.y;
             s.routeEnd[2] = a->routeEnd_.z;
@@ -220,12 +231,14 @@ bool PathService::MoveRouteEnd(dtNavMeshQuery& q, Solved& s) const {
         if (dtStatusFailed(q.getPathFromDijkstraSearch(s.route[cutAt], way, &wayCount, kEndMovePolys)) || wayCount <= 0 ||
             way[wayCount - 1] != s.route[cutAt])
             return false;
+        Room(s.path, cutAt + static_cast<size_t>(wayCount));
         s.path.assign(s.route.begin(), s.route.begin() + static_cast<std::ptrdiff_t>(cutAt));
         for (int i = wayCount - 1; i >= 0; --i) s.path.push_back(way[i]);
         s.endMoved += step;
     } else {
         // Still in the end polygon: the corridor is the same whatever the point in it.
-        s.path = s.route;
+        Room(s.path, s.route.size());
+        s.path.assign(s.route.begin(), s.route.end());
     }
     dtVcopy(s.target, s.goalPos);
     s.cut = false;
@@ -284,6 +297,7 @@ void PathService::SolveTaken(int maxPathPolys) {
                     if (!o.ok) continue;
                     const auto at = std::find(o.path.begin(), o.path.end(), s.start);
                     if (at == o.path.end()) continue;
+                    Room(s.path, static_cast<size_t>(o.path.end() - at));
                     s.path.assign(at, o.path.end());
                     s.cut = o.cut;
                 }
@@ -291,6 +305,7 @@ void PathService::SolveTaken(int maxPathPolys) {
                     int n = 0;
                     q->findPath(s.start, s.goalRef, s.startPos, s.goalPos, &filter_, path.data(), &n, maxPolys);
                     if (n <= 0) continue;
+                    Room(s.path, static_cast<size_t>(n));
                     s.path.assign(path.begin(), path.begin() + n);
                     s.cut = n >= maxPolys && s.path.back() != s.goalRef;
                 }
