@@ -163,6 +163,8 @@ int CrowdStepper::AddSlot() {
     }
     const int i = static_cast<int>(owner_.size());
     owner_.push_back(nullptr);
+    // Room for every slot to be free at once, taken while the slots grow: leaving never allocates.
+    if (freeSlots_.capacity() < owner_.capacity()) freeSlots_.reserve(owner_.capacity());
     params_.emplace_back();
     for (std::vector<float>* v : {&pos_, &vel_, &dvel_, &nvel_, &push_, &targetPos_}) v->insert(v->end(), 3, 0.0f);
     desiredSpeed_.push_back(0.0f);

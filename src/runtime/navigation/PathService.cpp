@@ -78,7 +78,7 @@ PathService::Solved& PathService::NextSolved() {
     s.agent = nullptr;
     s.start = 0;
     dtVset(s.startPos, 0, 0, 0);
-    s.route.clear();
+    s.routeAt = s.routeCount = 0;
     dtVset(s.routeEnd, 0, 0, 0);
     s.endMoved = 0.0f;
     s.goalRef = 0;
@@ -149,6 +149,7 @@ size_t PathService::pending() const {
 
 void PathService::TakeRequests(const CrowdStepper& crowd, int threads, int pathsPerFrame, int maxPathWaitFrames) {
     taken_ = 0;
+    followed_.clear();
     // A long queue (thousands of new destinations at once) is worked off within
     // maxPathWaitFrames whatever its length: the budget grows with the queue and stays up
     // until the queue is empty, so the last of a burst waits no longer than the first.
@@ -183,13 +184,13 @@ void PathService::TakeRequests(const CrowdStepper& crowd, int threads, int paths
         // The path followed now, whole, when it is the one last handed in and reaches its end.
         if (a->hasPath_ && !a->routeCut_ && crowd.Following(*a) && corridor.getPathCount() > 0 &&
             corridor.getLastPoly() == a->routeJoin_) {
-            const size_t rest = a->routeNext_ < a->route_.size ? a->route_.size - a->routeNext_ : 0;
-            Room(s.route, static_cast<size_t>(corridor.getPathCount()) + rest);
-            s.route.assign(corridor.getPath(), corridor.getPath() + corridor.getPathCount());
+            s.routeAt = followed_.size();
+            followed_.insert(followed_.end(), corridor.getPath(), corridor.getPath() + corridor.getPathCount());
             if (a->routeNext_ < a->route_.size) {
                 const uint32_t* route = crowd.routes().data(a->route_);
-                s.route.insert(s.route.end(), route + a->routeNext_, route + a->route_.size);
+                followed_.insert(followed_.end(), route + a->routeNext_, route + a->route_.size);
             }
+            s.routeCount = followed_.size() - s.routeAt;
             s.routeEnd[0] = a->routeEnd_.x;
             s.routeEnd[1] = a->routeEnd_.y;
             s.routeEnd[2] = a->routeEnd_.z;
@@ -210,8 +211,9 @@ void PathService::TakeRequests(const CrowdStepper& crowd, int threads, int paths
 }
 
 bool PathService::MoveRouteEnd(dtNavMeshQuery& q, Solved& s) const {
-    if (s.route.empty()) return false;
-    const dtPolyRef last = s.route.back();
+    if (s.routeCount == 0) return false;
+    const dtPolyRef* route = RouteOf(s);
+    const dtPolyRef last = route[s.routeCount - 1];
     if (last != s.goalRef) {
         const float step = dtVdist(s.routeEnd, s.goalPos);
         if (step > kEndMoveReach || s.endMoved + step > kEndMoveShare * dtVdist(s.startPos, s.goalPos)) return false;
@@ -224,21 +226,21 @@ bool PathService::MoveRouteEnd(dtNavMeshQuery& q, Solved& s) const {
                                                    nullptr, &n, kEndMovePolys)))
             return false;
         size_t cutAt = 0;
-        while (cutAt < s.route.size() && !q.isInClosedList(s.route[cutAt])) ++cutAt;
-        if (cutAt == s.route.size()) return false;
+        while (cutAt < s.routeCount && !q.isInClosedList(route[cutAt])) ++cutAt;
+        if (cutAt == s.routeCount) return false;
         dtPolyRef way[kEndMovePolys];
         int wayCount = 0;
-        if (dtStatusFailed(q.getPathFromDijkstraSearch(s.route[cutAt], way, &wayCount, kEndMovePolys)) || wayCount <= 0 ||
-            way[wayCount - 1] != s.route[cutAt])
+        if (dtStatusFailed(q.getPathFromDijkstraSearch(route[cutAt], way, &wayCount, kEndMovePolys)) || wayCount <= 0 ||
+            way[wayCount - 1] != route[cutAt])
             return false;
         Room(s.path, cutAt + static_cast<size_t>(wayCount));
-        s.path.assign(s.route.begin(), s.route.begin() + static_cast<std::ptrdiff_t>(cutAt));
+        s.path.assign(route, route + cutAt);
         for (int i = wayCount - 1; i >= 0; --i) s.path.push_back(way[i]);
         s.endMoved += step;
     } else {
         // Still in the end polygon: the corridor is the same whatever the point in it.
-        Room(s.path, s.route.size());
-        s.path.assign(s.route.begin(), s.route.end());
+        Room(s.path, s.routeCount);
+        s.path.assign(route, route + s.routeCount);
     }
     dtVcopy(s.target, s.goalPos);
     s.cut = false;

@@ -1,8 +1,11 @@
 #include "runtime/navigation/RouteStore.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace ls {
+
+RouteStore::RouteStore() { std::fill(std::begin(free_), std::end(free_), kNoRun); }
 
 int RouteStore::ClassFor(size_t n) {
     int c = kMinClass;
@@ -18,10 +21,9 @@ void RouteStore::Assign(Span& s, const uint32_t* polys, size_t n) {
     const int c = ClassFor(n);
     if (s.sizeClass != c || !Holds(s)) {
         Release(s);
-        std::vector<uint32_t>& spare = free_[c];
-        if (!spare.empty()) {
-            s.at = spare.back();
-            spare.pop_back();
+        if (free_[c] != kNoRun) {
+            s.at = free_[c];
+            free_[c] = store_[s.at];
         } else {
             // polys never lie in the store (it may move here): they come from a solved path.
             s.at = static_cast<uint32_t>(store_.size());
@@ -39,14 +41,15 @@ bool RouteStore::Holds(const Span& s) const {
 
 void RouteStore::Release(Span& s) {
     // Room outside the block (a span this store never handed out) is never written or given back.
-    if (Holds(s)) free_[s.sizeClass].push_back(s.at);
+    if (Holds(s)) {
+        store_[s.at] = free_[s.sizeClass];
+        free_[s.sizeClass] = s.at;
+    }
     s = Span{};
 }
 
 size_t RouteStore::bytes() const {
-    size_t b = store_.capacity() * sizeof(uint32_t);
-    for (const std::vector<uint32_t>& f : free_) b += f.capacity() * sizeof(uint32_t);
-    return b;
+    return store_.capacity() * sizeof(uint32_t);
 }
 
 }  // namespace ls

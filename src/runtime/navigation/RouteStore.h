@@ -22,6 +22,8 @@ public:
         bool empty() const { return size == 0; }
     };
 
+    RouteStore();
+
     // Makes s hold polys[0, n), in the room it has when that is of the size needed.
     void Assign(Span& s, const uint32_t* polys, size_t n);
     // Gives s's room back; s is then empty.
@@ -36,8 +38,12 @@ private:
     static int ClassFor(size_t n);
     bool Holds(const Span& s) const;
 
+    static constexpr uint32_t kNoRun = 0xffffffffu;
+
     std::vector<uint32_t> store_;
-    std::vector<uint32_t> free_[kClasses];  // where the runs given back start, by size class
+    // The runs given back, by size class: each run's first word holds where the next one starts,
+    // so giving a run back never allocates.
+    uint32_t free_[kClasses];
 };
 
 }  // namespace ls
