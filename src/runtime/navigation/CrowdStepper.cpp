@@ -231,6 +231,8 @@ void CrowdStepper::ApplyParams(NavMeshAgent& a, bool force) {
         } else {
             wall = static_cast<int>(walls_.size());
             walls_.emplace_back();
+            // As for the slots: room for every wall to be given back at once.
+            if (freeWalls_.capacity() < walls_.size()) freeWalls_.reserve(2 * walls_.size());
         }
         walls_[static_cast<size_t>(wall)].reset();
     } else if (!steers && wall >= 0) {
