@@ -295,7 +295,7 @@ TEST(Navigation, RoutesOfAgentsThatComeAndGoStayTheirOwn) {
     ASSERT_TRUE(gone->hasPath());
     t.scene.Destroy(&gone->gameObject());
     t.Frames(1);
-    const Vec3 goal(85, 0, 85);
+    const Vec3 goal(65, 0, 85);
     NavMeshAgent* newcomer = t.Agent({5, 0, 5});
     ASSERT_TRUE(newcomer->SetDestination(goal));
     for (int i = 0; i < 30 * 120 && (newcomer->hasPath() || newcomer->pathPending() || walker->hasPath()); ++i) t.Frames(1);

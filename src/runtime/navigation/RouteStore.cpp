@@ -7,9 +7,14 @@ namespace ls {
 
 RouteStore::RouteStore() { std::fill(std::begin(free_), std::end(free_), kNoRun); }
 
+size_t RouteStore::RunOf(int sizeClass) {
+    const size_t base = size_t{4} << (sizeClass / 2);
+    return sizeClass % 2 == 0 ? base : base + base / 2;
+}
+
 int RouteStore::ClassFor(size_t n) {
-    int c = kMinClass;
-    while ((size_t{1} << c) < n) ++c;
+    int c = 0;
+    while (RunOf(c) < n) ++c;
     return c;
 }
 
@@ -27,7 +32,9 @@ void RouteStore::Assign(Span& s, const uint32_t* polys, size_t n) {
         } else {
             // polys never lie in the store (it may move here): they come from a solved path.
             s.at = static_cast<uint32_t>(store_.size());
-            store_.resize(store_.size() + (size_t{1} << c));
+            const size_t need = store_.size() + RunOf(c);
+            if (need > store_.capacity()) store_.reserve(std::max(need, store_.capacity() + store_.capacity() / 2));
+            store_.resize(need);
         }
         s.sizeClass = static_cast<uint8_t>(c);
     }
@@ -36,7 +43,7 @@ void RouteStore::Assign(Span& s, const uint32_t* polys, size_t n) {
 }
 
 bool RouteStore::Holds(const Span& s) const {
-    return s.sizeClass < kClasses && s.at + (size_t{1} << s.sizeClass) <= store_.size();
+    return s.sizeClass < kClasses && s.at + RunOf(s.sizeClass) <= store_.size();
 }
 
 void RouteStore::Release(Span& s) {

@@ -8,8 +8,9 @@ namespace ls {
 // The polygons of every agent's route still to come, in one block of memory. A vector per agent
 // took a block from the heap the first time each of thousands of agents was given a long path,
 // and again whenever a path was longer than any it had before: a dozen a frame in a large
-// outbreak. Here a route takes a run of the block sized to the next power of two; a run given
-// back waits for the next route of its size, and the block only grows (doubling) when more
+// outbreak. Here a route takes a run of the block of the next size up (4, 6, 8, 12, 16, 24, ...:
+// half steps between powers of two, so a run is seldom far longer than its route); a run given
+// back waits for the next route of its size, and the block only grows (by half again) when more
 // routes are held at once than ever before.
 class RouteStore {
 public:
@@ -33,8 +34,8 @@ public:
 
 private:
     static constexpr uint8_t kNoClass = 0xff;
-    static constexpr int kMinClass = 2;  // runs of 4 polygons at least
-    static constexpr int kClasses = 32;
+    static constexpr int kClasses = 60;  // up to runs far longer than any path
+    static size_t RunOf(int sizeClass);
     static int ClassFor(size_t n);
     bool Holds(const Span& s) const;
 
