@@ -90,7 +90,7 @@ public:
     // of their paths, on up to `threads` threads.
     void WriteBack(const std::vector<NavMeshAgent*>& agents, float dt, int threads);
 
-    // Bytes the crowd holds per agent slot, its arrays, corridors and walls included.
+    // Bytes the crowd holds per agent slot, its arrays, corridors, walls and routes included.
     size_t BytesPerSlot() const;
     size_t slotCount() const { return owner_.size(); }
 
