@@ -278,6 +278,31 @@ TEST(Navigation, AnAgentCrossingTheCityWalksItsWholePath) {
     EXPECT_LT(Town::Flat(a->gameObject().position(), goal), 0.3f);
 }
 
+// The rest of a long path waits in room the crowd keeps: an agent that goes while following one
+// gives it back, a newcomer (taking its place in the crowd) is given a path longer than any so far,
+// and one walking all along keeps its own route while the room moves to grow. Each walks its own
+// way to its own end.
+TEST(Navigation, RoutesOfAgentsThatComeAndGoStayTheirOwn) {
+    EmptyTown t;
+    City(t, 9);
+    ASSERT_TRUE(t.nav.BuildNavMesh());
+    const Vec3 walkerGoal(5, 0, 85);
+    NavMeshAgent* walker = t.Agent({85, 0, 5});
+    ASSERT_TRUE(walker->SetDestination(walkerGoal));
+    NavMeshAgent* gone = t.Agent({5, 0, 2});
+    ASSERT_TRUE(gone->SetDestination({85, 0, 65}));
+    t.Frames(20);
+    ASSERT_TRUE(gone->hasPath());
+    t.scene.Destroy(&gone->gameObject());
+    t.Frames(1);
+    const Vec3 goal(65, 0, 85);
+    NavMeshAgent* newcomer = t.Agent({5, 0, 5});
+    ASSERT_TRUE(newcomer->SetDestination(goal));
+    for (int i = 0; i < 30 * 120 && (newcomer->hasPath() || newcomer->pathPending() || walker->hasPath()); ++i) t.Frames(1);
+    EXPECT_LT(Town::Flat(newcomer->gameObject().position(), goal), 0.3f);
+    EXPECT_LT(Town::Flat(walker->gameObject().position(), walkerGoal), 0.3f);
+}
+
 // A destination asked for again near the end of the path being followed moves that end rather
 // than searching anew; the agent must still end at the new point, by a way no longer than a fresh
 // path from where it stood would take (give or take the corners).

@@ -148,6 +148,7 @@ size_t CrowdStepper::BytesPerSlot() const {
                    sizeof(Corners) + sizeof(Neighbours) + sizeof(CorridorKey) + sizeof(int) + sizeof(dtPathCorridor) +
                    kCorridorPolys * sizeof(dtPolyRef) + 2 * sizeof(int) + 4 * sizeof(float);  // the grid's cell, order and item
     bytes += walls_.size() * sizeof(dtLocalBoundary) / slots;
+    bytes += routes_.bytes() / slots;
     bytes += grid_.cellCount() * sizeof(int) / slots;
     return bytes;
 }
@@ -162,6 +163,8 @@ int CrowdStepper::AddSlot() {
     }
     const int i = static_cast<int>(owner_.size());
     owner_.push_back(nullptr);
+    // Room for every slot to be free at once, taken while the slots grow: leaving never allocates.
+    if (freeSlots_.capacity() < owner_.capacity()) freeSlots_.reserve(owner_.capacity());
     params_.emplace_back();
     for (std::vector<float>* v : {&pos_, &vel_, &dvel_, &nvel_, &push_, &targetPos_}) v->insert(v->end(), 3, 0.0f);
     desiredSpeed_.push_back(0.0f);
@@ -228,6 +231,8 @@ void CrowdStepper::ApplyParams(NavMeshAgent& a, bool force) {
         } else {
             wall = static_cast<int>(walls_.size());
             walls_.emplace_back();
+            // As for the slots: room for every wall to be given back at once.
+            if (freeWalls_.capacity() < walls_.size()) freeWalls_.reserve(2 * walls_.size());
         }
         walls_[static_cast<size_t>(wall)].reset();
     } else if (!steers && wall >= 0) {
@@ -288,12 +293,12 @@ void CrowdStepper::HandIn(PathService::Solved& s, dtNavMeshQuery& query, const d
         dtVset(&dvel_[i * 3], 0, 0, 0);
         a->hasPath_ = false;
         a->remainingDistance_ = 0.0f;
-        a->route_.clear();
+        routes_.Release(a->route_);
         return;
     }
     a->endMoved_ = s.endMoved;
     const int first = std::min(static_cast<int>(s.path.size()), kSlicePolys);
-    a->route_.assign(s.path.begin() + first, s.path.end());
+    routes_.Assign(a->route_, s.path.data() + first, s.path.size() - static_cast<size_t>(first));
     a->routeNext_ = 0;
     a->routeJoin_ = s.path[static_cast<size_t>(first - 1)];
     a->routeEnd_ = Vec3(s.target[0], s.target[1], s.target[2]);
@@ -318,25 +323,29 @@ void CrowdStepper::HandIn(PathService::Solved& s, dtNavMeshQuery& query, const d
     if (!s.cut) a->destination_ = a->routeEnd_;
 }
 
+void CrowdStepper::DropRoute(NavMeshAgent& a) {
+    routes_.Release(a.route_);
+    a.routeNext_ = 0;
+}
+
 bool CrowdStepper::ExtendCorridor(NavMeshAgent& a, dtNavMeshQuery& query) {
-    if (a.routeNext_ >= a.route_.size()) return false;
+    if (a.routeNext_ >= a.route_.size) return false;
     const size_t i = static_cast<size_t>(a.crowdIndex_);
     dtPathCorridor& corridor = corridors_[i];
     // The corridor's end was trimmed: the stored route no longer follows on.
     if (corridor.getPathCount() == 0 || corridor.getLastPoly() != a.routeJoin_) return false;
-    const size_t take = std::min(a.route_.size() - a.routeNext_, static_cast<size_t>(kSlicePolys));
+    const size_t take = std::min(a.route_.size - a.routeNext_, static_cast<size_t>(kSlicePolys));
+    const uint32_t* route = routes_.data(a.route_);
     joined_.assign(corridor.getPath(), corridor.getPath() + corridor.getPathCount());
-    joined_.insert(joined_.end(), a.route_.begin() + static_cast<std::ptrdiff_t>(a.routeNext_),
-                   a.route_.begin() + static_cast<std::ptrdiff_t>(a.routeNext_ + take));
+    joined_.insert(joined_.end(), route + a.routeNext_, route + a.routeNext_ + take);
     a.routeNext_ += take;
     a.routeJoin_ = joined_.back();
     float target[3];
     const float end[3] = {a.routeEnd_.x, a.routeEnd_.y, a.routeEnd_.z};
-    if (a.routeNext_ >= a.route_.size()) {
+    if (a.routeNext_ >= a.route_.size) {
         dtVcopy(target, end);
         a.moreToGo_ = a.routeCut_;
-        a.route_.clear();
-        a.routeNext_ = 0;
+        DropRoute(a);
     } else {
         query.closestPointOnPoly(a.routeJoin_, end, target, nullptr);
     }

@@ -14,6 +14,7 @@
 #include "runtime/navigation/AvoidanceSampler.h"
 #include "runtime/navigation/CrowdGrid.h"
 #include "runtime/navigation/PathService.h"
+#include "runtime/navigation/RouteStore.h"
 #include "runtime/physics/WorkerPool.h"
 
 namespace ls {
@@ -79,6 +80,9 @@ public:
     void HandIn(PathService::Solved& s, dtNavMeshQuery& query, const dtQueryFilter& filter);
     // Joins the next stretch of the agent's stored route onto its corridor; false when there is none.
     bool ExtendCorridor(NavMeshAgent& a, dtNavMeshQuery& query);
+    // The agents' routes still to come; an agent done with its route gives it back here.
+    const RouteStore& routes() const { return routes_; }
+    void DropRoute(NavMeshAgent& a);
 
     // One step of the crowd, on up to `threads` threads.
     void Step(float dt, int threads);
@@ -86,7 +90,7 @@ public:
     // of their paths, on up to `threads` threads.
     void WriteBack(const std::vector<NavMeshAgent*>& agents, float dt, int threads);
 
-    // Bytes the crowd holds per agent slot, its arrays, corridors and walls included.
+    // Bytes the crowd holds per agent slot, its arrays, corridors, walls and routes included.
     size_t BytesPerSlot() const;
     size_t slotCount() const { return owner_.size(); }
 
@@ -168,6 +172,8 @@ private:
     std::deque<dtLocalBoundary> walls_;
     std::vector<int> freeSlots_, freeWalls_;
     int live_ = 0;
+    // Not emptied by Reset: agents keep their routes over a new mesh until given new paths.
+    RouteStore routes_;
 
     CrowdGrid grid_;
     std::vector<int> liveSlots_;

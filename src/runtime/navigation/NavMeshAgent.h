@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "runtime/core/MathUtil.h"
+#include "runtime/navigation/RouteStore.h"
 #include "runtime/render/NamedEnum.h"
 #include "runtime/scene/Behaviour.h"
 
@@ -91,8 +92,9 @@ private:
     bool placedValid_ = false;
     bool moreToGo_ = false;       // the path handed in was cut short; the rest follows later
     // The crowd is given a path a short stretch at a time (the corners of a long corridor walk
-    // every polygon to its end); the polygons still to come wait here, to be joined on at routeJoin_.
-    std::vector<uint32_t> route_;
+    // every polygon to its end); the polygons still to come wait in the crowd's route store, to be
+    // joined on at routeJoin_.
+    RouteStore::Span route_;
     size_t routeNext_ = 0;
     uint32_t routeJoin_ = 0;
     Vec3 routeEnd_{0.0f};         // where the route ends

@@ -84,6 +84,7 @@ NavigationSystem::~NavigationSystem() {
     for (NavMeshAgent* a : impl_->agents) {
         a->system_ = nullptr;
         a->crowdIndex_ = -1;
+        a->route_ = {};  // its room goes with the crowd
     }
 }
 
@@ -222,6 +223,8 @@ void NavigationSystem::AddAgent(NavMeshAgent& agent) {
 void NavigationSystem::RemoveAgent(NavMeshAgent& agent) {
     if (agent.system_ != this) return;
     LeaveCrowd(agent);
+    // Its path is given up (asked for again when enabled), and the room of its route serves others.
+    impl_->crowd.DropRoute(agent);
     agent.system_ = nullptr;
     agent.ticket_ = 0;
     agent.pathPending_ = false;
@@ -278,7 +281,7 @@ void NavigationSystem::WarpAgent(NavMeshAgent& a, const Vec3& p) {
     a.hasPath_ = false;
     a.hasDestination_ = false;
     a.moreToGo_ = false;
-    a.route_.clear();
+    impl_->crowd.DropRoute(a);
     a.remainingDistance_ = 0.0f;
     a.velocity_ = a.desiredVelocity_ = Vec3(0.0f);
     if (a.system_ != this) return;
@@ -361,7 +364,7 @@ void NavigationSystem::LevelUnloaded(Scene&) {
         a->ticket_ = 0;
         a->pathPending_ = false;
         a->hasPath_ = false;
-        a->route_.clear();
+        m.crowd.DropRoute(*a);
     }
     m.paths.ClearRequests();
     m.crowd.Reset(nullptr, m.paths.filter());

@@ -26,6 +26,13 @@ constexpr float kEndMoveShare = 0.3f;
 constexpr float kEndMoveReach = 36.0f;
 constexpr float kEndMoveMargin = 4.0f;
 
+// A result's lists serve one path after another, of every length: grown, they double (from a
+// room that fits most paths), so the longest path a slot ever held is not paid for again and again.
+constexpr size_t kFirstRoom = 64;
+void Room(std::vector<dtPolyRef>& v, size_t n) {
+    if (v.capacity() < n) v.reserve(std::max({n, 2 * v.capacity(), kFirstRoom}));
+}
+
 }  // namespace
 
 PathService::PathService(WorkerPool& pool) : pool_(pool) {
@@ -71,7 +78,7 @@ PathService::Solved& PathService::NextSolved() {
     s.agent = nullptr;
     s.start = 0;
     dtVset(s.startPos, 0, 0, 0);
-    s.route.clear();
+    s.routeAt = s.routeCount = 0;
     dtVset(s.routeEnd, 0, 0, 0);
     s.endMoved = 0.0f;
     s.goalRef = 0;
@@ -142,6 +149,7 @@ size_t PathService::pending() const {
 
 void PathService::TakeRequests(const CrowdStepper& crowd, int threads, int pathsPerFrame, int maxPathWaitFrames) {
     taken_ = 0;
+    followed_.clear();
     // A long queue (thousands of new destinations at once) is worked off within
     // maxPathWaitFrames whatever its length: the budget grows with the queue and stays up
     // until the queue is empty, so the last of a burst waits no longer than the first.
@@ -176,9 +184,13 @@ void PathService::TakeRequests(const CrowdStepper& crowd, int threads, int paths
         // The path followed now, whole, when it is the one last handed in and reaches its end.
         if (a->hasPath_ && !a->routeCut_ && crowd.Following(*a) && corridor.getPathCount() > 0 &&
             corridor.getLastPoly() == a->routeJoin_) {
-            s.route.assign(corridor.getPath(), corridor.getPath() + corridor.getPathCount());
-            if (a->routeNext_ < a->route_.size())
-                s.route.insert(s.route.end(), a->route_.begin() + static_cast<std::ptrdiff_t>(a->routeNext_), a->route_.end());
+            s.routeAt = followed_.size();
+            followed_.insert(followed_.end(), corridor.getPath(), corridor.getPath() + corridor.getPathCount());
+            if (a->routeNext_ < a->route_.size) {
+                const uint32_t* route = crowd.routes().data(a->route_);
+                followed_.insert(followed_.end(), route + a->routeNext_, route + a->route_.size);
+            }
+            s.routeCount = followed_.size() - s.routeAt;
             s.routeEnd[0] = a->routeEnd_.x;
             s.routeEnd[1] = a->routeEnd_.y;
             s.routeEnd[2] = a->routeEnd_.z;
@@ -199,8 +211,9 @@ void PathService::TakeRequests(const CrowdStepper& crowd, int threads, int paths
 }
 
 bool PathService::MoveRouteEnd(dtNavMeshQuery& q, Solved& s) const {
-    if (s.route.empty()) return false;
-    const dtPolyRef last = s.route.back();
+    if (s.routeCount == 0) return false;
+    const dtPolyRef* route = RouteOf(s);
+    const dtPolyRef last = route[s.routeCount - 1];
     if (last != s.goalRef) {
         const float step = dtVdist(s.routeEnd, s.goalPos);
         if (step > kEndMoveReach || s.endMoved + step > kEndMoveShare * dtVdist(s.startPos, s.goalPos)) return false;
@@ -213,19 +226,21 @@ bool PathService::MoveRouteEnd(dtNavMeshQuery& q, Solved& s) const {
                                                    nullptr, &n, kEndMovePolys)))
             return false;
         size_t cutAt = 0;
-        while (cutAt < s.route.size() && !q.isInClosedList(s.route[cutAt])) ++cutAt;
-        if (cutAt == s.route.size()) return false;
+        while (cutAt < s.routeCount && !q.isInClosedList(route[cutAt])) ++cutAt;
+        if (cutAt == s.routeCount) return false;
         dtPolyRef way[kEndMovePolys];
         int wayCount = 0;
-        if (dtStatusFailed(q.getPathFromDijkstraSearch(s.route[cutAt], way, &wayCount, kEndMovePolys)) || wayCount <= 0 ||
-            way[wayCount - 1] != s.route[cutAt])
+        if (dtStatusFailed(q.getPathFromDijkstraSearch(route[cutAt], way, &wayCount, kEndMovePolys)) || wayCount <= 0 ||
+            way[wayCount - 1] != route[cutAt])
             return false;
-        s.path.assign(s.route.begin(), s.route.begin() + static_cast<std::ptrdiff_t>(cutAt));
+        Room(s.path, cutAt + static_cast<size_t>(wayCount));
+        s.path.assign(route, route + cutAt);
         for (int i = wayCount - 1; i >= 0; --i) s.path.push_back(way[i]);
         s.endMoved += step;
     } else {
         // Still in the end polygon: the corridor is the same whatever the point in it.
-        s.path = s.route;
+        Room(s.path, s.routeCount);
+        s.path.assign(route, route + s.routeCount);
     }
     dtVcopy(s.target, s.goalPos);
     s.cut = false;
@@ -284,6 +299,7 @@ void PathService::SolveTaken(int maxPathPolys) {
                     if (!o.ok) continue;
                     const auto at = std::find(o.path.begin(), o.path.end(), s.start);
                     if (at == o.path.end()) continue;
+                    Room(s.path, static_cast<size_t>(o.path.end() - at));
                     s.path.assign(at, o.path.end());
                     s.cut = o.cut;
                 }
@@ -291,6 +307,7 @@ void PathService::SolveTaken(int maxPathPolys) {
                     int n = 0;
                     q->findPath(s.start, s.goalRef, s.startPos, s.goalPos, &filter_, path.data(), &n, maxPolys);
                     if (n <= 0) continue;
+                    Room(s.path, static_cast<size_t>(n));
                     s.path.assign(path.begin(), path.begin() + n);
                     s.cut = n >= maxPolys && s.path.back() != s.goalRef;
                 }

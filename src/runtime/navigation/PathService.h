@@ -31,9 +31,10 @@ public:
         NavMeshAgent* agent = nullptr;
         dtPolyRef start = 0;
         float startPos[3] = {0, 0, 0};
-        // The path the agent follows now, from start to routeEnd (empty when it has none that
-        // reaches its end), and how far that end has already been moved.
-        std::vector<dtPolyRef> route;
+        // The path the agent follows now, from start to routeEnd (none when it has none that
+        // reaches its end): routeCount polygons of the frame's routes from routeAt; and how far
+        // that end has already been moved.
+        size_t routeAt = 0, routeCount = 0;
         float routeEnd[3] = {0, 0, 0};
         float endMoved = 0.0f;
         dtPolyRef goalRef = 0;
@@ -100,6 +101,7 @@ private:
     // The agent's present path with its end moved to the new goal, when a small search round the
     // goal meets it; false when a search from the agent is needed.
     bool MoveRouteEnd(dtNavMeshQuery& q, Solved& s) const;
+    const dtPolyRef* RouteOf(const Solved& s) const { return followed_.data() + s.routeAt; }
 
     WorkerPool& pool_;
     const dtNavMesh* mesh_ = nullptr;
@@ -116,6 +118,9 @@ private:
     size_t budget_ = 0;  // paths per frame while a backlog lasts
 
     std::vector<Solved> solved_;  // the first taken_ are this frame's
+    // The paths this frame's agents follow now, one after another: one list for all, kept from
+    // frame to frame, is soon long enough for any frame's.
+    std::vector<dtPolyRef> followed_;
     size_t taken_ = 0;
     std::vector<size_t> searches_;                       // requests that need a search, by goal
     std::vector<std::pair<size_t, size_t>> goalGroups_;  // ranges of `searches_` with one goal polygon
