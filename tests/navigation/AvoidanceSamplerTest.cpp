@@ -22,27 +22,13 @@ struct Lcg {
     float Range(float a, float b) { return a + (b - a) * Next(); }
 };
 
-dtObstacleAvoidanceParams Settings(unsigned char divs, unsigned char rings, unsigned char depth) {
-    dtObstacleAvoidanceParams p{};
-    p.velBias = 0.4f;
-    p.weightDesVel = 2.0f;
-    p.weightCurVel = 0.75f;
-    p.weightSide = 1.5f;
-    p.weightToi = 2.0f;
-    p.horizTime = 1.5f;
-    p.gridSize = 33;
-    p.adaptiveDivs = divs;
-    p.adaptiveRings = rings;
-    p.adaptiveDepth = depth;
-    return p;
-}
-
 // Seeded scenes round an agent: up to six agents near (some overlapping it, some standing
 // still, some exactly where it stands), up to eight walls (some touching it, some crossing its
 // way), any desired and current velocity including none, top speeds including zero; each of
 // the crowd's settings.
 TEST(AvoidanceSampler, PicksWhatDetoursSamplingPicksToTheBit) {
-    const dtObstacleAvoidanceParams settings[] = {Settings(5, 1, 1), Settings(5, 2, 1), Settings(7, 2, 2), Settings(7, 3, 3)};
+    const dtObstacleAvoidanceParams settings[] = {AvoidanceSampler::Settings(0), AvoidanceSampler::Settings(1), AvoidanceSampler::Settings(2),
+                                                  AvoidanceSampler::Settings(3)};
     std::unique_ptr<dtObstacleAvoidanceQuery, void (*)(dtObstacleAvoidanceQuery*)> detour(dtAllocObstacleAvoidanceQuery(),
                                                                                           dtFreeObstacleAvoidanceQuery);
     ASSERT_TRUE(detour->init(6, 8));

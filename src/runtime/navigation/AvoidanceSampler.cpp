@@ -20,6 +20,30 @@ inline __m128 Select(__m128 mask, __m128 b, __m128 c) { return _mm_or_ps(_mm_and
 
 }  // namespace
 
+dtObstacleAvoidanceParams AvoidanceSampler::Settings(int quality) {
+    // Tuned for crowds in 2-unit gaps (the medium setting, quality 1): few velocity samples (5
+    // directions, 2 rings, one refinement: cheap with thousands of agents), a short time horizon
+    // so agents facing each other in a gap give way instead of freezing, and a strong side bias so
+    // oncoming agents keep to one side. The other settings only sample fewer or more velocities.
+    struct Samples {
+        unsigned char divs, rings, depth;
+    };
+    static constexpr Samples kSamples[kQualities] = {{5, 1, 1}, {5, 2, 1}, {7, 2, 2}, {7, 3, 3}};
+    const Samples& k = kSamples[quality < 0 ? 0 : quality >= kQualities ? kQualities - 1 : quality];
+    dtObstacleAvoidanceParams p{};
+    p.velBias = 0.4f;
+    p.weightDesVel = 2.0f;
+    p.weightCurVel = 0.75f;
+    p.weightSide = 1.5f;
+    p.weightToi = 2.0f;
+    p.horizTime = 1.5f;
+    p.gridSize = 33;
+    p.adaptiveDivs = k.divs;
+    p.adaptiveRings = k.rings;
+    p.adaptiveDepth = k.depth;
+    return p;
+}
+
 void AvoidanceSampler::AddCircle(const float* pos, float radius, const float* vel, const float* dvel) {
     if (circles_ >= kMaxCircles) return;
     Circle& c = circle_[circles_++];

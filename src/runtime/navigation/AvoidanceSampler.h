@@ -14,6 +14,11 @@ class AvoidanceSampler {
 public:
     static constexpr int kMaxCircles = 8;
     static constexpr int kMaxSegments = 8;
+    static constexpr int kQualities = 4;
+
+    // The crowd's settings for an avoidance quality (0 to 3, NavMeshAgent's obstacleAvoidanceType
+    // less one).
+    static dtObstacleAvoidanceParams Settings(int quality);
 
     void Reset() { circles_ = segments_ = 0; }
     // An agent to keep clear of (position, radius, velocity, desired velocity); past

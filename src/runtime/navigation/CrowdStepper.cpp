@@ -71,28 +71,7 @@ private:
 };
 
 CrowdStepper::CrowdStepper() {
-    // Avoidance tuned for crowds in 2-unit gaps (the medium setting, slot 1): few velocity
-    // samples (5 directions, 2 rings, one refinement: cheap with thousands of agents), a short
-    // time horizon so agents facing each other in a gap give way instead of freezing, and a
-    // strong side bias so oncoming agents keep to one side. The other settings only sample
-    // fewer or more velocities.
-    struct Samples {
-        unsigned char divs, rings, depth;
-    };
-    static constexpr Samples kSamples[] = {{5, 1, 1}, {5, 2, 1}, {7, 2, 2}, {7, 3, 3}};
-    for (int i = 0; i < 4; ++i) {
-        dtObstacleAvoidanceParams& ap = avoidParams_[i];
-        ap.velBias = 0.4f;
-        ap.weightDesVel = 2.0f;
-        ap.weightCurVel = 0.75f;
-        ap.weightSide = 1.5f;
-        ap.weightToi = 2.0f;
-        ap.horizTime = 1.5f;
-        ap.gridSize = 33;
-        ap.adaptiveDivs = kSamples[i].divs;
-        ap.adaptiveRings = kSamples[i].rings;
-        ap.adaptiveDepth = kSamples[i].depth;
-    }
+    for (int i = 0; i < AvoidanceSampler::kQualities; ++i) avoidParams_[i] = AvoidanceSampler::Settings(i);
 }
 
 CrowdStepper::~CrowdStepper() = default;

@@ -152,7 +152,7 @@ private:
     Log* log_ = nullptr;
     dtNavMesh* mesh_ = nullptr;
     dtQueryFilter filter_;
-    dtObstacleAvoidanceParams avoidParams_[4];
+    dtObstacleAvoidanceParams avoidParams_[AvoidanceSampler::kQualities];
 
     // Per slot. A free slot has no owner and is skipped.
     std::vector<NavMeshAgent*> owner_;
