@@ -18,12 +18,13 @@ namespace ls {
 // (agents move, then animation reads their motion, then sound, which animation events may start).
 bool InstallSystems(Scene& scene, const CommandLine& options, std::string& error) {
     UiSystem::Of(scene);
-    // The step's queries on every core unless told otherwise, as the paths are: the reports come
-    // out the same for any number.
-    PhysicsWorld::Of(scene).SetQueryThreads(options.threads > 0 ? options.threads : WorkerPool::AvailableCores());
+    // The step's queries and the animators' marks on every core unless told otherwise, as the
+    // paths are: the results come out the same for any number.
+    const int threads = options.threads > 0 ? options.threads : WorkerPool::AvailableCores();
+    PhysicsWorld::Of(scene).SetQueryThreads(threads);
     NavigationSystem& navigation = NavigationSystem::Of(scene);
     if (options.threads > 0) navigation.settings().pathThreads = options.threads;
-    AnimationSystem::Of(scene).SetThreads(options.threads > 0 ? options.threads : WorkerPool::AvailableCores());
+    AnimationSystem::Of(scene).SetThreads(threads);
     AudioSystem* audio = scene.AddSystem(std::make_unique<AudioSystem>(scene));
     if (!options.audioWavPath.empty() && !audio->RecordTo(options.audioWavPath, error)) return false;
     RenderSettings::Of(scene);
