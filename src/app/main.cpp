@@ -131,6 +131,8 @@ bool PrepareBench(ls::CommandLine& options, std::filesystem::path& folder, std::
     if (options.settingsPath.empty()) options.settingsPath = (folder / "settings.db").string();
     if (options.quality < 0) options.quality = 1;
     if (options.frames < 0) options.frames = 300;
+    // One city for every run, so that two runs' figures compare (--seed still picks another).
+    if (!options.seed) options.seed = 1;
     ls::SettingsStore store(options.settingsPath);
     store.SetInt("gen_MapSizeWidth", 40);
     store.SetInt("gen_MapSizeHeight", 40);
