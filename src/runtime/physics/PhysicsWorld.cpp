@@ -683,6 +683,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     pool_.ParallelFor(nrun, 1, [this](size_t begin, size_t end) {
         const uint32_t mine = ClaimScratch();
         std::vector<Touch>& touches = scratch_[mine].touches;
+        std::vector<Contact>& hits = scratch_[mine].hits;
         for (size_t r = begin; r < end; ++r) {
             std::vector<Contact>& out = runs_[r];
             std::vector<Prepared>& events = runEvents_[r];
@@ -703,11 +704,10 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                 // the next query are asked for while this one is tested.
                 if (i + 1 < last && !askers_[i + 1].dead) FetchFirstCandidates(askers_[i + 1].place, candidates_[i + 1]);
                 const uint32_t first = static_cast<uint32_t>(out.size());
-                touches.clear();
                 // Room for every candidate touching, asked once a query rather than at each push,
                 // which would slow the tests.
                 MakeRunRoom(out, out.size() + candidates_[i].count);
-                if (!self.destroyed) Test(q.place, candidates_[i], out, touches);
+                if (!self.destroyed) Test(q.place, candidates_[i], out, hits, touches);
                 const uint32_t count = static_cast<uint32_t>(out.size()) - first;
                 const uint32_t eventBegin = static_cast<uint32_t>(events.size());
                 Prepare(q.slot, q.gen, q.trigger, self.destroyed, self.hooks, static_cast<uint32_t>(r), first, count,
@@ -1110,17 +1110,72 @@ void PhysicsWorld::FetchFirstCandidates(uint32_t place, const Span& candidates) 
     for (uint32_t k = 0; k < std::min(candidates.count, kTestAhead); ++k) __builtin_prefetch(&near_[c[k]]);
 }
 
+// Whether two records touch, by their forms; both live and neither excluding the other.
+// qmin-qmax: the query's box as a round shape has it; qbmin-qbmax: its box whatever its form.
+bool PhysicsWorld::Touches(const Core& q, const Vec3& qmin, const Vec3& qmax, const Vec3& qbmin, const Vec3& qbmax,
+                           const Core& o) const {
+    if (q.form == Form::Round && o.form == Form::Round && o.moving) {
+        const Vec3 omin = glm::min(o.p0, o.p1) - Vec3(o.radius), omax = glm::max(o.p0, o.p1) + Vec3(o.radius);
+        return ShapeTests::AabbOverlap(qmin, qmax, omin, omax) &&
+               ShapeTests::RoundsTouch(q.p0, q.p1, q.radius, o.p0, o.p1, o.radius);
+    }
+    if (q.form == Form::Round && o.form == Form::UnrotatedBox) {
+        // A unit against the city's ground and blocks: no need for either full shape.
+        return ShapeTests::RoundTouchesUnrotatedBox(q.p0, q.p1, q.radius, o.p0, o.p1);
+    }
+    if (q.form == Form::UnrotatedBox && o.form == Form::Round)
+        return ShapeTests::RoundTouchesUnrotatedBox(o.p0, o.p1, o.radius, q.p0, q.p1);
+    if (q.form == Form::Round && o.form == Form::TurnedBox) {
+        // A unit against a block turned a quarter: the unit's side comes from its record,
+        // so only the block's entry is read, which the units around it share in cache.
+        return ShapeTests::AabbOverlap(qmin, qmax, o.p0, o.p1) &&
+               ShapeTests::RoundTouchesBox(q.p0, q.p1, q.radius, entries_[o.slot].shape);
+    }
+    if (q.form == Form::TurnedBox && o.form == Form::Round) {
+        const Vec3 omin = glm::min(o.p0, o.p1) - Vec3(o.radius), omax = glm::max(o.p0, o.p1) + Vec3(o.radius);
+        return ShapeTests::AabbOverlap(qbmin, qbmax, omin, omax) &&
+               ShapeTests::RoundTouchesBox(o.p0, o.p1, o.radius, entries_[q.slot].shape);
+    }
+    // Overlap begins with the same test on the same boxes, so this only saves the trip.
+    Vec3 omin{0.0f}, omax{0.0f};
+    BoxOf(o, omin, omax);
+    return ShapeTests::AabbOverlap(qbmin, qbmax, omin, omax) &&
+           ShapeTests::Overlap(entries_[q.slot].shape, entries_[o.slot].shape);
+}
+
+namespace {
+// AabbOverlap without the early outs: neighbours pass or fail at random, and a mispredicted
+// branch costs more than the comparisons left.
+bool BoxesMeet(const Vec3& amin, const Vec3& amax, const Vec3& bmin, const Vec3& bmax) {
+    return (amin.x <= bmax.x) & (bmin.x <= amax.x) & (amin.y <= bmax.y) & (bmin.y <= amax.y) & (amin.z <= bmax.z) &
+           (bmin.z <= amax.z);
+}
+}  // namespace
+
 // The candidates that touch the collider in this step, still by serial.
-void PhysicsWorld::Test(uint32_t place, const Span& candidates, std::vector<Contact>& out, std::vector<Touch>& touches) {
+void PhysicsWorld::Test(uint32_t place, const Span& candidates, std::vector<Contact>& out, std::vector<Contact>& hits,
+                        std::vector<Touch>& touches) {
     const Core& q = near_[place];
     // A round shape's box, as WorldShape::ComputeBounds makes it.
     const Vec3 qmin = glm::min(q.p0, q.p1) - Vec3(q.radius), qmax = glm::max(q.p0, q.p1) + Vec3(q.radius);
     Vec3 qbmin, qbmax;  // its box whatever its form
     BoxOf(q, qbmin, qbmax);
     const uint32_t* c = candRuns_[candidates.run].data() + candidates.begin;
-    // Read once: the vectors written below could alias them for all the compiler knows.
-    const Core* cores = near_.data();
     const uint32_t n = candidates.count;
+    // Every candidate is written and only the touching ones kept (the count moves on by the
+    // outcome), so the loop does not branch on it. The lists only grow, to the most candidates
+    // a query has, and are not cleared: what lies past the kept ones is never read.
+    if (hits.size() < n) hits.resize(n);
+    if (touches.size() < n) touches.resize(n);
+    // Read once: the vectors written below could alias them for all the compiler knows.
+    Contact* to = hits.data();
+    Touch* toTouch = touches.data();
+    const Core* cores = near_.data();
+    // A sensing sphere, the usual query: its core is a point, which RoundsTouch and
+    // RoundTouchesUnrotatedBox reduce to the sums below.
+    const bool point = q.form == Form::Round && q.p0 == q.p1;
+    const Vec3 qc = q.p0 + (q.p1 - q.p0) * 0.0f;  // RoundsTouch's closest point of a point core
+    uint32_t kept = 0;
     // The candidates lie scattered over the cells around the query: each test waited for its
     // record to come from memory, so the records a few tests ahead are asked for now.
     constexpr uint32_t kAhead = kTestAhead;
@@ -1128,39 +1183,28 @@ void PhysicsWorld::Test(uint32_t place, const Span& candidates, std::vector<Cont
     for (uint32_t k = 0; k < n; ++k) {
         if (k + kAhead < n) __builtin_prefetch(cores + c[k + kAhead]);
         const Core& o = cores[c[k]];
-        if (o.destroyed) continue;
-        if (Excluded(q, o)) continue;
         bool touch;
-        if (q.form == Form::Round && o.form == Form::Round && o.moving) {
+        if (point && o.form == Form::Round && o.moving) {
             const Vec3 omin = glm::min(o.p0, o.p1) - Vec3(o.radius), omax = glm::max(o.p0, o.p1) + Vec3(o.radius);
-            touch = ShapeTests::AabbOverlap(qmin, qmax, omin, omax) &&
-                    ShapeTests::RoundsTouch(q.p0, q.p1, q.radius, o.p0, o.p1, o.radius);
-        } else if (q.form == Form::Round && o.form == Form::UnrotatedBox) {
-            // A unit against the city's ground and blocks: no need for either full shape.
-            touch = ShapeTests::RoundTouchesUnrotatedBox(q.p0, q.p1, q.radius, o.p0, o.p1);
-        } else if (q.form == Form::UnrotatedBox && o.form == Form::Round) {
-            touch = ShapeTests::RoundTouchesUnrotatedBox(o.p0, o.p1, o.radius, q.p0, q.p1);
-        } else if (q.form == Form::Round && o.form == Form::TurnedBox) {
-            // A unit against a block turned a quarter: the unit's side comes from its record,
-            // so only the block's entry is read, which the units around it share in cache.
-            touch = ShapeTests::AabbOverlap(qmin, qmax, o.p0, o.p1) &&
-                    ShapeTests::RoundTouchesBox(q.p0, q.p1, q.radius, entries_[o.slot].shape);
-        } else if (q.form == Form::TurnedBox && o.form == Form::Round) {
-            const Vec3 omin = glm::min(o.p0, o.p1) - Vec3(o.radius), omax = glm::max(o.p0, o.p1) + Vec3(o.radius);
-            touch = ShapeTests::AabbOverlap(qbmin, qbmax, omin, omax) &&
-                    ShapeTests::RoundTouchesBox(o.p0, o.p1, o.radius, entries_[q.slot].shape);
+            const float r = q.radius + o.radius + ShapeTests::kContactSlop;
+            const Vec3 d2 = o.p1 - o.p0;
+            const float e = glm::dot(d2, d2);
+            const float t = std::clamp(glm::dot(d2, q.p0 - o.p0) / e, 0.0f, 1.0f);
+            const Vec3 onCore = e > ShapeTests::kCoreEps ? o.p0 + d2 * t : o.p0;
+            const Vec3 gap = qc - onCore;
+            touch = BoxesMeet(qmin, qmax, omin, omax) & !(glm::dot(gap, gap) > r * r) & !o.destroyed & !Excluded(q, o);
+        } else if (point && o.form == Form::UnrotatedBox) {
+            touch = BoxesMeet(qmin, qmax, o.p0 - o.p1, o.p0 + o.p1) &
+                    ShapeTests::PointWithinUnrotatedBox(q.p0, q.radius, o.p0, o.p1) & !o.destroyed & !Excluded(q, o);
         } else {
-            // Overlap begins with the same test on the same boxes, so this only saves the trip.
-            Vec3 omin, omax;
-            BoxOf(o, omin, omax);
-            touch = ShapeTests::AabbOverlap(qbmin, qbmax, omin, omax) &&
-                    ShapeTests::Overlap(entries_[q.slot].shape, entries_[o.slot].shape);
+            if (o.destroyed || Excluded(q, o)) continue;
+            touch = Touches(q, qmin, qmax, qbmin, qbmax, o);
         }
-        if (touch) {
-            out.push_back({o.serial, o.slot, o.gen});
-            touches.push_back({o.hooks});
-        }
+        to[kept] = {o.serial, o.slot, o.gen};
+        toTouch[kept] = {o.hooks};
+        kept += touch ? 1u : 0u;
     }
+    out.insert(out.end(), hits.begin(), hits.begin() + kept);
 }
 
 // The step's reports for one query, from its contacts of the last step and of this one, both
@@ -1514,7 +1558,7 @@ size_t PhysicsWorld::memoryBytes() const {
          Bytes(newcomers_) + Bytes(scratch_) + Bytes(found_) + Bytes(dispatching_) + Bytes(eventAt_) + Bytes(ordered_) +
          Bytes(runNeed_) + Bytes(runsByNeed_) + Bytes(listsByRoom_) + Bytes(candNeed_) + Bytes(contactsHold_) +
          Bytes(eventsHold_) + Bytes(candHold_);
-    for (const RunScratch& r : scratch_) n += Bytes(r.touches) + Bytes(r.contacts) + Bytes(r.merged) + Bytes(r.nearby);
+    for (const RunScratch& r : scratch_) n += Bytes(r.touches) + Bytes(r.hits) + Bytes(r.contacts) + Bytes(r.merged) + Bytes(r.nearby);
     return n;
 }
 

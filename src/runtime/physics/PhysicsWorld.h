@@ -303,7 +303,11 @@ private:
     uint32_t EnsureTriggerGrids(LayerMask mask);
     void FindCandidates(const Asker& q, std::vector<Contact>& scratch, std::vector<uint32_t>& out);
     void FindPairs();
-    void Test(uint32_t place, const Span& candidates, std::vector<Contact>& out, std::vector<Touch>& touches);
+    // Appends them to out; hits and touches are the run's working lists (touches[k]: the k-th
+    // contact appended).
+    void Test(uint32_t place, const Span& candidates, std::vector<Contact>& out, std::vector<Contact>& hits,
+              std::vector<Touch>& touches);
+    bool Touches(const Core& q, const Vec3& qmin, const Vec3& qmax, const Vec3& qbmin, const Vec3& qbmax, const Core& o) const;
     // Test asks for the records this many candidates ahead; the query before it, for its first ones.
     static constexpr uint32_t kTestAhead = 4;
     void FetchFirstCandidates(uint32_t place, const Span& candidates) const;
@@ -416,7 +420,7 @@ private:
     // time, so there are never more sets than threads, and each grows to what any run asks.
     struct RunScratch {
         std::vector<Touch> touches;
-        std::vector<Contact> contacts;
+        std::vector<Contact> hits, contacts;
         std::vector<uint32_t> merged, nearby;
     };
     std::vector<RunScratch> scratch_;

@@ -177,7 +177,7 @@ bool ShapeTests::RoundTouchesUnrotatedBox(const Vec3& p0, const Vec3& p1, float 
     // result is Overlap's to the bit even for the odd infinite point.
     const float r = radius + kContactSlop;
     if (p0 != p1) return SegmentBoxWithin(p0, p1, center, kWorldAxes, half, r * r);
-    return !(PointBoxExcessSq(ToBoxLocal(center, kWorldAxes, p0), half) > r * r);
+    return PointWithinUnrotatedBox(p0, radius, center, half);
 }
 
 bool ShapeTests::RoundTouchesBox(const Vec3& p0, const Vec3& p1, float radius, const WorldShape& box) {

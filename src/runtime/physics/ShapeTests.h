@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <cmath>
 
 #include "runtime/core/MathUtil.h"
 #include "runtime/physics/Ray.h"
@@ -53,6 +54,21 @@ public:
     // without the point: the step's path for units against the city. Same result as Overlap.
     static bool RoundTouchesUnrotatedBox(const Vec3& p0, const Vec3& p1, float radius, const Vec3& center,
                                          const Vec3& half);
+    // Its part for a sphere (core p), once the boxes are known to meet, without a branch on the
+    // outcome: the step tests every sensing sphere against the ground and the blocks near it.
+    // The sums are Overlap's on the world's axes, products with 0 and 1 included.
+    static bool PointWithinUnrotatedBox(const Vec3& p, float radius, const Vec3& center, const Vec3& half) {
+        const float r = radius + kContactSlop;
+        const Vec3 d = p - center;
+        const Vec3 local{glm::dot(d, Vec3(1.0f, 0.0f, 0.0f)), glm::dot(d, Vec3(0.0f, 1.0f, 0.0f)),
+                         glm::dot(d, Vec3(0.0f, 0.0f, 1.0f))};
+        float sum = 0.0f;
+        for (int i = 0; i < 3; ++i) {
+            const float e = std::fabs(local[i]) - half[i];
+            sum += e > 0.0f ? e * e : 0.0f;
+        }
+        return !(sum > r * r);
+    }
     // The same for a box of any turn, whose bounds are known to meet the round shape's: the
     // round side from its parts alone, without the point. Same result as Overlap.
     static bool RoundTouchesBox(const Vec3& p0, const Vec3& p1, float radius, const WorldShape& box);
