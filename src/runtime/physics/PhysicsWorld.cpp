@@ -871,14 +871,14 @@ void PhysicsWorld::FindPairs() {
     EnsureScratch();
     pool_.ParallelFor(nrun, 1, [this](size_t begin, size_t end) {
         const uint32_t mine = ClaimScratch();
-        std::vector<Contact>& scratch = scratch_[mine].contacts;
+        std::vector<uint64_t>& keys = scratch_[mine].keys;
         for (size_t r = begin; r < end; ++r) {
             std::vector<uint32_t>& out = candRuns_[r];
             out.clear();
             const size_t last = std::min(askers_.size(), (r + 1) * kRunLength);
             for (size_t i = r * kRunLength; i < last; ++i) {
                 const uint32_t first = static_cast<uint32_t>(out.size());
-                FindCandidates(askers_[i], scratch, out);
+                FindCandidates(askers_[i], keys, out);
                 candidates_[i] = {static_cast<uint32_t>(r), first, static_cast<uint32_t>(out.size()) - first};
             }
         }
@@ -970,6 +970,7 @@ bool PhysicsWorld::MendPairs() {
         size_t written = 0;
         const uint32_t mine = ClaimScratch();
         std::vector<Contact>& scratch = scratch_[mine].contacts;
+        std::vector<uint64_t>& keys = scratch_[mine].keys;
         std::vector<uint32_t>& merged = scratch_[mine].merged;
         std::vector<uint32_t>& nearby = scratch_[mine].nearby;
         for (size_t r = begin; r < end; ++r) {
@@ -1020,7 +1021,7 @@ bool PhysicsWorld::MendPairs() {
                     q.layerBit = masks_[q.slot].layerBit;
                     q.exclude = masks_[q.slot].exclude;
                     merged.clear();
-                    FindCandidates(q, scratch, merged);
+                    FindCandidates(q, keys, merged);
                     room(merged.size());
                     const uint32_t first = static_cast<uint32_t>(out.size());
                     out.insert(out.end(), merged.begin(), merged.end());
@@ -1074,10 +1075,10 @@ bool PhysicsWorld::MendPairs() {
 // either side's excluded layers rule out are never candidates (a changed layer or mask has the
 // pairs found again). What else can change in the meantime (destruction, the shapes) is left to
 // the exact tests.
-void PhysicsWorld::FindCandidates(const Asker& q, std::vector<Contact>& scratch, std::vector<uint32_t>& places) {
-    std::vector<Contact>& out = scratch;
-    out.clear();
-    const size_t first = 0;
+void PhysicsWorld::FindCandidates(const Asker& q, std::vector<uint64_t>& keys, std::vector<uint32_t>& places) {
+    // By serial, then slot, in one word: serials are unique, so this sorts as by serial alone.
+    keys.clear();
+    auto add = [&keys](const Probe& o) { keys.push_back(uint64_t{o.serial} << 32 | o.slot); };
     for (const LayerGrid& g : solidGrids_) {
         if (q.exclude & g.layerBit) continue;
         g.grid.Query(q.box.min, q.box.max, [&](const UniformGrid::Item& it) {
@@ -1087,7 +1088,7 @@ void PhysicsWorld::FindCandidates(const Asker& q, std::vector<Contact>& scratch,
             if (Excluded(q, o)) return;
             // Two moving solids are tested once, by the older of the two.
             if (!q.trigger && o.serial < q.serial) return;
-            out.push_back({o.serial, o.slot, o.gen});
+            add(o);
         });
     }
     if (q.moving)
@@ -1096,12 +1097,12 @@ void PhysicsWorld::FindCandidates(const Asker& q, std::vector<Contact>& scratch,
             g.grid.Query(q.box.min, q.box.max, [&](const UniformGrid::Item& it) {
                 const Probe& o = staticProbes_[it.slot];
                 if (Excluded(q, o)) return;
-                out.push_back({o.serial, o.slot, o.gen});
+                add(o);
             });
         }
-    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), BySerial<Contact, Contact>);
-    MakeRunRoom(places, places.size() + out.size());
-    for (const Contact& c : out) places.push_back(place_[c.slot]);
+    std::sort(keys.begin(), keys.end());
+    MakeRunRoom(places, places.size() + keys.size());
+    for (const uint64_t k : keys) places.push_back(place_[static_cast<uint32_t>(k)]);
 }
 
 void PhysicsWorld::FetchFirstCandidates(uint32_t place, const Span& candidates) const {
@@ -1558,7 +1559,7 @@ size_t PhysicsWorld::memoryBytes() const {
          Bytes(newcomers_) + Bytes(scratch_) + Bytes(found_) + Bytes(dispatching_) + Bytes(eventAt_) + Bytes(ordered_) +
          Bytes(runNeed_) + Bytes(runsByNeed_) + Bytes(listsByRoom_) + Bytes(candNeed_) + Bytes(contactsHold_) +
          Bytes(eventsHold_) + Bytes(candHold_);
-    for (const RunScratch& r : scratch_) n += Bytes(r.touches) + Bytes(r.hits) + Bytes(r.contacts) + Bytes(r.merged) + Bytes(r.nearby);
+    for (const RunScratch& r : scratch_) n += Bytes(r.touches) + Bytes(r.hits) + Bytes(r.contacts) + Bytes(r.keys) + Bytes(r.merged) + Bytes(r.nearby);
     return n;
 }
 

@@ -301,7 +301,7 @@ private:
     void EnsureQueryGrids();
     // The layers of the mask that have moving triggers, their grids ready.
     uint32_t EnsureTriggerGrids(LayerMask mask);
-    void FindCandidates(const Asker& q, std::vector<Contact>& scratch, std::vector<uint32_t>& out);
+    void FindCandidates(const Asker& q, std::vector<uint64_t>& keys, std::vector<uint32_t>& out);
     void FindPairs();
     // Appends them to out; hits and touches are the run's working lists (touches[k]: the k-th
     // contact appended).
@@ -421,6 +421,7 @@ private:
     struct RunScratch {
         std::vector<Touch> touches;
         std::vector<Contact> hits, contacts;
+        std::vector<uint64_t> keys;
         std::vector<uint32_t> merged, nearby;
     };
     std::vector<RunScratch> scratch_;
