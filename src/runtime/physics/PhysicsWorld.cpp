@@ -1197,6 +1197,10 @@ void PhysicsWorld::Test(uint32_t place, const Span& candidates, std::vector<Cont
         } else if (point && o.form == Form::UnrotatedBox) {
             touch = BoxesMeet(qmin, qmax, o.p0 - o.p1, o.p0 + o.p1) &
                     ShapeTests::PointWithinUnrotatedBox(q.p0, q.radius, o.p0, o.p1) & !o.destroyed & !Excluded(q, o);
+        } else if (q.form == Form::Round && o.form == Form::UnrotatedBox) {
+            // A unit's body on the ground: RoundTouchesUnrotatedBox for a core that is not a point.
+            touch = !o.destroyed && !Excluded(q, o) && BoxesMeet(qmin, qmax, o.p0 - o.p1, o.p0 + o.p1) &&
+                    ShapeTests::SegmentWithinUnrotatedBox(q.p0, q.p1, q.radius, o.p0, o.p1);
         } else {
             if (o.destroyed || Excluded(q, o)) continue;
             touch = Touches(q, qmin, qmax, qbmin, qbmax, o);
@@ -1205,7 +1209,8 @@ void PhysicsWorld::Test(uint32_t place, const Span& candidates, std::vector<Cont
         toTouch[kept] = {o.hooks};
         kept += touch ? 1u : 0u;
     }
-    out.insert(out.end(), hits.begin(), hits.begin() + kept);
+    // A handful: a call to copy them would cost more than the copy.
+    for (uint32_t k = 0; k < kept; ++k) out.push_back(to[k]);
 }
 
 // The step's reports for one query, from its contacts of the last step and of this one, both

@@ -105,6 +105,11 @@ bool SegmentBoxWithin(const Vec3& p, const Vec3& q, const Vec3& center, const Ve
 }
 }  // namespace
 
+bool ShapeTests::LocalSegmentWithin(const Vec3& P, const Vec3& D, const Vec3& h, float rr) {
+    float t;
+    return !(LocalSegmentBoxSq(P, D, h, t) > rr);
+}
+
 float ShapeTests::SegmentBoxSq(const Vec3& p, const Vec3& q, const Vec3& center, const Vec3* axis, const Vec3& h,
                                Vec3& onSegment) {
     const Vec3 P = ToBoxLocal(center, axis, p);
@@ -175,8 +180,7 @@ bool ShapeTests::RoundTouchesUnrotatedBox(const Vec3& p0, const Vec3& p1, float 
     if (!AabbOverlap(amin, amax, center - half, center + half)) return false;
     // Overlap's sums, on the world's axes: the products with 0 and 1 stay in, so that the
     // result is Overlap's to the bit even for the odd infinite point.
-    const float r = radius + kContactSlop;
-    if (p0 != p1) return SegmentBoxWithin(p0, p1, center, kWorldAxes, half, r * r);
+    if (p0 != p1) return SegmentWithinUnrotatedBox(p0, p1, radius, center, half);
     return PointWithinUnrotatedBox(p0, radius, center, half);
 }
 

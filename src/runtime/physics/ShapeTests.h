@@ -59,16 +59,34 @@ public:
     // The sums are Overlap's on the world's axes, products with 0 and 1 included.
     static bool PointWithinUnrotatedBox(const Vec3& p, float radius, const Vec3& center, const Vec3& half) {
         const float r = radius + kContactSlop;
-        const Vec3 d = p - center;
-        const Vec3 local{glm::dot(d, Vec3(1.0f, 0.0f, 0.0f)), glm::dot(d, Vec3(0.0f, 1.0f, 0.0f)),
-                         glm::dot(d, Vec3(0.0f, 0.0f, 1.0f))};
+        const Vec3 local = ToWorldAxes(p - center);
+        return !(ExcessSq(local, half) > r * r);
+    }
+    // The same for a capsule (core p0-p1, not a point): its ends first, which settle it for a
+    // unit standing on the ground, then the search along the core.
+    static bool SegmentWithinUnrotatedBox(const Vec3& p0, const Vec3& p1, float radius, const Vec3& center,
+                                          const Vec3& half) {
+        const float r = radius + kContactSlop;
+        const Vec3 P = ToWorldAxes(p0 - center);
+        const Vec3 D = ToWorldAxes(p1 - center) - P;
+        if (ExcessSq(P + D * 0.0f, half) <= r * r || ExcessSq(P + D * 1.0f, half) <= r * r) return true;
+        return LocalSegmentWithin(P, D, half, r * r);
+    }
+    // How far the point (in the box's frame) lies outside the box of half extents h, squared.
+    static float ExcessSq(const Vec3& local, const Vec3& h) {
         float sum = 0.0f;
         for (int i = 0; i < 3; ++i) {
-            const float e = std::fabs(local[i]) - half[i];
+            const float e = std::fabs(local[i]) - h[i];
             sum += e > 0.0f ? e * e : 0.0f;
         }
-        return !(sum > r * r);
+        return sum;
     }
+    // d in an unrotated box's frame, products with 0 and 1 included.
+    static Vec3 ToWorldAxes(const Vec3& d) {
+        return {glm::dot(d, Vec3(1.0f, 0.0f, 0.0f)), glm::dot(d, Vec3(0.0f, 1.0f, 0.0f)), glm::dot(d, Vec3(0.0f, 0.0f, 1.0f))};
+    }
+    // Whether the segment P + D t (box frame) comes within sqrt(rr) of the box: the search along it.
+    static bool LocalSegmentWithin(const Vec3& P, const Vec3& D, const Vec3& h, float rr);
     // The same for a box of any turn, whose bounds are known to meet the round shape's: the
     // round side from its parts alone, without the point. Same result as Overlap.
     static bool RoundTouchesBox(const Vec3& p0, const Vec3& p1, float radius, const WorldShape& box);
