@@ -572,7 +572,8 @@ void PhysicsWorld::FetchFirstCandidates(uint32_t place, const Span& candidates) 
 
 void PhysicsWorld::FetchSensed(const Found& found, bool objects) const {
     const Prepared* events = (gathered_ ? ordered_.data() : runEvents_[found.run].data()) + found.eventBegin;
-    // A sensor in a match hears one or two at a time; a crowd's many are left to come as they may.
+    // A sensor in a match hears one or two at a time, one in a crowd six or so; more are left to
+    // come as they may.
     const uint32_t n = std::min(found.eventCount, kFetchSensed);
     for (uint32_t k = 0; k < n; ++k) {
         if (!Heard(events[k])) continue;

@@ -317,7 +317,7 @@ private:
     // Asks for the colliders a query's heard reports name, or (objects) for their objects' tags
     // and components, which the colliders' fetch has made readable.
     void FetchSensed(const Found& found, bool objects) const;
-    static constexpr uint32_t kFetchSensed = 4;
+    static constexpr uint32_t kFetchSensed = 8;
     // hears: kSelfHears | kOtherHears, which count only while the snapshot holds.
     // selfFrom, selfCount: a report that was being delivered while the snapshot held goes on
     // with the trigger's own receiver selfFrom of the selfCount its list had then.
