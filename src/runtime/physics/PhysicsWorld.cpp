@@ -276,6 +276,14 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     // behaviours from here to the reports, so what the objects are now is what they are when
     // the reports begin.
     CompactOrder();
+    // On one thread the moving colliders' shapes are built in this pass, while their entries,
+    // colliders and objects are at hand, rather than in a pass of their own (with query threads
+    // they are built by root, below). Those built here lead rebuild_; their own checks are the
+    // build's below. A shape built while the pairs stood and found stale by the end of the pass
+    // is built again, with the rest, when they are found anew.
+    const bool buildHere = pool_.threadCount() == 1;
+    size_t escapedHere = 0;
+    rebuild_.clear();
     for (int pass = 0;; ++pass) {
         MakeRoom(stepFlags_, order_.size());
         stepFlags_.resize(order_.size());
@@ -284,7 +292,8 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
         // Nobody added a behaviour since the last snapshot: every receiver list found then stands
         // (objects lose components only with themselves), and the objects' lists go unread.
         const bool sameBehaviours = receiversScene_ == &scene && receiversVersion_ == scene.structureVersion();
-        pool_.ParallelFor(order_.size(), 2048, [this, placed, sameBehaviours](size_t begin, size_t end) {
+        if (buildHere) MakeRoom(rebuild_, rebuild_.size() + order_.size());
+        pool_.ParallelFor(order_.size(), 2048, [this, placed, sameBehaviours, buildHere, &escapedHere](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
                 // Each collider's entry, object and collider lie apart in memory, and the one is
                 // read to find the others: they are asked for a few colliders ahead.
@@ -315,9 +324,21 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
                     c.destroyed = h.destroyed;
                     c.hooks = h.hooks;
                 }
-                stepFlags_[i] = static_cast<uint8_t>((e.trigger != e.collider->isTrigger ? 1 : 0) |
-                                                     (e.object->transformVersion() != e.version ? 2 : 0) |
-                                                     (remasked ? 4 : 0) | (recount ? 8 : 0));
+                const bool switched = e.trigger != e.collider->isTrigger;
+                const bool moved = e.object->transformVersion() != e.version;
+                stepFlags_[i] = static_cast<uint8_t>((switched ? 1 : 0) | (moved ? 2 : 0) | (remasked ? 4 : 0) | (recount ? 8 : 0));
+                if (buildHere && moved && e.moving && !switched) {
+                    Entry& me = entries_[slot];
+                    me.collider->BuildWorldShape(me.shape);
+                    me.version = me.object->transformVersion();
+                    rebuild_.push_back(slot);
+                    stepFlags_[i] |= 16;
+                    if (!placed || place_[slot] == kNoPlace) continue;
+                    SetShape(near_[place_[slot]], me);
+                    if (!LeftBox(slot)) continue;
+                    refresh_[slot] |= me.trigger ? kRefindOwn : kRefindOwn | kAddToOthers;
+                    escapedHere += me.trigger ? 0 : 1;
+                }
             }
         });
         receiversScene_ = &scene;
@@ -333,7 +354,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
         }
         CompactOrder();
     }
-    rebuild_.clear();
+    const size_t builtHere = rebuild_.size();
     const bool placedNow = !pairsStale_;
     for (size_t i = 0; i < order_.size(); ++i) {
         const uint32_t slot = order_[i].slot;
@@ -358,7 +379,7 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
         }
         if (!(stepFlags_[i] & 2)) continue;
         if (h.moving) {
-            PushRoom(rebuild_, slot);
+            if (!(stepFlags_[i] & 16)) PushRoom(rebuild_, slot);
         } else {
             Entry& e = entries_[slot];
             e.collider->BuildWorldShape(e.shape);
@@ -422,9 +443,9 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
             for (size_t b = begin; b < end; ++b) build(b == 0 ? 0 : bucketStart_[b - 1], bucketStart_[b]);
         });
     } else {
-        build(0, nbuild);
+        build(builtHere, nbuild);
     }
-    const size_t escapedSolids = escaped.load();
+    const size_t escapedSolids = escaped.load() + escapedHere;
     if (escapedSolids > MostNewcomers() || staticGridDirty_) pairsStale_ = true;
     if (!pairsStale_ && escapedSolids > 0) {
         for (const uint32_t slot : rebuild_)

@@ -381,7 +381,7 @@ private:
     std::vector<std::vector<uint32_t>> candRuns_;  // places, by serial
     std::vector<Span> candidates_;   // by place in askers_
     std::vector<uint32_t> probeSlots_, probeKeys_;
-    std::vector<uint8_t> stepFlags_;  // by index in order_: switched kind (1), moved (2)
+    std::vector<uint8_t> stepFlags_;  // by index in order_: switched kind (1), moved (2), masks changed (4), receivers to count (8), shape built in the pass (16)
     bool movingAdded_ = false;
     bool triggerGridStale_ = true;
     bool staticGridDirty_ = true;
