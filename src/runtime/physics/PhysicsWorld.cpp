@@ -547,7 +547,8 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     handlesTaken_ = true;
     stepScene_ = &scene;
     handlesVersion_ = scene.structureVersion();
-    dispatching_.assign(queries_.begin(), queries_.end());
+    // The queries stand while their reports are delivered: only finding or mending the pairs,
+    // which the step alone does, changes them.
     // Fetch what the next queries read while this one's receivers run. Delivering a query's
     // reports takes hardly longer than a fetch from memory, so this looks far ahead.
     constexpr size_t kAhead = 16, kNear = 8;
@@ -556,12 +557,12 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
             const Found& a = found_[i + kAhead];
             if (a.heard != 0) {
                 if (!gathered_) __builtin_prefetch(runEvents_[a.run].data() + a.eventBegin);
-                __builtin_prefetch(&entries_[dispatching_[i + kAhead].slot].receiverAt);
+                __builtin_prefetch(&entries_[queries_[i + kAhead].slot].receiverAt);
             }
-            __builtin_prefetch(&handles_[dispatching_[i + kAhead].slot]);
+            __builtin_prefetch(&handles_[queries_[i + kAhead].slot]);
         }
         if (i + kNear < nq && found_[i + kNear].heard != 0) {
-            const uint32_t slot = dispatching_[i + kNear].slot;
+            const uint32_t slot = queries_[i + kNear].slot;
             const Entry& e = entries_[slot];
             if (e.receiverCount != 0) __builtin_prefetch(receivers_[e.receiverAt]);
             // The receivers check the object's flags, which lie past its first cache line.
@@ -573,10 +574,10 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
         // A sensing receiver reads the collider it is told of and that collider's object (its
         // tag, say): two trips to memory a report, the collider's fetched first and the object's
         // once the collider is there to say where it is.
-        if (i + kNear / 2 < nq && found_[i + kNear / 2].heard != 0 && handles_[dispatching_[i + kNear / 2].slot].trigger &&
+        if (i + kNear / 2 < nq && found_[i + kNear / 2].heard != 0 && handles_[queries_[i + kNear / 2].slot].trigger &&
             HandlesCurrent())
             FetchSensed(found_[i + kNear / 2], true);
-        const Contact& q = dispatching_[i];
+        const Contact& q = queries_[i];
         const Found& f = found_[i];
         if (f.heard == 0 && HandlesCurrent()) continue;
         const Handle& h = handles_[q.slot];
@@ -632,7 +633,7 @@ size_t PhysicsWorld::memoryBytes() const {
          Bytes(stepFlags_) + Bytes(rebuild_) + Bytes(rebuildSorted_) + Bytes(bucketKeys_) + Bytes(bucketStart_) +
          Bytes(queries_) + Bytes(queryKeys_) + Bytes(queryStart_) + Bytes(askers_) + Bytes(runs_) + Bytes(prevRuns_) +
          Bytes(runEvents_) + Bytes(memory_) + Bytes(askerOf_) + Bytes(refresh_) + Bytes(joined_) + Bytes(remasked_) +
-         Bytes(newcomers_) + Bytes(scratch_) + Bytes(found_) + Bytes(dispatching_) + Bytes(eventAt_) + Bytes(ordered_) +
+         Bytes(newcomers_) + Bytes(scratch_) + Bytes(found_) + Bytes(eventAt_) + Bytes(ordered_) +
          Bytes(runNeed_) + Bytes(runsByNeed_) + Bytes(listsByRoom_) + Bytes(candNeed_) + Bytes(contactsHold_) +
          Bytes(eventsHold_) + Bytes(candHold_);
     for (const RunScratch& r : scratch_) n += Bytes(r.touches) + Bytes(r.hits) + Bytes(r.contacts) + Bytes(r.keys) + Bytes(r.merged) + Bytes(r.nearby);

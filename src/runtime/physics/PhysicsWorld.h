@@ -443,7 +443,6 @@ private:
     std::vector<Prepared> ordered_;
     std::vector<uint32_t> eventAt_;
     bool gathered_ = false;  // this step's reports are in ordered_ (else in runEvents_)
-    std::vector<Contact> dispatching_;
 };
 
 }  // namespace ls
