@@ -556,7 +556,13 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
         if (i + kAhead < nq) {
             const Found& a = found_[i + kAhead];
             if (a.heard != 0) {
-                if (!gathered_) __builtin_prefetch(runEvents_[a.run].data() + a.eventBegin);
+                if (!gathered_) {
+                    // All of its reports: a sensor's six or so spill over a second line.
+                    const Prepared* first = runEvents_[a.run].data() + a.eventBegin;
+                    const uintptr_t end = reinterpret_cast<uintptr_t>(first + a.eventCount);
+                    uintptr_t line = reinterpret_cast<uintptr_t>(first) & ~uintptr_t{63};
+                    for (int n = 0; n < 4 && line < end; ++n, line += 64) __builtin_prefetch(reinterpret_cast<const void*>(line));
+                }
                 __builtin_prefetch(&entries_[queries_[i + kAhead].slot].receiverAt);
             }
             __builtin_prefetch(&handles_[queries_[i + kAhead].slot]);
