@@ -16,14 +16,15 @@ struct PacingCrowd {
     static constexpr int kSide = 16;
     PhysicsTestScene t;
     std::vector<GameObject*> units;
+    std::vector<Collider*> bodies, senses;
 
     explicit PacingCrowd(int threads) {
         t.world.SetQueryThreads(threads);
         for (int i = 0; i < kSide * kSide; ++i) {
             GameObject* u = t.Object("u" + std::to_string(i), Home(i), true);
-            t.Capsule(u, 0.4f, 1.8f);
+            bodies.push_back(t.Capsule(u, 0.4f, 1.8f));
             GameObject* eye = t.Object("e" + std::to_string(i), u->position(), false, true, u);
-            t.Sphere(eye, 2.5f, true);
+            senses.push_back(t.Sphere(eye, 2.5f, true));
             units.push_back(u);
         }
     }
@@ -50,6 +51,29 @@ TEST(PhysicsMending, MendedPairsReportAsPairsFoundAnewEachStep) {
         }
         EXPECT_GE(fresh.t.world.pairSearches(), static_cast<uint64_t>(kSteps));
         EXPECT_LT(mended.t.world.pairSearches(), static_cast<uint64_t>(kSteps / 4)) << "the pairs were mostly mended";
+    }
+}
+
+TEST(PhysicsMending, CollidersSwitchedBetweenTriggerAndSolidAmidAMovingCrowdReportAsFoundAnew) {
+    // On one thread the moving shapes are built in the pass that finds the switched ones, which
+    // then rejoin as their new kind and have the pass run again.
+    for (const int threads : {1, 4}) {
+        PacingCrowd mended(threads), fresh(threads);
+        for (int step = 0; step < 120; ++step) {
+            mended.Walk(step);
+            fresh.Walk(step);
+            if (step % 3 == 1)
+                for (PacingCrowd* c : {&mended, &fresh})
+                    for (size_t i = static_cast<size_t>(step) % 7; i < c->units.size(); i += 11) {
+                        // Bodies here and there, some of them pacing, and the senses of others.
+                        c->bodies[i]->isTrigger = !c->bodies[i]->isTrigger;
+                        c->senses[(i + 3) % c->senses.size()]->isTrigger = !c->senses[(i + 3) % c->senses.size()]->isTrigger;
+                    }
+            fresh.t.world.SyncTransforms();
+            mended.t.Step();
+            fresh.t.Step();
+            ASSERT_EQ(mended.t.Take(), fresh.t.Take()) << "step " << step << ", " << threads << " threads";
+        }
     }
 }
 

@@ -301,9 +301,13 @@ private:
     void EnsureQueryGrids();
     // The layers of the mask that have moving triggers, their grids ready.
     uint32_t EnsureTriggerGrids(LayerMask mask);
-    void FindCandidates(const Asker& q, std::vector<Contact>& scratch, std::vector<uint32_t>& out);
+    void FindCandidates(const Asker& q, std::vector<uint64_t>& keys, std::vector<uint32_t>& out);
     void FindPairs();
-    void Test(uint32_t place, const Span& candidates, std::vector<Contact>& out, std::vector<Touch>& touches);
+    // Appends them to out; hits and touches are the run's working lists (touches[k]: the k-th
+    // contact appended).
+    void Test(uint32_t place, const Span& candidates, std::vector<Contact>& out, std::vector<Contact>& hits,
+              std::vector<Touch>& touches);
+    bool Touches(const Core& q, const Vec3& qmin, const Vec3& qmax, const Vec3& qbmin, const Vec3& qbmax, const Core& o) const;
     // Test asks for the records this many candidates ahead; the query before it, for its first ones.
     static constexpr uint32_t kTestAhead = 4;
     void FetchFirstCandidates(uint32_t place, const Span& candidates) const;
@@ -313,7 +317,7 @@ private:
     // Asks for the colliders a query's heard reports name, or (objects) for their objects' tags
     // and components, which the colliders' fetch has made readable.
     void FetchSensed(const Found& found, bool objects) const;
-    static constexpr uint32_t kFetchSensed = 4;
+    static constexpr uint32_t kFetchSensed = 8;
     // hears: kSelfHears | kOtherHears, which count only while the snapshot holds.
     // selfFrom, selfCount: a report that was being delivered while the snapshot held goes on
     // with the trigger's own receiver selfFrom of the selfCount its list had then.
@@ -377,7 +381,7 @@ private:
     std::vector<std::vector<uint32_t>> candRuns_;  // places, by serial
     std::vector<Span> candidates_;   // by place in askers_
     std::vector<uint32_t> probeSlots_, probeKeys_;
-    std::vector<uint8_t> stepFlags_;  // by index in order_: switched kind (1), moved (2)
+    std::vector<uint8_t> stepFlags_;  // by index in order_: switched kind (1), moved (2), masks changed (4), receivers to count (8), shape built in the pass (16)
     bool movingAdded_ = false;
     bool triggerGridStale_ = true;
     bool staticGridDirty_ = true;
@@ -416,7 +420,8 @@ private:
     // time, so there are never more sets than threads, and each grows to what any run asks.
     struct RunScratch {
         std::vector<Touch> touches;
-        std::vector<Contact> contacts;
+        std::vector<Contact> hits, contacts;
+        std::vector<uint64_t> keys;
         std::vector<uint32_t> merged, nearby;
     };
     std::vector<RunScratch> scratch_;
@@ -438,7 +443,6 @@ private:
     std::vector<Prepared> ordered_;
     std::vector<uint32_t> eventAt_;
     bool gathered_ = false;  // this step's reports are in ordered_ (else in runEvents_)
-    std::vector<Contact> dispatching_;
 };
 
 }  // namespace ls

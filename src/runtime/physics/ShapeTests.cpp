@@ -105,6 +105,11 @@ bool SegmentBoxWithin(const Vec3& p, const Vec3& q, const Vec3& center, const Ve
 }
 }  // namespace
 
+bool ShapeTests::LocalSegmentWithin(const Vec3& P, const Vec3& D, const Vec3& h, float rr) {
+    float t;
+    return !(LocalSegmentBoxSq(P, D, h, t) > rr);
+}
+
 float ShapeTests::SegmentBoxSq(const Vec3& p, const Vec3& q, const Vec3& center, const Vec3* axis, const Vec3& h,
                                Vec3& onSegment) {
     const Vec3 P = ToBoxLocal(center, axis, p);
@@ -175,9 +180,8 @@ bool ShapeTests::RoundTouchesUnrotatedBox(const Vec3& p0, const Vec3& p1, float 
     if (!AabbOverlap(amin, amax, center - half, center + half)) return false;
     // Overlap's sums, on the world's axes: the products with 0 and 1 stay in, so that the
     // result is Overlap's to the bit even for the odd infinite point.
-    const float r = radius + kContactSlop;
-    if (p0 != p1) return SegmentBoxWithin(p0, p1, center, kWorldAxes, half, r * r);
-    return !(PointBoxExcessSq(ToBoxLocal(center, kWorldAxes, p0), half) > r * r);
+    if (p0 != p1) return SegmentWithinUnrotatedBox(p0, p1, radius, center, half);
+    return PointWithinUnrotatedBox(p0, radius, center, half);
 }
 
 bool ShapeTests::RoundTouchesBox(const Vec3& p0, const Vec3& p1, float radius, const WorldShape& box) {
@@ -425,25 +429,6 @@ bool ShapeTests::Raycast(const Ray& ray, float maxDistance, const WorldShape& s,
     }
     if (found) distance = best;
     return found;
-}
-
-void WorldShape::ComputeBounds() {
-    switch (kind) {
-        case Kind::Sphere:
-        case Kind::Capsule:
-            aabbMin = glm::min(p0, p1) - Vec3(radius);
-            aabbMax = glm::max(p0, p1) + Vec3(radius);
-            break;
-        case Kind::Box: {
-            Vec3 ext{0.0f};
-            for (int i = 0; i < 3; ++i) ext += glm::abs(axis[i]) * half[i];
-            aabbMin = p0 - ext;
-            aabbMax = p0 + ext;
-            break;
-        }
-        case Kind::Mesh:
-            break;  // the mesh sets its own bounds
-    }
 }
 
 }  // namespace ls

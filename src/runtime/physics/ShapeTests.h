@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <cmath>
 
 #include "runtime/core/MathUtil.h"
 #include "runtime/physics/Ray.h"
@@ -53,6 +54,39 @@ public:
     // without the point: the step's path for units against the city. Same result as Overlap.
     static bool RoundTouchesUnrotatedBox(const Vec3& p0, const Vec3& p1, float radius, const Vec3& center,
                                          const Vec3& half);
+    // Its part for a sphere (core p), once the boxes are known to meet, without a branch on the
+    // outcome: the step tests every sensing sphere against the ground and the blocks near it.
+    // The sums are Overlap's on the world's axes, products with 0 and 1 included.
+    static bool PointWithinUnrotatedBox(const Vec3& p, float radius, const Vec3& center, const Vec3& half) {
+        const float r = radius + kContactSlop;
+        const Vec3 local = ToWorldAxes(p - center);
+        return !(ExcessSq(local, half) > r * r);
+    }
+    // The same for a capsule (core p0-p1, not a point): its ends first, which settle it for a
+    // unit standing on the ground, then the search along the core.
+    static bool SegmentWithinUnrotatedBox(const Vec3& p0, const Vec3& p1, float radius, const Vec3& center,
+                                          const Vec3& half) {
+        const float r = radius + kContactSlop;
+        const Vec3 P = ToWorldAxes(p0 - center);
+        const Vec3 D = ToWorldAxes(p1 - center) - P;
+        if (ExcessSq(P + D * 0.0f, half) <= r * r || ExcessSq(P + D * 1.0f, half) <= r * r) return true;
+        return LocalSegmentWithin(P, D, half, r * r);
+    }
+    // How far the point (in the box's frame) lies outside the box of half extents h, squared.
+    static float ExcessSq(const Vec3& local, const Vec3& h) {
+        float sum = 0.0f;
+        for (int i = 0; i < 3; ++i) {
+            const float e = std::fabs(local[i]) - h[i];
+            sum += e > 0.0f ? e * e : 0.0f;
+        }
+        return sum;
+    }
+    // d in an unrotated box's frame, products with 0 and 1 included.
+    static Vec3 ToWorldAxes(const Vec3& d) {
+        return {glm::dot(d, Vec3(1.0f, 0.0f, 0.0f)), glm::dot(d, Vec3(0.0f, 1.0f, 0.0f)), glm::dot(d, Vec3(0.0f, 0.0f, 1.0f))};
+    }
+    // Whether the segment P + D t (box frame) comes within sqrt(rr) of the box: the search along it.
+    static bool LocalSegmentWithin(const Vec3& P, const Vec3& D, const Vec3& h, float rr);
     // The same for a box of any turn, whose bounds are known to meet the round shape's: the
     // round side from its parts alone, without the point. Same result as Overlap.
     static bool RoundTouchesBox(const Vec3& p0, const Vec3& p1, float radius, const WorldShape& box);

@@ -22,7 +22,27 @@ struct WorldShape {
     Vec3 aabbMin{0.0f};
     Vec3 aabbMax{0.0f};
 
+    // Defined in this header: a moving collider's shape is built anew every step it moves.
     void ComputeBounds();
 };
+
+inline void WorldShape::ComputeBounds() {
+    switch (kind) {
+        case Kind::Sphere:
+        case Kind::Capsule:
+            aabbMin = glm::min(p0, p1) - Vec3(radius);
+            aabbMax = glm::max(p0, p1) + Vec3(radius);
+            break;
+        case Kind::Box: {
+            Vec3 ext{0.0f};
+            for (int i = 0; i < 3; ++i) ext += glm::abs(axis[i]) * half[i];
+            aabbMin = p0 - ext;
+            aabbMax = p0 + ext;
+            break;
+        }
+        case Kind::Mesh:
+            break;  // the mesh sets its own bounds
+    }
+}
 
 }  // namespace ls
