@@ -26,6 +26,20 @@ void PhysicsWorld::SortRunsByNeed(const std::vector<uint32_t>& need, size_t nrun
 void PhysicsWorld::EnsureScratch() {
     const size_t n = static_cast<size_t>(std::clamp(pool_.threadCount(), 1, 64));
     if (scratch_.size() < n) scratch_.resize(n);
+    // Which set meets which query depends on how the threads happen to share the runs: every
+    // set is given the room the roomiest has, so a set meeting a large query for the first time
+    // does not allocate in a step like any other. Room grows only as the largest need does.
+    auto level = [&](auto member) {
+        size_t most = 0;
+        for (const RunScratch& set : scratch_) most = std::max(most, (set.*member).capacity());
+        for (RunScratch& set : scratch_) (set.*member).reserve(most);
+    };
+    level(&RunScratch::touches);
+    level(&RunScratch::hits);
+    level(&RunScratch::contacts);
+    level(&RunScratch::keys);
+    level(&RunScratch::merged);
+    level(&RunScratch::nearby);
 }
 
 uint32_t PhysicsWorld::ClaimScratch() {
@@ -463,10 +477,14 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
     // A run's contacts are at most its candidates, and its reports about as many.
     ResizeRoom(runNeed_, nrun);
+    uint32_t most = 0;  // candidates of the query with the most
     for (size_t r = 0; r < nrun; ++r) {
         uint32_t need = 0;
         const size_t last = std::min(askers_.size(), (r + 1) * kRunLength);
-        for (size_t i = r * kRunLength; i < last; ++i) need += candidates_[i].count;
+        for (size_t i = r * kRunLength; i < last; ++i) {
+            need += candidates_[i].count;
+            most = std::max(most, candidates_[i].count);
+        }
         runNeed_[r] = need;
     }
     SortRunsByNeed(runNeed_, nrun);
@@ -475,6 +493,13 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     MakeRoom(found_, queries_.size());
     found_.resize(queries_.size());
     EnsureScratch();
+    // Every set gets the room of the largest query here: which set meets which query depends
+    // on how the threads happen to share the runs, and a set growing on its first large query
+    // would allocate in a step like any other.
+    for (RunScratch& set : scratch_) {
+        if (set.hits.size() < most) set.hits.resize(most);
+        if (set.touches.size() < most) set.touches.resize(most);
+    }
     pool_.ParallelFor(nrun, 1, [this](size_t begin, size_t end) {
         const uint32_t mine = ClaimScratch();
         std::vector<Touch>& touches = scratch_[mine].touches;
