@@ -34,6 +34,10 @@ public:
     std::span<const int> order() const { return order_; }
     float cellSize() const { return cell_; }
     size_t cellCount() const { return cellStart_.empty() ? 0 : cellStart_.size() - 1; }
+    // What the grid holds on the heap.
+    size_t bytes() const {
+        return (cellStart_.capacity() + order_.capacity()) * sizeof(int) + items_.capacity() * sizeof(Item);
+    }
 
 private:
     struct Item {
@@ -45,7 +49,7 @@ private:
 
     float minX_ = 0.0f, minZ_ = 0.0f, cell_ = 1.0f;
     int w_ = 1, h_ = 1;
-    std::vector<int> cellOf_, cellStart_, order_;
+    std::vector<int> cellStart_, order_;
     std::vector<Item> items_;
 };
 
@@ -61,27 +65,22 @@ void CrowdGrid::Build(size_t slots, const float* pos, const HalfHeight& halfHeig
     }
     if (!(minX <= maxX)) minX = maxX = minZ = maxZ = 0.0f;
     Layout(minX, minZ, maxX, maxZ);
-    cellOf_.resize(slots);
-    for (size_t i = 0; i < slots; ++i) {
-        if (halfHeightOf(i) < 0.0f) {
-            cellOf_[i] = -1;
-            continue;
-        }
-        cellOf_[i] = CellOf(pos[i * 3], pos[i * 3 + 2]);
-        ++cellStart_[static_cast<size_t>(cellOf_[i]) + 1];
-    }
-    for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
-    order_.resize(static_cast<size_t>(cellStart_.back()));
+    // A counting sort: each cell's count, then where each cell ends, then the agents laid in
+    // from the last, so each cell's start is left where its end was (and its agents in slot order).
+    const size_t cells = cellStart_.size() - 1;
+    for (size_t i = 0; i < slots; ++i)
+        if (halfHeightOf(i) >= 0.0f) ++cellStart_[static_cast<size_t>(CellOf(pos[i * 3], pos[i * 3 + 2]))];
+    for (size_t c = 1; c < cells; ++c) cellStart_[c] += cellStart_[c - 1];
+    cellStart_[cells] = cellStart_[cells - 1];
+    order_.resize(static_cast<size_t>(cellStart_[cells]));
     items_.resize(order_.size());
-    for (size_t i = 0; i < slots; ++i) {
-        if (cellOf_[i] < 0) continue;
-        const size_t at = static_cast<size_t>(cellStart_[static_cast<size_t>(cellOf_[i])]++);
+    for (size_t i = slots; i-- > 0;) {
+        const float h = halfHeightOf(i);
+        if (h < 0.0f) continue;
+        const size_t at = static_cast<size_t>(--cellStart_[static_cast<size_t>(CellOf(pos[i * 3], pos[i * 3 + 2]))]);
         order_[at] = static_cast<int>(i);
-        items_[at] = {{pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2]}, halfHeightOf(i)};
+        items_[at] = {{pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2]}, h};
     }
-    // The fill moved every start to the next cell's: shift back.
-    for (size_t c = cellStart_.size() - 1; c > 0; --c) cellStart_[c] = cellStart_[c - 1];
-    cellStart_[0] = 0;
 }
 
 }  // namespace ls

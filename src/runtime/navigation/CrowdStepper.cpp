@@ -35,9 +35,9 @@ constexpr size_t kGrain = 64;
 constexpr int kAgentsPerThread = 768;
 // Nodes of a worker's query: moving along the surface and gathering walls look only nearby.
 constexpr int kScratchNodes = 256;
-// The walls round an agent (the local boundary keeps eight at most) all reach its avoidance.
-constexpr int kMaxWallSegments = 8;
-static_assert(kMaxWallSegments <= AvoidanceSampler::kMaxSegments);
+// The slot arrays grow by an eighth when full (a crowd grows by the hundreds, while a level's
+// agents join one by one), so the room they hold past the crowd's size stays small.
+constexpr size_t kMinSlotRoom = 256;
 
 float Dist2DSqr(const float* a, const float* b) {
     const float dx = a[0] - b[0], dz = a[2] - b[2];
@@ -76,6 +76,12 @@ CrowdStepper::CrowdStepper() {
 
 CrowdStepper::~CrowdStepper() = default;
 
+void CrowdStepper::Walls::Reset() {
+    // As Detour's boundary after a reset: far from everywhere, so it is gathered at once.
+    center[0] = center[1] = center[2] = std::numeric_limits<float>::max();
+    count = 0;
+}
+
 void CrowdStepper::Reset(dtNavMesh* mesh, const dtQueryFilter& filter) {
     owner_.clear();
     params_.clear();
@@ -83,10 +89,8 @@ void CrowdStepper::Reset(dtNavMesh* mesh, const dtQueryFilter& filter) {
     vel_.clear();
     dvel_.clear();
     nvel_.clear();
-    push_.clear();
     desiredSpeed_.clear();
     target_.clear();
-    targetPos_.clear();
     corners_.clear();
     neis_.clear();
     corridorKey_.clear();
@@ -121,15 +125,18 @@ void CrowdStepper::Halt(NavMeshAgent& a) {
     dtVset(&nvel_[i * 3], 0, 0, 0);
 }
 
-size_t CrowdStepper::BytesPerSlot() const {
-    const size_t slots = std::max<size_t>(1, owner_.size());
-    size_t bytes = sizeof(NavMeshAgent*) + sizeof(Params) + 6 * 3 * sizeof(float) + sizeof(float) + sizeof(Target) + sizeof(uint8_t) +
-                   sizeof(Corners) + sizeof(Neighbours) + sizeof(CorridorKey) + sizeof(int) + sizeof(dtPathCorridor) +
-                   kCorridorPolys * sizeof(dtPolyRef) + 2 * sizeof(int) + 4 * sizeof(float);  // the grid's cell, order and item
-    bytes += walls_.size() * sizeof(dtLocalBoundary) / slots;
-    bytes += routes_.bytes() / slots;
-    bytes += grid_.cellCount() * sizeof(int) / slots;
-    return bytes;
+size_t CrowdStepper::BytesPerAgent() const {
+    // Everything held for the agents, room to grow included, over the agents in the crowd.
+    size_t bytes = owner_.capacity() * sizeof(NavMeshAgent*) + params_.capacity() * sizeof(Params) +
+                   (pos_.capacity() + vel_.capacity() + dvel_.capacity() + nvel_.capacity() + desiredSpeed_.capacity()) * sizeof(float) +
+                   target_.capacity() * sizeof(Target) + settled_.capacity() + corners_.capacity() * sizeof(Corners) +
+                   neis_.capacity() * sizeof(Neighbours) + corridorKey_.capacity() * sizeof(CorridorKey) +
+                   (wallsOf_.capacity() + freeSlots_.capacity() + freeWalls_.capacity()) * sizeof(int) +
+                   walls_.capacity() * sizeof(Walls);
+    // A corridor and its path (Detour's heap).
+    bytes += corridors_.size() * (sizeof(dtPathCorridor) + kCorridorPolys * sizeof(dtPolyRef));
+    bytes += routes_.bytes() + grid_.bytes();
+    return bytes / static_cast<size_t>(std::max(1, live_));
 }
 
 // ---------------------------------------------------------------- agents
@@ -141,11 +148,10 @@ int CrowdStepper::AddSlot() {
         return i;
     }
     const int i = static_cast<int>(owner_.size());
+    if (owner_.size() == owner_.capacity()) ReserveSlots(owner_.size() + std::max(kMinSlotRoom, owner_.size() / 8));
     owner_.push_back(nullptr);
-    // Room for every slot to be free at once, taken while the slots grow: leaving never allocates.
-    if (freeSlots_.capacity() < owner_.capacity()) freeSlots_.reserve(owner_.capacity());
     params_.emplace_back();
-    for (std::vector<float>* v : {&pos_, &vel_, &dvel_, &nvel_, &push_, &targetPos_}) v->insert(v->end(), 3, 0.0f);
+    for (std::vector<float>* v : {&pos_, &vel_, &dvel_, &nvel_}) v->insert(v->end(), 3, 0.0f);
     desiredSpeed_.push_back(0.0f);
     target_.push_back(Target::None);
     corners_.emplace_back();
@@ -156,6 +162,21 @@ int CrowdStepper::AddSlot() {
     corridors_.emplace_back();
     corridors_.back().init(kCorridorPolys);
     return i;
+}
+
+void CrowdStepper::ReserveSlots(size_t slots) {
+    owner_.reserve(slots);
+    params_.reserve(slots);
+    for (std::vector<float>* v : {&pos_, &vel_, &dvel_, &nvel_}) v->reserve(slots * 3);
+    desiredSpeed_.reserve(slots);
+    target_.reserve(slots);
+    corners_.reserve(slots);
+    neis_.reserve(slots);
+    corridorKey_.reserve(slots);
+    wallsOf_.reserve(slots);
+    settled_.reserve(slots);
+    // Room for every slot to be free at once, taken while the slots grow: leaving never allocates.
+    freeSlots_.reserve(slots);
 }
 
 bool CrowdStepper::ParamsChanged(const NavMeshAgent& a) {
@@ -196,11 +217,9 @@ void CrowdStepper::ApplyParams(NavMeshAgent& a, bool force) {
     p.height = std::max(0.01f, a.height);
     p.maxAcceleration = std::max(0.0f, a.acceleration);
     p.maxSpeed = a.stopped_ ? 0.0f : std::max(0.0f, a.speed_);
-    // An agent that does not steer round the others only needs the ones it touches, for the
-    // pushing apart; looking no further saves most of a dense horde's neighbour search. Nor
-    // does it need the walls round it: they are only for avoidance (the mesh holds everyone).
+    // An agent that does not steer round the others needs no walls round it: they are only
+    // for avoidance (the mesh holds everyone).
     const bool steers = a.obstacleAvoidanceType != ObstacleAvoidanceType::NoObstacleAvoidance;
-    p.queryRange = p.radius * (steers ? 8.0f : 3.0f);
     p.avoidance = steers ? static_cast<int8_t>(std::clamp(static_cast<int>(a.obstacleAvoidanceType) - 1, 0, 3)) : int8_t{-1};
     int& wall = wallsOf_[i];
     if (steers && wall < 0) {
@@ -209,11 +228,15 @@ void CrowdStepper::ApplyParams(NavMeshAgent& a, bool force) {
             freeWalls_.pop_back();
         } else {
             wall = static_cast<int>(walls_.size());
+            if (walls_.size() == walls_.capacity()) {
+                const size_t room = walls_.size() + std::max(kMinSlotRoom, walls_.size() / 8);
+                walls_.reserve(room);
+                // As for the slots: room for every wall to be given back at once.
+                freeWalls_.reserve(room);
+            }
             walls_.emplace_back();
-            // As for the slots: room for every wall to be given back at once.
-            if (freeWalls_.capacity() < walls_.size()) freeWalls_.reserve(2 * walls_.size());
         }
-        walls_[static_cast<size_t>(wall)].reset();
+        walls_[static_cast<size_t>(wall)].Reset();
     } else if (!steers && wall >= 0) {
         freeWalls_.push_back(wall);
         wall = -1;
@@ -234,7 +257,7 @@ bool CrowdStepper::Join(NavMeshAgent& a, dtPolyRef ref, const Vec3& at) {
     params_[i] = Params{};
     const float p[3] = {at.x, at.y, at.z};
     dtVcopy(&pos_[i * 3], p);
-    for (std::vector<float>* v : {&vel_, &dvel_, &nvel_, &targetPos_}) dtVset(&(*v)[i * 3], 0, 0, 0);
+    for (std::vector<float>* v : {&vel_, &dvel_, &nvel_}) dtVset(&(*v)[i * 3], 0, 0, 0);
     desiredSpeed_[i] = 0.0f;
     target_[i] = Target::None;
     corners_[i] = Corners{};
@@ -295,9 +318,8 @@ void CrowdStepper::HandIn(PathService::Solved& s, dtNavMeshQuery& query, const d
     dtVcopy(pos, corridor.getPos());
     settled_[i] = 1;
     NoteCorridor(i);
-    if (wallsOf_[i] >= 0) walls_[static_cast<size_t>(wallsOf_[i])].reset();
+    if (wallsOf_[i] >= 0) walls_[static_cast<size_t>(wallsOf_[i])].Reset();
     target_[i] = Target::Valid;
-    dtVcopy(&targetPos_[i * 3], target);
     a->hasPath_ = true;
     if (!s.cut) a->destination_ = a->routeEnd_;
 }
@@ -313,7 +335,7 @@ bool CrowdStepper::ExtendCorridor(NavMeshAgent& a, dtNavMeshQuery& query) {
     dtPathCorridor& corridor = corridors_[i];
     // The corridor's end was trimmed: the stored route no longer follows on.
     if (corridor.getPathCount() == 0 || corridor.getLastPoly() != a.routeJoin_) return false;
-    const size_t take = std::min(a.route_.size - a.routeNext_, static_cast<size_t>(kSlicePolys));
+    const uint32_t take = std::min(a.route_.size - a.routeNext_, static_cast<uint32_t>(kSlicePolys));
     const uint32_t* route = routes_.data(a.route_);
     joined_.assign(corridor.getPath(), corridor.getPath() + corridor.getPathCount());
     joined_.insert(joined_.end(), route + a.routeNext_, route + a.routeNext_ + take);
@@ -330,7 +352,6 @@ bool CrowdStepper::ExtendCorridor(NavMeshAgent& a, dtNavMeshQuery& query) {
     }
     corridor.setCorridor(target, joined_.data(), static_cast<int>(joined_.size()));
     NoteCorridor(i);
-    dtVcopy(&targetPos_[i * 3], target);
     return true;
 }
 
@@ -357,15 +378,17 @@ void CrowdStepper::BuildGrid() {
 
 template <typename Fn>
 void CrowdStepper::ForEachAgent(const Fn& fn) {
-    // Agents in grid order: a chunk's agents and their neighbours lie close in memory too.
+    // Agents in grid order (the grid holds every agent in the crowd): one after another they
+    // read the same cells, and a chunk's agents and their neighbours lie close in memory too.
     struct Pass {
         CrowdStepper* self;
         const Fn* fn;
-    } pass{this, &fn};
+        const int* order;
+    } pass{this, &fn, liveSlots_.data()};
     // One pointer to capture: the loop's function is kept without a heap allocation.
-    pool_.ParallelFor(liveSlots_.size(), kGrain, [p = &pass](size_t begin, size_t end) {
+    pool_.ParallelFor(grid_.order().size(), kGrain, [p = &pass](size_t begin, size_t end) {
         ScratchLease lease(p->self->scratch_);
-        for (size_t k = begin; k < end; ++k) (*p->fn)(p->self->liveSlots_[k], lease.get());
+        for (size_t k = begin; k < end; ++k) (*p->fn)(p->order[k], lease.get());
     });
 }
 
@@ -376,7 +399,7 @@ void CrowdStepper::SenseAndSteer(int slot, Scratch& s) {
 
     // The nearest neighbours within the query range, nearest first.
     Neighbours& n = neis_[i];
-    const float range = pr.queryRange;
+    const float range = pr.queryRange();
     int places[kMaxNeighbours];  // theirs in the grid, whose copies of where they stand lie close by
     n.count = grid_.Nearest(p, range, pr.height * 0.5f, slot, kMaxNeighbours, n.idx, places);
     for (int k = 0; k < n.count; ++k) n.radius[k] = params_[static_cast<size_t>(n.idx[k])].radius;
@@ -393,9 +416,14 @@ void CrowdStepper::SenseAndSteer(int slot, Scratch& s) {
 
     // The walls round an agent that steers, gathered again once it has walked a quarter of its range.
     if (wallsOf_[i] >= 0) {
-        dtLocalBoundary& walls = walls_[static_cast<size_t>(wallsOf_[i])];
-        if (Dist2DSqr(p, walls.getCenter()) > range * range * 0.0625f)
-            walls.update(key.first, p, range, s.query.get(), &filter_);
+        Walls& walls = walls_[static_cast<size_t>(wallsOf_[i])];
+        if (Dist2DSqr(p, walls.center) > range * range * 0.0625f) {
+            dtLocalBoundary& found = s.boundary;
+            found.update(key.first, p, range, s.query.get(), &filter_);
+            dtVcopy(walls.center, found.getCenter());
+            walls.count = std::min(found.getSegmentCount(), kMaxWalls);
+            for (int k = 0; k < walls.count; ++k) std::memcpy(&walls.segs[k * 6], found.getSegment(k), 6 * sizeof(float));
+        }
     }
 
     // Corners, when the corridor changed or the next one is near.
@@ -471,9 +499,9 @@ void CrowdStepper::Avoid(int slot, Scratch& s) {
         q.AddCircle(&pos_[j * 3], n.radius[k], &vel_[j * 3], &dvel_[j * 3]);
     }
     if (wallsOf_[i] >= 0) {
-        const dtLocalBoundary& walls = walls_[static_cast<size_t>(wallsOf_[i])];
-        for (int k = 0; k < walls.getSegmentCount(); ++k) {
-            const float* seg = walls.getSegment(k);
+        const Walls& walls = walls_[static_cast<size_t>(wallsOf_[i])];
+        for (int k = 0; k < walls.count; ++k) {
+            const float* seg = &walls.segs[k * 6];
             if (dtTriArea2D(p, seg, seg + 3) < 0.0f) continue;
             q.AddSegment(seg, seg + 3);
         }
@@ -587,14 +615,14 @@ void CrowdStepper::Step(float dt, int threads) {
     ForEachAgent([this](int i, Scratch& s) { SenseAndSteer(i, s); });
     ForEachAgent([this](int i, Scratch& s) { Avoid(i, s); });
     ForEachAgent([this, dt](int i, Scratch&) { Integrate(i, dt); });
-    // Rounds of pushing apart, each from the positions the last one left: pos_ -> push_ -> ...
+    // Rounds of pushing apart, each from the positions the last one left: pos_ -> nvel_ -> ...
     float* a = pos_.data();
-    float* b = push_.data();
+    float* b = nvel_.data();
     for (int round = 0; round + 1 < kPushRounds; ++round) {
         ForEachAgent([this, a, b](int i, Scratch&) { PushApart(i, a, b); });
         std::swap(a, b);
     }
-    // The last round lands in pos_ (an even number of rounds: it reads push_), and each agent
+    // The last round lands in pos_ (an even number of rounds: it reads nvel_), and each agent
     // then moves along the mesh from where its corridor stood to there.
     static_assert(kPushRounds % 2 == 0);
     ForEachAgent([this, a](int i, Scratch& s) {
@@ -668,7 +696,8 @@ void CrowdStepper::WriteBackOne(NavMeshAgent& agent, float dt) {
             from = c;
         }
         const bool reachesEnd = cs.count > 0 && (cs.flags[cs.count - 1] & DT_STRAIGHTPATH_END);
-        const float* t = &targetPos_[i * 3];
+        // The corridor's target is the stretch's end while the agent follows a path.
+        const float* t = corridorKey_[i].target;
         const Vec3 sliceEnd(t[0], t[1], t[2]);
         if (!reachesEnd) d += glm::length(sliceEnd - from);
         // The stretches still to come count as the straight line from this one's end.

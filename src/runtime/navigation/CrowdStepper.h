@@ -90,16 +90,31 @@ public:
     // of their paths, on up to `threads` threads.
     void WriteBack(const std::vector<NavMeshAgent*>& agents, float dt, int threads);
 
-    // Bytes the crowd holds per agent slot, its arrays, corridors, walls and routes included.
-    size_t BytesPerSlot() const;
+    // Bytes the crowd holds per agent in it: its arrays with their room to grow, corridors,
+    // walls, routes and grid.
+    size_t BytesPerAgent() const;
     size_t slotCount() const { return owner_.size(); }
 
 private:
     enum class Target : uint8_t { None, Valid };
     struct Params {
         float radius = 0.4f, height = 1.8f, maxSpeed = 0.0f, maxAcceleration = 0.0f;
-        float queryRange = 3.2f;
         int8_t avoidance = -1;  // the sampling settings' slot; -1: no avoidance
+        // How far it looks for neighbours: an agent that does not steer round the others only
+        // needs the ones it touches, for the pushing apart; looking no further saves most of a
+        // dense horde's neighbour search.
+        float queryRange() const { return radius * (avoidance >= 0 ? 8.0f : 3.0f); }
+    };
+    // The walls round an agent that steers, as Detour's local boundary found them (its own
+    // copy keeps the polygons it searched as well, which the crowd never reads again: a
+    // worker's copy does the search and only what it found is kept here).
+    static constexpr int kMaxWalls = 8;
+    static_assert(kMaxWalls <= AvoidanceSampler::kMaxSegments, "every wall reaches the avoidance");
+    struct Walls {
+        float center[3];
+        int count;
+        float segs[kMaxWalls * 6];
+        void Reset();
     };
     struct Corners {
         float verts[kMaxCorners * 3];
@@ -128,11 +143,14 @@ private:
     struct Scratch {
         std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query{nullptr, dtFreeNavMeshQuery};
         AvoidanceSampler avoid;
+        dtLocalBoundary boundary;
         std::atomic<bool> busy{false};
     };
     class ScratchLease;
 
     int AddSlot();
+    // Room for `slots` slots in every array by slot, and no more.
+    void ReserveSlots(size_t slots);
     static bool ParamsChanged(const NavMeshAgent& a);
     void EnsureScratch(int threads);
     void BuildGrid();
@@ -157,10 +175,11 @@ private:
     // Per slot. A free slot has no owner and is skipped.
     std::vector<NavMeshAgent*> owner_;
     std::vector<Params> params_;
-    std::vector<float> pos_, vel_, dvel_, nvel_, push_;  // 3 floats each; push_: the pushed positions
+    // 3 floats each. The avoided velocity is read only by the acceleration that follows it, so
+    // the rounds of pushing apart use its room for the positions between rounds.
+    std::vector<float> pos_, vel_, dvel_, nvel_;
     std::vector<float> desiredSpeed_;
     std::vector<Target> target_;
-    std::vector<float> targetPos_;
     std::vector<Corners> corners_;
     std::vector<Neighbours> neis_;
     std::vector<CorridorKey> corridorKey_;
@@ -169,7 +188,7 @@ private:
     // the mesh's there), so an agent that has not moved across the ground need not move again.
     std::vector<uint8_t> settled_;
     std::deque<dtPathCorridor> corridors_;  // never moves its elements: Detour's are not copyable
-    std::deque<dtLocalBoundary> walls_;
+    std::vector<Walls> walls_;
     std::vector<int> freeSlots_, freeWalls_;
     int live_ = 0;
     // Not emptied by Reset: agents keep their routes over a new mesh until given new paths.

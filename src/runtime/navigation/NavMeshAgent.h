@@ -75,6 +75,10 @@ private:
     friend class NavigationSystem;
     friend class PathService;
     friend class CrowdStepper;
+    // Laid out widest first, so the component holds no padding (the crowd has thousands).
+    NavigationSystem* system_ = nullptr;
+    uint64_t ticket_ = 0;         // matches the pending path request, 0 when none
+    double requestedAt_ = 0.0;    // game time of the pending request
     Vec3 destination_{0.0f};
     uint32_t destinationRef_ = 0; // the mesh polygon destination_ lies in
     Vec3 velocity_{0.0f};
@@ -82,32 +86,29 @@ private:
     Vec3 placed_{0.0f};           // where the system last put the object
     float remainingDistance_ = 0.0f;
     int crowdIndex_ = -1;
-    uint64_t ticket_ = 0;         // matches the pending path request, 0 when none
     int queued_ = 0;              // requests of this agent in the queue, void ones included
-    size_t listIndex_ = 0;        // its place in the system's list of agents
+    uint32_t listIndex_ = 0;      // its place in the system's list of agents
+    // The crowd is given a path a short stretch at a time (the corners of a long corridor walk
+    // every polygon to its end); the polygons still to come wait in the crowd's route store, to be
+    // joined on at routeJoin_.
+    RouteStore::Span route_;
+    uint32_t routeNext_ = 0;
+    uint32_t routeJoin_ = 0;
+    Vec3 routeEnd_{0.0f};         // where the route ends
+    float endMoved_ = 0.0f;       // how far the route's end was moved since it was last searched
+    float appliedSpeed_ = -1.0f;  // parameters last given to the crowd
+    float appliedAcceleration_ = -1.0f;
+    float appliedRadius_ = -1.0f;
+    float appliedHeight_ = -1.0f;
+    ObstacleAvoidanceType appliedAvoidance_ = ObstacleAvoidanceType::MedQualityObstacleAvoidance;
+    bool appliedStopped_ = false;
     bool stopped_ = false;
     bool hasDestination_ = false;
     bool hasPath_ = false;
     bool pathPending_ = false;
     bool placedValid_ = false;
     bool moreToGo_ = false;       // the path handed in was cut short; the rest follows later
-    // The crowd is given a path a short stretch at a time (the corners of a long corridor walk
-    // every polygon to its end); the polygons still to come wait in the crowd's route store, to be
-    // joined on at routeJoin_.
-    RouteStore::Span route_;
-    size_t routeNext_ = 0;
-    uint32_t routeJoin_ = 0;
-    Vec3 routeEnd_{0.0f};         // where the route ends
     bool routeCut_ = false;       // the route stops short of the destination (a very long path)
-    float endMoved_ = 0.0f;       // how far the route's end was moved since it was last searched
-    double requestedAt_ = 0.0;    // game time of the pending request
-    float appliedSpeed_ = -1.0f;  // parameters last given to the crowd
-    float appliedAcceleration_ = -1.0f;
-    float appliedRadius_ = -1.0f;
-    float appliedHeight_ = -1.0f;
-    bool appliedStopped_ = false;
-    ObstacleAvoidanceType appliedAvoidance_ = ObstacleAvoidanceType::MedQualityObstacleAvoidance;
-    NavigationSystem* system_ = nullptr;
 };
 
 }  // namespace ls
