@@ -336,9 +336,8 @@ bool CrowdStepper::ExtendCorridor(NavMeshAgent& a, dtNavMeshQuery& query) {
     // The corridor's end was trimmed: the stored route no longer follows on.
     if (corridor.getPathCount() == 0 || corridor.getLastPoly() != a.routeJoin_) return false;
     const uint32_t take = std::min(a.route_.size - a.routeNext_, static_cast<uint32_t>(kSlicePolys));
-    const uint32_t* route = routes_.data(a.route_);
     joined_.assign(corridor.getPath(), corridor.getPath() + corridor.getPathCount());
-    joined_.insert(joined_.end(), route + a.routeNext_, route + a.routeNext_ + take);
+    routes_.Read(a.route_, a.routeNext_, a.routeNext_ + take, joined_);
     a.routeNext_ += take;
     a.routeJoin_ = joined_.back();
     float target[3];

@@ -186,10 +186,7 @@ void PathService::TakeRequests(const CrowdStepper& crowd, int threads, int paths
             corridor.getLastPoly() == a->routeJoin_) {
             s.routeAt = followed_.size();
             followed_.insert(followed_.end(), corridor.getPath(), corridor.getPath() + corridor.getPathCount());
-            if (a->routeNext_ < a->route_.size) {
-                const uint32_t* route = crowd.routes().data(a->route_);
-                followed_.insert(followed_.end(), route + a->routeNext_, route + a->route_.size);
-            }
+            crowd.routes().Read(a->route_, a->routeNext_, a->route_.size, followed_);
             s.routeCount = followed_.size() - s.routeAt;
             s.routeEnd[0] = a->routeEnd_.x;
             s.routeEnd[1] = a->routeEnd_.y;
