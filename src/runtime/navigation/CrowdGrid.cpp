@@ -33,7 +33,7 @@ int CrowdGrid::CellOf(float x, float z) const {
     return cz * w_ + cx;
 }
 
-int CrowdGrid::Nearest(const float* p, float range, float halfHeight, int self, int maxFound, int* slots, int* places) const {
+int CrowdGrid::Nearest(const float* p, float range, float halfHeight, int self, int maxFound, int* out, int* places) const {
     // The cells are read in rings round the agent's own, nearer first, and the search stops
     // once a full set is nearer than anything in a cell not yet read could be: in a dense crowd
     // that is a few cells of the dozens in range, and the set is the one reading them all gives.
@@ -50,6 +50,8 @@ int CrowdGrid::Nearest(const float* p, float range, float halfHeight, int self, 
     const float range2 = range * range;
     float dist[kMaxFound];
     int at[kMaxFound];  // their places in the grid, for the order of two as near
+    // The set is kept here and written out once: the caller's lists are seldom in the cache.
+    int slots[kMaxFound];
     int count = 0;
     const int last = maxFound - 1;
     // Who may join: within the range until the set is full, then nearer than its farthest (or
@@ -99,6 +101,7 @@ int CrowdGrid::Nearest(const float* p, float range, float halfHeight, int self, 
     }
     if (nearby <= maxFound) {
         for (int z = z0; z <= z1; ++z) run(z, x0, x1);
+        std::copy(slots, slots + count, out);
         if (places) std::copy(at, at + count, places);
         return count;
     }
@@ -135,6 +138,7 @@ int CrowdGrid::Nearest(const float* p, float range, float halfHeight, int self, 
         if (bz1 < z1) gap = std::min(gap, aboveRaw + cell_);
         if (gap > 0.0f && dist[last] < gap * gap) break;
     }
+    std::copy(slots, slots + count, out);
     if (places) std::copy(at, at + count, places);
     return count;
 }

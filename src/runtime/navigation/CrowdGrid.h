@@ -17,9 +17,14 @@ public:
     static constexpr int kMaxFound = 8;
 
     // Sorts slots 0..slots-1 into cells: pos holds 3 floats per slot; halfHeightOf(slot) is the
-    // agent's half height, negative for a free slot (left out).
+    // agent's half height, negative for a free slot (left out); radiusOf(slot) its radius, kept
+    // beside where it stands for those who find it.
+    template <typename HalfHeight, typename Radius>
+    void Build(size_t slots, const float* pos, const HalfHeight& halfHeightOf, const Radius& radiusOf);
     template <typename HalfHeight>
-    void Build(size_t slots, const float* pos, const HalfHeight& halfHeightOf);
+    void Build(size_t slots, const float* pos, const HalfHeight& halfHeightOf) {
+        Build(slots, pos, halfHeightOf, [](size_t) { return 0.0f; });
+    }
 
     // The nearest agents to p (at most maxFound, no more than kMaxFound) within range across
     // the ground whose heights overlap halfHeight round p's, nearest first, of two as near the
@@ -29,6 +34,8 @@ public:
                 int* places = nullptr) const;
     // Where the agent at a place in the grid stood when the grid was built (3 floats).
     const float* PositionAt(int place) const { return items_[static_cast<size_t>(place)].pos; }
+    float RadiusAt(int place) const { return items_[static_cast<size_t>(place)].radius; }
+    float HalfHeightAt(int place) const { return items_[static_cast<size_t>(place)].halfHeight; }
 
     // The slots in grid order (cell by cell, row by row, slot order within a cell).
     std::span<const int> order() const { return order_; }
@@ -43,6 +50,7 @@ private:
     struct Item {
         float pos[3];
         float halfHeight;
+        float radius;
     };
     void Layout(float minX, float minZ, float maxX, float maxZ);
     int CellOf(float x, float z) const;
@@ -53,8 +61,8 @@ private:
     std::vector<Item> items_;
 };
 
-template <typename HalfHeight>
-void CrowdGrid::Build(size_t slots, const float* pos, const HalfHeight& halfHeightOf) {
+template <typename HalfHeight, typename Radius>
+void CrowdGrid::Build(size_t slots, const float* pos, const HalfHeight& halfHeightOf, const Radius& radiusOf) {
     float minX = std::numeric_limits<float>::infinity(), minZ = minX, maxX = -minX, maxZ = -minX;
     for (size_t i = 0; i < slots; ++i) {
         if (halfHeightOf(i) < 0.0f) continue;
@@ -79,7 +87,7 @@ void CrowdGrid::Build(size_t slots, const float* pos, const HalfHeight& halfHeig
         if (h < 0.0f) continue;
         const size_t at = static_cast<size_t>(--cellStart_[static_cast<size_t>(CellOf(pos[i * 3], pos[i * 3 + 2]))]);
         order_[at] = static_cast<int>(i);
-        items_[at] = {{pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2]}, h};
+        items_[at] = {{pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2]}, h, radiusOf(i)};
     }
 }
 

@@ -369,7 +369,9 @@ void CrowdStepper::EnsureScratch(int threads) {
 }
 
 void CrowdStepper::BuildGrid() {
-    grid_.Build(owner_.size(), pos_.data(), [this](size_t i) { return owner_[i] ? params_[i].height * 0.5f : -1.0f; });
+    grid_.Build(
+        owner_.size(), pos_.data(), [this](size_t i) { return owner_[i] ? params_[i].height * 0.5f : -1.0f; },
+        [this](size_t i) { return params_[i].radius; });
     liveSlots_.clear();
     for (size_t i = 0; i < owner_.size(); ++i)
         if (owner_[i]) liveSlots_.push_back(static_cast<int>(i));
@@ -391,17 +393,57 @@ void CrowdStepper::ForEachAgent(const Fn& fn) {
     });
 }
 
-void CrowdStepper::SenseAndSteer(int slot, Scratch& s) {
+template <typename Fn>
+void CrowdStepper::ForEachPlace(const Fn& fn) {
+    // Agents in grid order: one after another they search the same cells.
+    struct Pass {
+        const Fn* fn;
+    } pass{&fn};
+    pool_.ParallelFor(grid_.order().size(), kGrain, [p = &pass](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) (*p->fn)(k);
+    });
+}
+
+void CrowdStepper::Sense(size_t place) {
+    // The grid's copy of where the agent stands is where it stands: the grid was built this step.
+    const int slot = grid_.order()[place];
     const size_t i = static_cast<size_t>(slot);
-    const Params& pr = params_[i];
-    const float* p = &pos_[i * 3];
+    const float* p = grid_.PositionAt(static_cast<int>(place));
 
     // The nearest neighbours within the query range, nearest first.
     Neighbours& n = neis_[i];
-    const float range = pr.queryRange();
+    const float range = params_[i].queryRange();
     int places[kMaxNeighbours];  // theirs in the grid, whose copies of where they stand lie close by
-    n.count = grid_.Nearest(p, range, pr.height * 0.5f, slot, kMaxNeighbours, n.idx, places);
-    for (int k = 0; k < n.count; ++k) n.radius[k] = params_[static_cast<size_t>(n.idx[k])].radius;
+    n.count = grid_.Nearest(p, range, grid_.HalfHeightAt(static_cast<int>(place)), slot, kMaxNeighbours, n.idx, places);
+    for (int k = 0; k < n.count; ++k) n.radius[k] = grid_.RadiusAt(places[k]);
+    if (target_[i] != Target::Valid) return;
+
+    // Separation: away from the neighbours in range, more the nearer they are.
+    const float invRange = 1.0f / range;
+    float w = 0.0f;
+    float disp[3] = {0, 0, 0};
+    for (int k = 0; k < n.count; ++k) {
+        const float* q = grid_.PositionAt(places[k]);
+        float diff[3] = {p[0] - q[0], 0.0f, p[2] - q[2]};
+        const float d2 = dtVlenSqr(diff);
+        if (d2 < 0.00001f || d2 > range * range) continue;
+        const float d = std::sqrt(d2);
+        const float weight = 1.0f - dtSqr(d * invRange);
+        dtVmad(disp, disp, diff, weight / d);
+        w += 1.0f;
+    }
+    // Across the ground only: its height stays 0.
+    float* out = &nvel_[i * 3];
+    out[0] = disp[0];
+    out[1] = w;
+    out[2] = disp[2];
+}
+
+void CrowdStepper::Steer(int slot, Scratch& s) {
+    const size_t i = static_cast<size_t>(slot);
+    const Params& pr = params_[i];
+    const float* p = &pos_[i * 3];
+    const float range = pr.queryRange();
 
     float* dvel = &dvel_[i * 3];
     Corners& cs = corners_[i];
@@ -460,20 +502,10 @@ void CrowdStepper::SenseAndSteer(int slot, Scratch& s) {
     desiredSpeed_[i] = speed;
     dtVscale(dvel, dir, speed * toGoal / slowDown);
 
-    // Separation: away from the neighbours in range, more the nearer they are.
-    const float invRange = 1.0f / range;
-    float w = 0.0f;
-    float disp[3] = {0, 0, 0};
-    for (int k = 0; k < n.count; ++k) {
-        const float* q = grid_.PositionAt(places[k]);
-        float diff[3] = {p[0] - q[0], 0.0f, p[2] - q[2]};
-        const float d2 = dtVlenSqr(diff);
-        if (d2 < 0.00001f || d2 > range * range) continue;
-        const float d = std::sqrt(d2);
-        const float weight = 1.0f - dtSqr(d * invRange);
-        dtVmad(disp, disp, diff, weight / d);
-        w += 1.0f;
-    }
+    // The separation the search found.
+    const float* sep = &nvel_[i * 3];
+    const float w = sep[1];
+    const float disp[3] = {sep[0], 0.0f, sep[2]};
     if (w > 0.0001f) {
         dtVmad(dvel, dvel, disp, 1.0f / w);
         const float speedSqr = dtVlenSqr(dvel), desiredSqr = speed * speed;
@@ -611,7 +643,8 @@ void CrowdStepper::Step(float dt, int threads) {
     EnsureScratch(threads);
     if (static_cast<int>(scratch_.size()) < threads) return;
     BuildGrid();
-    ForEachAgent([this](int i, Scratch& s) { SenseAndSteer(i, s); });
+    ForEachPlace([this](size_t k) { Sense(k); });
+    ForEachAgent([this](int i, Scratch& s) { Steer(i, s); });
     ForEachAgent([this](int i, Scratch& s) { Avoid(i, s); });
     ForEachAgent([this, dt](int i, Scratch&) { Integrate(i, dt); });
     // Rounds of pushing apart, each from the positions the last one left: pos_ -> nvel_ -> ...

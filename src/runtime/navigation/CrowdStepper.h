@@ -158,7 +158,10 @@ private:
     void NoteCorridor(size_t i);
     template <typename Fn>
     void ForEachAgent(const Fn& fn);
-    void SenseAndSteer(int i, Scratch& s);
+    template <typename Fn>
+    void ForEachPlace(const Fn& fn);
+    void Sense(size_t place);
+    void Steer(int i, Scratch& s);
     void Avoid(int i, Scratch& s);
     void Integrate(int i, float dt);
     void PushApart(int i, const float* from, float* to) const;
@@ -176,7 +179,8 @@ private:
     std::vector<NavMeshAgent*> owner_;
     std::vector<Params> params_;
     // 3 floats each. The avoided velocity is read only by the acceleration that follows it, so
-    // the rounds of pushing apart use its room for the positions between rounds.
+    // its room serves the rest of the step: the separation from the neighbours (x, their
+    // count, z) from the search to the steering, the positions between rounds of pushing apart.
     std::vector<float> pos_, vel_, dvel_, nvel_;
     std::vector<float> desiredSpeed_;
     std::vector<Target> target_;
