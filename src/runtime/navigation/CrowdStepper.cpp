@@ -76,10 +76,19 @@ CrowdStepper::CrowdStepper() {
 
 CrowdStepper::~CrowdStepper() = default;
 
-void CrowdStepper::Walls::Reset() {
+void CrowdStepper::ResetWalls(int wall) {
     // As Detour's boundary after a reset: far from everywhere, so it is gathered at once.
-    center[0] = center[1] = center[2] = std::numeric_limits<float>::max();
-    count = 0;
+    Walls& w = walls_[static_cast<size_t>(wall)];
+    w.center[0] = w.center[1] = w.center[2] = std::numeric_limits<float>::max();
+    wallStore_.Release(w.at, w.count);
+}
+
+void CrowdStepper::FreeWalls(int& wall) {
+    if (wall < 0) return;
+    Walls& w = walls_[static_cast<size_t>(wall)];
+    wallStore_.Release(w.at, w.count);
+    freeWalls_.push_back(wall);
+    wall = -1;
 }
 
 void CrowdStepper::Reset(dtNavMesh* mesh, const dtQueryFilter& filter) {
@@ -98,6 +107,7 @@ void CrowdStepper::Reset(dtNavMesh* mesh, const dtQueryFilter& filter) {
     settled_.clear();
     corridors_.clear();
     walls_.clear();
+    wallStore_.Clear();
     freeSlots_.clear();
     freeWalls_.clear();
     live_ = 0;
@@ -132,7 +142,7 @@ size_t CrowdStepper::BytesPerAgent() const {
                    target_.capacity() * sizeof(Target) + settled_.capacity() + corners_.capacity() * sizeof(Corners) +
                    neis_.capacity() * sizeof(Neighbours) + corridorKey_.capacity() * sizeof(CorridorKey) +
                    (wallsOf_.capacity() + freeSlots_.capacity() + freeWalls_.capacity()) * sizeof(int) +
-                   walls_.capacity() * sizeof(Walls);
+                   walls_.capacity() * sizeof(Walls) + wallStore_.bytes();
     // A corridor and its path (Detour's heap).
     bytes += corridors_.size() * (sizeof(dtPathCorridor) + kCorridorPolys * sizeof(dtPolyRef));
     bytes += routes_.bytes() + grid_.bytes();
@@ -233,13 +243,15 @@ void CrowdStepper::ApplyParams(NavMeshAgent& a, bool force) {
                 walls_.reserve(room);
                 // As for the slots: room for every wall to be given back at once.
                 freeWalls_.reserve(room);
+                // Most agents walk the open street with no wall in reach, the rest near one or
+                // two: a segment each is room to spare.
+                wallStore_.Reserve(room);
             }
             walls_.emplace_back();
         }
-        walls_[static_cast<size_t>(wall)].Reset();
-    } else if (!steers && wall >= 0) {
-        freeWalls_.push_back(wall);
-        wall = -1;
+        ResetWalls(wall);
+    } else if (!steers) {
+        FreeWalls(wall);
     }
     a.appliedSpeed_ = a.speed_;
     a.appliedAcceleration_ = a.acceleration;
@@ -276,8 +288,7 @@ void CrowdStepper::Leave(NavMeshAgent& a) {
     const size_t i = static_cast<size_t>(a.crowdIndex_);
     if (i < owner_.size() && owner_[i] == &a) {
         owner_[i] = nullptr;
-        if (wallsOf_[i] >= 0) freeWalls_.push_back(wallsOf_[i]);
-        wallsOf_[i] = -1;
+        FreeWalls(wallsOf_[i]);
         freeSlots_.push_back(static_cast<int>(i));
         --live_;
     }
@@ -318,7 +329,7 @@ void CrowdStepper::HandIn(PathService::Solved& s, dtNavMeshQuery& query, const d
     dtVcopy(pos, corridor.getPos());
     settled_[i] = 1;
     NoteCorridor(i);
-    if (wallsOf_[i] >= 0) walls_[static_cast<size_t>(wallsOf_[i])].Reset();
+    if (wallsOf_[i] >= 0) ResetWalls(wallsOf_[i]);
     target_[i] = Target::Valid;
     a->hasPath_ = true;
     if (!s.cut) a->destination_ = a->routeEnd_;
@@ -462,8 +473,10 @@ void CrowdStepper::Steer(int slot, Scratch& s) {
             dtLocalBoundary& found = s.boundary;
             found.update(key.first, p, range, s.query.get(), &filter_);
             dtVcopy(walls.center, found.getCenter());
-            walls.count = std::min(found.getSegmentCount(), kMaxWalls);
-            for (int k = 0; k < walls.count; ++k) std::memcpy(&walls.segs[k * 6], found.getSegment(k), 6 * sizeof(float));
+            const int count = std::min(found.getSegmentCount(), kMaxWalls);
+            float segs[kMaxWalls * 6];
+            for (int k = 0; k < count; ++k) std::memcpy(&segs[k * 6], found.getSegment(k), 6 * sizeof(float));
+            wallStore_.Write(walls.at, walls.count, segs, count);
         }
     }
 
@@ -532,7 +545,7 @@ void CrowdStepper::Avoid(int slot, Scratch& s) {
     if (wallsOf_[i] >= 0) {
         const Walls& walls = walls_[static_cast<size_t>(wallsOf_[i])];
         for (int k = 0; k < walls.count; ++k) {
-            const float* seg = &walls.segs[k * 6];
+            const float* seg = wallStore_.Segment(walls.at, k);
             if (dtTriArea2D(p, seg, seg + 3) < 0.0f) continue;
             q.AddSegment(seg, seg + 3);
         }

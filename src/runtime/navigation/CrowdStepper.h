@@ -15,6 +15,7 @@
 #include "runtime/navigation/CrowdGrid.h"
 #include "runtime/navigation/PathService.h"
 #include "runtime/navigation/RouteStore.h"
+#include "runtime/navigation/WallStore.h"
 #include "runtime/physics/WorkerPool.h"
 
 namespace ls {
@@ -105,16 +106,15 @@ private:
         // dense horde's neighbour search.
         float queryRange() const { return radius * (avoidance >= 0 ? 8.0f : 3.0f); }
     };
-    // The walls round an agent that steers, as Detour's local boundary found them (its own
-    // copy keeps the polygons it searched as well, which the crowd never reads again: a
-    // worker's copy does the search and only what it found is kept here).
-    static constexpr int kMaxWalls = 8;
+    // The walls round an agent that steers, as Detour's local boundary found them: where they
+    // were gathered, and their segments in the wall store (a worker's own boundary does the
+    // search; it keeps the polygons it searched as well, which the crowd never reads again).
+    static constexpr int kMaxWalls = WallStore::kMaxRun;
     static_assert(kMaxWalls <= AvoidanceSampler::kMaxSegments, "every wall reaches the avoidance");
     struct Walls {
         float center[3];
-        int count;
-        float segs[kMaxWalls * 6];
-        void Reset();
+        uint32_t at = WallStore::kNone;
+        uint8_t count = 0;
     };
     struct Corners {
         float verts[kMaxCorners * 3];
@@ -149,6 +149,9 @@ private:
     class ScratchLease;
 
     int AddSlot();
+    // Forgets the walls (gathered again at once), or gives them back with their entry.
+    void ResetWalls(int wall);
+    void FreeWalls(int& wall);
     // Room for `slots` slots in every array by slot, and no more.
     void ReserveSlots(size_t slots);
     static bool ParamsChanged(const NavMeshAgent& a);
@@ -193,6 +196,7 @@ private:
     std::vector<uint8_t> settled_;
     std::deque<dtPathCorridor> corridors_;  // never moves its elements: Detour's are not copyable
     std::vector<Walls> walls_;
+    WallStore wallStore_;
     std::vector<int> freeSlots_, freeWalls_;
     int live_ = 0;
     // Not emptied by Reset: agents keep their routes over a new mesh until given new paths.
