@@ -80,8 +80,14 @@ void CrowdGrid::Build(size_t slots, const float* pos, const HalfHeight& halfHeig
         if (halfHeightOf(i) >= 0.0f) ++cellStart_[static_cast<size_t>(CellOf(pos[i * 3], pos[i * 3 + 2]))];
     for (size_t c = 1; c < cells; ++c) cellStart_[c] += cellStart_[c - 1];
     cellStart_[cells] = cellStart_[cells - 1];
-    order_.resize(static_cast<size_t>(cellStart_[cells]));
-    items_.resize(order_.size());
+    const size_t live = static_cast<size_t>(cellStart_[cells]);
+    if (live > order_.capacity()) {
+        // As the crowd's own arrays: an eighth to spare, not twice the crowd.
+        order_.reserve(live + live / 8);
+        items_.reserve(live + live / 8);
+    }
+    order_.resize(live);
+    items_.resize(live);
     for (size_t i = slots; i-- > 0;) {
         const float h = halfHeightOf(i);
         if (h < 0.0f) continue;

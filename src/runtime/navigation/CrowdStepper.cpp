@@ -383,24 +383,21 @@ void CrowdStepper::BuildGrid() {
     grid_.Build(
         owner_.size(), pos_.data(), [this](size_t i) { return owner_[i] ? params_[i].height * 0.5f : -1.0f; },
         [this](size_t i) { return params_[i].radius; });
-    liveSlots_.clear();
-    for (size_t i = 0; i < owner_.size(); ++i)
-        if (owner_[i]) liveSlots_.push_back(static_cast<int>(i));
 }
 
 template <typename Fn>
 void CrowdStepper::ForEachAgent(const Fn& fn) {
-    // Agents in grid order (the grid holds every agent in the crowd): one after another they
-    // read the same cells, and a chunk's agents and their neighbours lie close in memory too.
+    // Agents in slot order, the free slots skipped: each agent's own state is read front to back.
     struct Pass {
         CrowdStepper* self;
         const Fn* fn;
-        const int* order;
-    } pass{this, &fn, liveSlots_.data()};
+    } pass{this, &fn};
     // One pointer to capture: the loop's function is kept without a heap allocation.
-    pool_.ParallelFor(grid_.order().size(), kGrain, [p = &pass](size_t begin, size_t end) {
+    pool_.ParallelFor(owner_.size(), kGrain, [p = &pass](size_t begin, size_t end) {
         ScratchLease lease(p->self->scratch_);
-        for (size_t k = begin; k < end; ++k) (*p->fn)(p->order[k], lease.get());
+        const NavMeshAgent* const* owner = p->self->owner_.data();
+        for (size_t k = begin; k < end; ++k)
+            if (owner[k]) (*p->fn)(static_cast<int>(k), lease.get());
     });
 }
 

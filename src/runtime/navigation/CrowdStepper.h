@@ -203,7 +203,6 @@ private:
     RouteStore routes_;
 
     CrowdGrid grid_;
-    std::vector<int> liveSlots_;
 
     std::vector<std::unique_ptr<Scratch>> scratch_;
     WorkerPool pool_;       // the stages
