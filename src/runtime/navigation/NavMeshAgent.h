@@ -77,7 +77,6 @@ private:
     friend class CrowdStepper;
     // Laid out widest first, so the component holds no padding (the crowd has thousands).
     NavigationSystem* system_ = nullptr;
-    uint64_t ticket_ = 0;         // matches the pending path request, 0 when none
     double requestedAt_ = 0.0;    // game time of the pending request
     Vec3 destination_{0.0f};
     uint32_t destinationRef_ = 0; // the mesh polygon destination_ lies in
@@ -86,6 +85,7 @@ private:
     Vec3 placed_{0.0f};           // where the system last put the object
     float remainingDistance_ = 0.0f;
     int crowdIndex_ = -1;
+    uint32_t ticket_ = 0;         // matches the pending path request, 0 when none
     int queued_ = 0;              // requests of this agent in the queue, void ones included
     uint32_t listIndex_ = 0;      // its place in the system's list of agents
     // The crowd is given a path a short stretch at a time (the corners of a long corridor walk

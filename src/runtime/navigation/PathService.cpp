@@ -29,6 +29,10 @@ constexpr float kEndMoveMargin = 4.0f;
 // A result's lists serve one path after another, of every length: grown, they double (from a
 // room that fits most paths), so the longest path a slot ever held is not paid for again and again.
 constexpr size_t kFirstRoom = 64;
+// The room kept past the results and requests of late, and the share of the peak that falls
+// each frame (a burst's room goes back within a few seconds).
+constexpr size_t kKeptRoom = 64;
+constexpr size_t kPeakFall = 32;
 void Room(std::vector<dtPolyRef>& v, size_t n) {
     if (v.capacity() < n) v.reserve(std::max({n, 2 * v.capacity(), kFirstRoom}));
 }
@@ -117,8 +121,11 @@ bool PathService::Nearest(const Vec3& p, const Vec3& extents, dtPolyRef& ref, Ve
 
 // ---------------------------------------------------------------- the queue
 
-uint64_t PathService::Enqueue(NavMeshAgent& agent) {
-    const uint64_t ticket = nextTicket_++;
+uint32_t PathService::Enqueue(NavMeshAgent& agent) {
+    // 0 is no ticket. A request waits a few frames, so numbers that come round again after four
+    // billion requests never meet.
+    if (nextTicket_ == 0) nextTicket_ = 1;
+    const uint32_t ticket = nextTicket_++;
     requests_.push_back({&agent, ticket});
     ++agent.queued_;
     return ticket;
@@ -203,6 +210,18 @@ void PathService::TakeRequests(const CrowdStepper& crowd, int threads, int paths
     } else if (head_ > requests_.size() / 2) {
         requests_.erase(requests_.begin(), requests_.begin() + static_cast<std::ptrdiff_t>(head_));
         head_ = 0;
+    }
+    // Every agent of a level asking at once leaves a queue's room and a result slot (with its
+    // path) per path of the burst's frames behind: held for good, that was tens of bytes an
+    // agent. Once the frames ask for far fewer, the room beyond what they have held of late
+    // goes back, once in a while (giving back takes nothing from the heap; a smaller queue's
+    // room is taken once).
+    peakTaken_ = std::max(taken_, peakTaken_ - peakTaken_ / kPeakFall);
+    if (solved_.size() > 2 * peakTaken_ + kKeptRoom) solved_.resize(peakTaken_ + kKeptRoom);
+    peakQueued_ = std::max(queued(), peakQueued_ - peakQueued_ / kPeakFall);
+    if (requests_.empty() && requests_.capacity() > 4 * peakQueued_ + kKeptRoom) {
+        std::vector<Request>().swap(requests_);
+        requests_.reserve(2 * peakQueued_ + kKeptRoom);
     }
     pool_.SetThreadCount(threads);
 }
