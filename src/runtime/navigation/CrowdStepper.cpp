@@ -191,7 +191,7 @@ void CrowdStepper::ReserveSlots(size_t slots) {
 
 bool CrowdStepper::ParamsChanged(const NavMeshAgent& a) {
     return !(a.appliedSpeed_ == a.speed_ && a.appliedAcceleration_ == a.acceleration && a.appliedRadius_ == a.radius &&
-             a.appliedHeight_ == a.height && a.appliedStopped_ == a.stopped_ && a.appliedAvoidance_ == a.obstacleAvoidanceType);
+             a.appliedHeight_ == a.height && a.appliedStopped_ == a.stopped_ && a.appliedAvoidance_ == static_cast<uint8_t>(a.obstacleAvoidanceType));
 }
 
 void CrowdStepper::MarkForAttention(const std::vector<NavMeshAgent*>& agents, int threads, std::vector<uint8_t>& marks) {
@@ -258,7 +258,7 @@ void CrowdStepper::ApplyParams(NavMeshAgent& a, bool force) {
     a.appliedRadius_ = a.radius;
     a.appliedHeight_ = a.height;
     a.appliedStopped_ = a.stopped_;
-    a.appliedAvoidance_ = a.obstacleAvoidanceType;
+    a.appliedAvoidance_ = static_cast<uint8_t>(a.obstacleAvoidanceType);
 }
 
 bool CrowdStepper::Join(NavMeshAgent& a, dtPolyRef ref, const Vec3& at) {

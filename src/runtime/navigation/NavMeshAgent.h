@@ -100,15 +100,17 @@ private:
     float appliedAcceleration_ = -1.0f;
     float appliedRadius_ = -1.0f;
     float appliedHeight_ = -1.0f;
-    ObstacleAvoidanceType appliedAvoidance_ = ObstacleAvoidanceType::MedQualityObstacleAvoidance;
-    bool appliedStopped_ = false;
-    bool stopped_ = false;
-    bool hasDestination_ = false;
-    bool hasPath_ = false;
-    bool pathPending_ = false;
-    bool placedValid_ = false;
-    bool moreToGo_ = false;       // the path handed in was cut short; the rest follows later
-    bool routeCut_ = false;       // the route stops short of the destination (a very long path)
+    bool stopped_ = false;        // the game's code sets it (SetStopped): a byte of its own
+    uint8_t appliedAvoidance_ = static_cast<uint8_t>(ObstacleAvoidanceType::MedQualityObstacleAvoidance);
+    // Written only by the navigation system, by one thread at a time for any one agent: bits of
+    // one byte, which keeps the component to 208 bytes.
+    bool appliedStopped_ : 1 = false;
+    bool hasDestination_ : 1 = false;
+    bool hasPath_ : 1 = false;
+    bool pathPending_ : 1 = false;
+    bool placedValid_ : 1 = false;
+    bool moreToGo_ : 1 = false;   // the path handed in was cut short; the rest follows later
+    bool routeCut_ : 1 = false;   // the route stops short of the destination (a very long path)
 };
 
 }  // namespace ls
