@@ -35,6 +35,10 @@ public:
     // Where the agent at a place in the grid stood when the grid was built (3 floats).
     const float* PositionAt(int place) const { return items_[static_cast<size_t>(place)].pos; }
     float RadiusAt(int place) const { return items_[static_cast<size_t>(place)].radius; }
+    // The grid's copies of where the agents stand, kPositionStride floats apart in grid order,
+    // for a caller done searching to move them about (a search afterwards reads them as moved).
+    static constexpr size_t kPositionStride = 5;
+    float* positions() { return items_.empty() ? nullptr : items_[0].pos; }
     float HalfHeightAt(int place) const { return items_[static_cast<size_t>(place)].halfHeight; }
 
     // The slots in grid order (cell by cell, row by row, slot order within a cell).
@@ -52,6 +56,7 @@ private:
         float halfHeight;
         float radius;
     };
+    static_assert(sizeof(Item) == kPositionStride * sizeof(float));
     void Layout(float minX, float minZ, float maxX, float maxZ);
     int CellOf(float x, float z) const;
 

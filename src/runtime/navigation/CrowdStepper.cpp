@@ -165,7 +165,6 @@ int CrowdStepper::AddSlot() {
     desiredSpeed_.push_back(0.0f);
     target_.push_back(Target::None);
     corners_.emplace_back();
-    neis_.emplace_back();
     corridorKey_.emplace_back();
     wallsOf_.push_back(-1);
     settled_.push_back(0);
@@ -181,7 +180,7 @@ void CrowdStepper::ReserveSlots(size_t slots) {
     desiredSpeed_.reserve(slots);
     target_.reserve(slots);
     corners_.reserve(slots);
-    neis_.reserve(slots);
+    neis_.reserve(slots);  // as many as there are agents, so room for every slot
     corridorKey_.reserve(slots);
     wallsOf_.reserve(slots);
     settled_.reserve(slots);
@@ -273,7 +272,6 @@ bool CrowdStepper::Join(NavMeshAgent& a, dtPolyRef ref, const Vec3& at) {
     desiredSpeed_[i] = 0.0f;
     target_[i] = Target::None;
     corners_[i] = Corners{};
-    neis_[i].count = 0;
     corridors_[i].reset(ref, p);
     settled_[i] = 0;
     NoteCorridor(i);
@@ -403,12 +401,15 @@ void CrowdStepper::ForEachAgent(const Fn& fn) {
 
 template <typename Fn>
 void CrowdStepper::ForEachPlace(const Fn& fn) {
-    // Agents in grid order: one after another they search the same cells.
-    struct Pass {
+    // Agents in grid order: one after another they search the same cells, and those they find
+    // lie near one another.
+    struct PlacePass {
+        CrowdStepper* self;
         const Fn* fn;
-    } pass{&fn};
+    } pass{this, &fn};
     pool_.ParallelFor(grid_.order().size(), kGrain, [p = &pass](size_t begin, size_t end) {
-        for (size_t k = begin; k < end; ++k) (*p->fn)(k);
+        ScratchLease lease(p->self->scratch_);
+        for (size_t k = begin; k < end; ++k) (*p->fn)(k, lease.get());
     });
 }
 
@@ -419,11 +420,11 @@ void CrowdStepper::Sense(size_t place) {
     const float* p = grid_.PositionAt(static_cast<int>(place));
 
     // The nearest neighbours within the query range, nearest first.
-    Neighbours& n = neis_[i];
+    Neighbours& n = neis_[place];
     const float range = params_[i].queryRange();
-    int places[kMaxNeighbours];  // theirs in the grid, whose copies of where they stand lie close by
-    n.count = grid_.Nearest(p, range, grid_.HalfHeightAt(static_cast<int>(place)), slot, kMaxNeighbours, n.idx, places);
-    for (int k = 0; k < n.count; ++k) n.radius[k] = grid_.RadiusAt(places[k]);
+    int slots[kMaxNeighbours];
+    const int* places = n.place;  // theirs in the grid, whose copies of where they stand lie close by
+    n.count = grid_.Nearest(p, range, grid_.HalfHeightAt(static_cast<int>(place)), slot, kMaxNeighbours, slots, n.place);
     if (target_[i] != Target::Valid) return;
 
     // Separation: away from the neighbours in range, more the nearer they are.
@@ -523,8 +524,8 @@ void CrowdStepper::Steer(int slot, Scratch& s) {
     }
 }
 
-void CrowdStepper::Avoid(int slot, Scratch& s) {
-    const size_t i = static_cast<size_t>(slot);
+void CrowdStepper::Avoid(size_t place, Scratch& s) {
+    const size_t i = static_cast<size_t>(grid_.order()[place]);
     const Params& pr = params_[i];
     float* nvel = &nvel_[i * 3];
     if (pr.avoidance < 0) {
@@ -534,10 +535,10 @@ void CrowdStepper::Avoid(int slot, Scratch& s) {
     const float* p = &pos_[i * 3];
     AvoidanceSampler& q = s.avoid;
     q.Reset();
-    const Neighbours& n = neis_[i];
+    const Neighbours& n = neis_[place];
     for (int k = 0; k < n.count; ++k) {
-        const size_t j = static_cast<size_t>(n.idx[k]);
-        q.AddCircle(&pos_[j * 3], n.radius[k], &vel_[j * 3], &dvel_[j * 3]);
+        const size_t j = static_cast<size_t>(grid_.order()[static_cast<size_t>(n.place[k])]);
+        q.AddCircle(&pos_[j * 3], grid_.RadiusAt(n.place[k]), &vel_[j * 3], &dvel_[j * 3]);
     }
     if (wallsOf_[i] >= 0) {
         const Walls& walls = walls_[static_cast<size_t>(wallsOf_[i])];
@@ -564,25 +565,25 @@ void CrowdStepper::Integrate(int slot, float dt) {
     else dtVset(vel, 0, 0, 0);
 }
 
-void CrowdStepper::PushApart(int slot, const float* from, float* to) const {
-    const size_t i = static_cast<size_t>(slot);
-    const float* p = &from[i * 3];
-    const float r = params_[i].radius;
-    const Neighbours& n = neis_[i];
+void CrowdStepper::PushApart(size_t place, const float* from, size_t fromStride, float* to, size_t toStride) {
+    const float* p = &from[place * fromStride];
+    const float r = grid_.RadiusAt(static_cast<int>(place));
+    const Neighbours& n = neis_[place];
     float disp[3] = {0, 0, 0};
     float w = 0.0f;
     for (int k = 0; k < n.count; ++k) {
-        const int j = n.idx[k];
-        const float* q = &from[static_cast<size_t>(j) * 3];
+        const int there = n.place[k];
+        const float* q = &from[static_cast<size_t>(there) * fromStride];
         float diff[3] = {p[0] - q[0], 0.0f, p[2] - q[2]};
-        const float reach = r + n.radius[k];
+        const float reach = r + grid_.RadiusAt(there);
         float d = dtVlenSqr(diff);
         if (d > reach * reach) continue;
         d = std::sqrt(d);
         float pen;
         if (d < 0.0001f) {
             // On top of each other: each goes its own way, sideways to where it wanted to go.
-            const float* dv = &dvel_[i * 3];
+            const int slot = grid_.order()[place], j = grid_.order()[static_cast<size_t>(there)];
+            const float* dv = &dvel_[static_cast<size_t>(slot) * 3];
             if (slot > j) dtVset(diff, -dv[2], 0, dv[0]);
             else dtVset(diff, dv[2], 0, -dv[0]);
             pen = 0.01f;
@@ -593,7 +594,8 @@ void CrowdStepper::PushApart(int slot, const float* from, float* to) const {
         w += 1.0f;
     }
     if (w > 0.0001f) dtVscale(disp, disp, 1.0f / w);
-    dtVadd(&to[i * 3], p, disp);
+    float* out = to ? &to[place * toStride] : &pos_[static_cast<size_t>(grid_.order()[place]) * 3];
+    dtVadd(out, p, disp);
 }
 
 void CrowdStepper::MoveOnMesh(int slot, Scratch& s) {
@@ -653,24 +655,28 @@ void CrowdStepper::Step(float dt, int threads) {
     EnsureScratch(threads);
     if (static_cast<int>(scratch_.size()) < threads) return;
     BuildGrid();
-    ForEachPlace([this](size_t k) { Sense(k); });
+    ForEachPlace([this](size_t k, Scratch&) { Sense(k); });
     ForEachAgent([this](int i, Scratch& s) { Steer(i, s); });
-    ForEachAgent([this](int i, Scratch& s) { Avoid(i, s); });
+    ForEachPlace([this](size_t k, Scratch& s) { Avoid(k, s); });
     ForEachAgent([this, dt](int i, Scratch&) { Integrate(i, dt); });
-    // Rounds of pushing apart, each from the positions the last one left: pos_ -> nvel_ -> ...
-    float* a = pos_.data();
-    float* b = nvel_.data();
-    for (int round = 0; round + 1 < kPushRounds; ++round) {
-        ForEachAgent([this, a, b](int i, Scratch&) { PushApart(i, a, b); });
-        std::swap(a, b);
-    }
-    // The last round lands in pos_ (an even number of rounds: it reads nvel_), and each agent
-    // then moves along the mesh from where its corridor stood to there.
-    static_assert(kPushRounds % 2 == 0);
-    ForEachAgent([this, a](int i, Scratch& s) {
-        PushApart(i, a, pos_.data());
-        MoveOnMesh(i, s);
+    // Rounds of pushing apart, each from the positions the last one left, in grid order and by
+    // place (those pushing one another lie near one another there): the grid's own copies of
+    // the positions (done with for searching) and the avoided velocities' room (read by now)
+    // take turns, and the last round lands in pos_. Then each agent moves along the mesh from
+    // where its corridor stood to there.
+    float* const onGrid = grid_.positions();
+    ForEachPlace([this, onGrid](size_t k, Scratch&) {
+        dtVcopy(&onGrid[k * CrowdGrid::kPositionStride], &pos_[static_cast<size_t>(grid_.order()[k]) * 3]);
     });
+    float* const spare = nvel_.data();
+    static_assert(kPushRounds % 2 == 0);
+    for (int round = 0; round + 2 < kPushRounds; round += 2) {
+        ForEachPlace([this, onGrid, spare](size_t k, Scratch&) { PushApart(k, onGrid, CrowdGrid::kPositionStride, spare, 3); });
+        ForEachPlace([this, onGrid, spare](size_t k, Scratch&) { PushApart(k, spare, 3, onGrid, CrowdGrid::kPositionStride); });
+    }
+    ForEachPlace([this, onGrid, spare](size_t k, Scratch&) { PushApart(k, onGrid, CrowdGrid::kPositionStride, spare, 3); });
+    ForEachPlace([this, spare](size_t k, Scratch&) { PushApart(k, spare, 3, nullptr, 0); });
+    ForEachAgent([this](int i, Scratch& s) { MoveOnMesh(i, s); });
 }
 
 void CrowdStepper::WriteBack(const std::vector<NavMeshAgent*>& agents, float dt, int threads) {

@@ -126,9 +126,10 @@ private:
         float target[3];
         float from[3];  // where the agent stood
     };
+    // By place in the step's grid: the grid holds beside each where it stands and its radius,
+    // read in every round of pushing apart, and those found lie near one another there.
     struct Neighbours {
-        int idx[kMaxNeighbours];
-        float radius[kMaxNeighbours];  // theirs, read once a step instead of once a round of pushing
+        int place[kMaxNeighbours];
         int count = 0;
     };
     // The corridor as it was last changed, so the steering can tell whether its corners still
@@ -165,9 +166,11 @@ private:
     void ForEachPlace(const Fn& fn);
     void Sense(size_t place);
     void Steer(int i, Scratch& s);
-    void Avoid(int i, Scratch& s);
+    void Avoid(size_t place, Scratch& s);
     void Integrate(int i, float dt);
-    void PushApart(int i, const float* from, float* to) const;
+    // A round of pushing apart of the agent at `place`: from and to hold positions by place,
+    // fromStride and toStride floats apart; `to` null writes the agent's own slot in pos_.
+    void PushApart(size_t place, const float* from, size_t fromStride, float* to, size_t toStride);
     void MoveOnMesh(int i, Scratch& s);
     // True when moving the corridor to pos would leave it exactly as it stands.
     bool StaysPut(size_t i, const float* pos) const;
@@ -188,7 +191,7 @@ private:
     std::vector<float> desiredSpeed_;
     std::vector<Target> target_;
     std::vector<Corners> corners_;
-    std::vector<Neighbours> neis_;
+    std::vector<Neighbours> neis_;  // by place in the grid
     std::vector<CorridorKey> corridorKey_;
     std::vector<int> wallsOf_;           // index into walls_, -1 for agents that do not steer
     // 1 where the corridor's position was last set by moving it along the mesh (its height is

@@ -32,7 +32,7 @@ constexpr size_t kFirstRoom = 64;
 // The room kept past the results and requests of late, and the share of the peak that falls
 // each frame (a burst's room goes back within a few seconds).
 constexpr size_t kKeptRoom = 64;
-constexpr size_t kPeakFall = 32;
+constexpr size_t kPeakFall = 64;
 void Room(std::vector<dtPolyRef>& v, size_t n) {
     if (v.capacity() < n) v.reserve(std::max({n, 2 * v.capacity(), kFirstRoom}));
 }
@@ -214,12 +214,12 @@ void PathService::TakeRequests(const CrowdStepper& crowd, int threads, int paths
     // Every agent of a level asking at once leaves a queue's room and a result slot (with its
     // path) per path of the burst's frames behind: held for good, that was tens of bytes an
     // agent. Once the frames ask for far fewer, the room beyond what they have held of late
-    // goes back, once in a while (giving back takes nothing from the heap; a smaller queue's
-    // room is taken once).
+    // goes back, once in a while: what is kept is twice what they have held (a frame that asks
+    // for a few more takes nothing from the heap), and a smaller queue's room is taken once.
     peakTaken_ = std::max(taken_, peakTaken_ - peakTaken_ / kPeakFall);
-    if (solved_.size() > 2 * peakTaken_ + kKeptRoom) solved_.resize(peakTaken_ + kKeptRoom);
+    if (solved_.size() > 4 * peakTaken_ + kKeptRoom) solved_.resize(2 * peakTaken_ + kKeptRoom);
     peakQueued_ = std::max(queued(), peakQueued_ - peakQueued_ / kPeakFall);
-    if (requests_.empty() && requests_.capacity() > 4 * peakQueued_ + kKeptRoom) {
+    if (requests_.empty() && requests_.capacity() > 8 * peakQueued_ + kKeptRoom) {
         std::vector<Request>().swap(requests_);
         requests_.reserve(2 * peakQueued_ + kKeptRoom);
     }
