@@ -41,13 +41,15 @@ public:
     float* positions() { return items_.empty() ? nullptr : items_[0].pos; }
     float HalfHeightAt(int place) const { return items_[static_cast<size_t>(place)].halfHeight; }
 
-    // The slots in grid order (cell by cell, row by row, slot order within a cell).
+    // The slots in grid order (cell by cell, row by row, slot order within a cell), and each
+    // slot's place in it (-1 for a free slot).
     std::span<const int> order() const { return order_; }
+    int PlaceOf(size_t slot) const { return placeOf_[slot]; }
     float cellSize() const { return cell_; }
     size_t cellCount() const { return cellStart_.empty() ? 0 : cellStart_.size() - 1; }
     // What the grid holds on the heap.
     size_t bytes() const {
-        return (cellStart_.capacity() + order_.capacity()) * sizeof(int) + items_.capacity() * sizeof(Item);
+        return (cellStart_.capacity() + order_.capacity() + placeOf_.capacity()) * sizeof(int) + items_.capacity() * sizeof(Item);
     }
 
 private:
@@ -62,7 +64,7 @@ private:
 
     float minX_ = 0.0f, minZ_ = 0.0f, cell_ = 1.0f;
     int w_ = 1, h_ = 1;
-    std::vector<int> cellStart_, order_;
+    std::vector<int> cellStart_, order_, placeOf_;
     std::vector<Item> items_;
 };
 
@@ -93,11 +95,17 @@ void CrowdGrid::Build(size_t slots, const float* pos, const HalfHeight& halfHeig
     }
     order_.resize(live);
     items_.resize(live);
+    if (slots > placeOf_.capacity()) placeOf_.reserve(slots + slots / 8);
+    placeOf_.resize(slots);
     for (size_t i = slots; i-- > 0;) {
         const float h = halfHeightOf(i);
-        if (h < 0.0f) continue;
+        if (h < 0.0f) {
+            placeOf_[i] = -1;
+            continue;
+        }
         const size_t at = static_cast<size_t>(--cellStart_[static_cast<size_t>(CellOf(pos[i * 3], pos[i * 3 + 2]))]);
         order_[at] = static_cast<int>(i);
+        placeOf_[i] = static_cast<int>(at);
         items_[at] = {{pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2]}, h, radiusOf(i)};
     }
 }

@@ -524,8 +524,15 @@ void CrowdStepper::Steer(int slot, Scratch& s) {
     }
 }
 
-void CrowdStepper::Avoid(size_t place, Scratch& s) {
-    const size_t i = static_cast<size_t>(grid_.order()[place]);
+void CrowdStepper::Avoid(int slot, Scratch& s) {
+    const size_t i = static_cast<size_t>(slot);
+    // The neighbours are listed by place in the grid, away from the agent's own slot: asked for
+    // a few agents ahead, they are at hand when needed (the list and what it points at).
+    constexpr size_t kAhead = 8;
+    if (i + kAhead < owner_.size()) {
+        const int ahead = grid_.PlaceOf(i + kAhead);
+        if (ahead >= 0) __builtin_prefetch(&neis_[static_cast<size_t>(ahead)]);
+    }
     const Params& pr = params_[i];
     float* nvel = &nvel_[i * 3];
     if (pr.avoidance < 0) {
@@ -535,7 +542,7 @@ void CrowdStepper::Avoid(size_t place, Scratch& s) {
     const float* p = &pos_[i * 3];
     AvoidanceSampler& q = s.avoid;
     q.Reset();
-    const Neighbours& n = neis_[place];
+    const Neighbours& n = neis_[static_cast<size_t>(grid_.PlaceOf(i))];
     for (int k = 0; k < n.count; ++k) {
         const size_t j = static_cast<size_t>(grid_.order()[static_cast<size_t>(n.place[k])]);
         q.AddCircle(&pos_[j * 3], grid_.RadiusAt(n.place[k]), &vel_[j * 3], &dvel_[j * 3]);
@@ -657,7 +664,7 @@ void CrowdStepper::Step(float dt, int threads) {
     BuildGrid();
     ForEachPlace([this](size_t k, Scratch&) { Sense(k); });
     ForEachAgent([this](int i, Scratch& s) { Steer(i, s); });
-    ForEachPlace([this](size_t k, Scratch& s) { Avoid(k, s); });
+    ForEachAgent([this](int i, Scratch& s) { Avoid(i, s); });
     ForEachAgent([this, dt](int i, Scratch&) { Integrate(i, dt); });
     // Rounds of pushing apart, each from the positions the last one left, in grid order and by
     // place (those pushing one another lie near one another there): the grid's own copies of

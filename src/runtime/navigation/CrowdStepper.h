@@ -166,7 +166,7 @@ private:
     void ForEachPlace(const Fn& fn);
     void Sense(size_t place);
     void Steer(int i, Scratch& s);
-    void Avoid(size_t place, Scratch& s);
+    void Avoid(int i, Scratch& s);
     void Integrate(int i, float dt);
     // A round of pushing apart of the agent at `place`: from and to hold positions by place,
     // fromStride and toStride floats apart; `to` null writes the agent's own slot in pos_.
