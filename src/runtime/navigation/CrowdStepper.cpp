@@ -102,7 +102,6 @@ void CrowdStepper::Reset(dtNavMesh* mesh, const dtQueryFilter& filter) {
     target_.clear();
     corners_.clear();
     neis_.clear();
-    corridorKey_.clear();
     wallsOf_.clear();
     settled_.clear();
     corridors_.clear();
@@ -140,7 +139,7 @@ size_t CrowdStepper::BytesPerAgent() const {
     size_t bytes = owner_.capacity() * sizeof(NavMeshAgent*) + params_.capacity() * sizeof(Params) +
                    (pos_.capacity() + vel_.capacity() + dvel_.capacity() + nvel_.capacity() + desiredSpeed_.capacity()) * sizeof(float) +
                    target_.capacity() * sizeof(Target) + settled_.capacity() + corners_.capacity() * sizeof(Corners) +
-                   neis_.capacity() * sizeof(Neighbours) + corridorKey_.capacity() * sizeof(CorridorKey) +
+                   neis_.capacity() * sizeof(Neighbours) +
                    (wallsOf_.capacity() + freeSlots_.capacity() + freeWalls_.capacity()) * sizeof(int) +
                    walls_.capacity() * sizeof(Walls) + wallStore_.bytes();
     // A corridor and its path (Detour's heap).
@@ -165,7 +164,6 @@ int CrowdStepper::AddSlot() {
     desiredSpeed_.push_back(0.0f);
     target_.push_back(Target::None);
     corners_.emplace_back();
-    corridorKey_.emplace_back();
     wallsOf_.push_back(-1);
     settled_.push_back(0);
     corridors_.emplace_back();
@@ -181,7 +179,6 @@ void CrowdStepper::ReserveSlots(size_t slots) {
     target_.reserve(slots);
     corners_.reserve(slots);
     neis_.reserve(slots);  // as many as there are agents, so room for every slot
-    corridorKey_.reserve(slots);
     wallsOf_.reserve(slots);
     settled_.reserve(slots);
     // Room for every slot to be free at once, taken while the slots grow: leaving never allocates.
@@ -274,7 +271,6 @@ bool CrowdStepper::Join(NavMeshAgent& a, dtPolyRef ref, const Vec3& at) {
     corners_[i] = Corners{};
     corridors_[i].reset(ref, p);
     settled_[i] = 0;
-    NoteCorridor(i);
     ++live_;
     a.crowdIndex_ = slot;
     ApplyParams(a, true);
@@ -326,7 +322,6 @@ void CrowdStepper::HandIn(PathService::Solved& s, dtNavMeshQuery& query, const d
     corridor.movePosition(pos, &query, &filter);
     dtVcopy(pos, corridor.getPos());
     settled_[i] = 1;
-    NoteCorridor(i);
     if (wallsOf_[i] >= 0) ResetWalls(wallsOf_[i]);
     target_[i] = Target::Valid;
     a->hasPath_ = true;
@@ -359,7 +354,6 @@ bool CrowdStepper::ExtendCorridor(NavMeshAgent& a, dtNavMeshQuery& query) {
         query.closestPointOnPoly(a.routeJoin_, end, target, nullptr);
     }
     corridor.setCorridor(target, joined_.data(), static_cast<int>(joined_.size()));
-    NoteCorridor(i);
     return true;
 }
 
@@ -462,7 +456,7 @@ void CrowdStepper::Steer(int slot, Scratch& s) {
         dtVset(dvel, 0, 0, 0);
         return;
     }
-    const CorridorKey& key = corridorKey_[i];
+    const CorridorKey key = KeyOf(i);
 
     // The walls round an agent that steers, gathered again once it has walked a quarter of its range.
     if (wallsOf_[i] >= 0) {
@@ -616,7 +610,6 @@ void CrowdStepper::MoveOnMesh(int slot, Scratch& s) {
     dtVcopy(pos, corridor.getPos());
     // Without a path the corridor is just where the agent stands.
     if (target_[i] != Target::Valid) corridor.reset(corridor.getFirstPoly(), pos);
-    NoteCorridor(i);
 }
 
 bool CrowdStepper::StaysPut(size_t i, const float* pos) const {
@@ -642,13 +635,14 @@ bool CrowdStepper::StaysPut(size_t i, const float* pos) const {
     return dtPointInPolygon(pos, verts, poly->vertCount);
 }
 
-void CrowdStepper::NoteCorridor(size_t i) {
+CrowdStepper::CorridorKey CrowdStepper::KeyOf(size_t i) const {
     const dtPathCorridor& corridor = corridors_[i];
-    CorridorKey& k = corridorKey_[i];
+    CorridorKey k;
     k.first = corridor.getFirstPoly();
     k.last = corridor.getLastPoly();
     k.pathCount = corridor.getPathCount();
     dtVcopy(k.target, corridor.getTarget());
+    return k;
 }
 
 void CrowdStepper::Step(float dt, int threads) {
@@ -752,7 +746,7 @@ void CrowdStepper::WriteBackOne(NavMeshAgent& agent, float dt) {
         }
         const bool reachesEnd = cs.count > 0 && (cs.flags[cs.count - 1] & DT_STRAIGHTPATH_END);
         // The corridor's target is the stretch's end while the agent follows a path.
-        const float* t = corridorKey_[i].target;
+        const float* t = corridors_[i].getTarget();
         const Vec3 sliceEnd(t[0], t[1], t[2]);
         if (!reachesEnd) d += glm::length(sliceEnd - from);
         // The stretches still to come count as the straight line from this one's end.

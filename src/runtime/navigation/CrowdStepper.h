@@ -132,8 +132,9 @@ private:
         int place[kMaxNeighbours];
         int count = 0;
     };
-    // The corridor as it was last changed, so the steering can tell whether its corners still
-    // hold without reading the corridor (it and its path lie elsewhere in memory).
+    // What of a corridor tells whether the corners found on it still hold. Read from the
+    // corridor itself: the stages walk the slots in order, and the corridors (and their paths,
+    // taken as the slots were) lie in that order too.
     struct CorridorKey {
         dtPolyRef first = 0, last = 0;
         int pathCount = 0;
@@ -158,8 +159,7 @@ private:
     static bool ParamsChanged(const NavMeshAgent& a);
     void EnsureScratch(int threads);
     void BuildGrid();
-    // Takes down the corridor's key after anything changed the corridor.
-    void NoteCorridor(size_t i);
+    CorridorKey KeyOf(size_t i) const;
     template <typename Fn>
     void ForEachAgent(const Fn& fn);
     template <typename Fn>
@@ -192,7 +192,6 @@ private:
     std::vector<Target> target_;
     std::vector<Corners> corners_;
     std::vector<Neighbours> neis_;  // by place in the grid
-    std::vector<CorridorKey> corridorKey_;
     std::vector<int> wallsOf_;           // index into walls_, -1 for agents that do not steer
     // 1 where the corridor's position was last set by moving it along the mesh (its height is
     // the mesh's there), so an agent that has not moved across the ground need not move again.
