@@ -29,8 +29,8 @@ constexpr float kEndMoveMargin = 4.0f;
 // A result's lists serve one path after another, of every length: grown, they double (from a
 // room that fits most paths), so the longest path a slot ever held is not paid for again and again.
 constexpr size_t kFirstRoom = 64;
-// The room kept past the results and requests of late, and the share of the peak that falls
-// each frame (a burst's room goes back within a few seconds).
+// The result slots kept past those of late, and the share of the peak that falls each frame
+// (a burst's room goes back within a few seconds).
 constexpr size_t kKeptRoom = 64;
 constexpr size_t kPeakFall = 64;
 void Room(std::vector<dtPolyRef>& v, size_t n) {
@@ -211,18 +211,13 @@ void PathService::TakeRequests(const CrowdStepper& crowd, int threads, int paths
         requests_.erase(requests_.begin(), requests_.begin() + static_cast<std::ptrdiff_t>(head_));
         head_ = 0;
     }
-    // Every agent of a level asking at once leaves a queue's room and a result slot (with its
-    // path) per path of the burst's frames behind: held for good, that was tens of bytes an
-    // agent. Once the frames ask for far fewer, the room beyond what they have held of late
-    // goes back, once in a while: what is kept is twice what they have held (a frame that asks
-    // for a few more takes nothing from the heap), and a smaller queue's room is taken once.
+    // Every agent of a level asking at once leaves a result slot (with its path) per path of
+    // the burst's frames behind: held for good, that was tens of bytes an agent. Once the
+    // frames ask for far fewer, the slots beyond what they have held of late go back: only past
+    // sixteen times that, down to four times it, so the frames' own ups and downs take nothing
+    // from the heap. (The queue keeps its room: a smaller one would be taken anew.)
     peakTaken_ = std::max(taken_, peakTaken_ - peakTaken_ / kPeakFall);
-    if (solved_.size() > 4 * peakTaken_ + kKeptRoom) solved_.resize(2 * peakTaken_ + kKeptRoom);
-    peakQueued_ = std::max(queued(), peakQueued_ - peakQueued_ / kPeakFall);
-    if (requests_.empty() && requests_.capacity() > 8 * peakQueued_ + kKeptRoom) {
-        std::vector<Request>().swap(requests_);
-        requests_.reserve(2 * peakQueued_ + kKeptRoom);
-    }
+    if (solved_.size() > 16 * peakTaken_ + kKeptRoom) solved_.resize(4 * peakTaken_ + kKeptRoom);
     pool_.SetThreadCount(threads);
 }
 

@@ -116,9 +116,9 @@ private:
     size_t queued() const { return requests_.size() - head_; }
     uint32_t nextTicket_ = 1;
     size_t budget_ = 0;  // paths per frame while a backlog lasts
-    // The most results a frame and requests a queue have held of late (each falls by a share
-    // a frame): the room a burst left beyond them goes back.
-    size_t peakTaken_ = 0, peakQueued_ = 0;
+    // The most results a frame has held of late (falling by a share a frame): the result
+    // slots a burst left beyond them go back.
+    size_t peakTaken_ = 0;
 
     std::vector<Solved> solved_;  // the first taken_ are this frame's
     // The paths this frame's agents follow now, one after another: one list for all, kept from
