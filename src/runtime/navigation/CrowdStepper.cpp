@@ -444,6 +444,10 @@ void CrowdStepper::Sense(size_t place) {
 
 void CrowdStepper::Steer(int slot, Scratch& s) {
     const size_t i = static_cast<size_t>(slot);
+    // The corridor and its path lie apart from the slot arrays: asked for a few agents ahead
+    // (the corridor first, its path once the corridor is at hand), they are there when read.
+    if (i + 8 < corridors_.size()) __builtin_prefetch(&corridors_[i + 8]);
+    if (i + 4 < corridors_.size()) __builtin_prefetch(corridors_[i + 4].getPath());
     const Params& pr = params_[i];
     const float* p = &pos_[i * 3];
     const float range = pr.queryRange();
