@@ -60,6 +60,8 @@ private:
     };
     static_assert(sizeof(Item) == kPositionStride * sizeof(float));
     void Layout(float minX, float minZ, float maxX, float maxZ);
+    // Writes a found set's slots (and places, when asked) from its places.
+    void Emit(const int* at, int count, int* slots, int* places) const;
     int CellOf(float x, float z) const;
 
     float minX_ = 0.0f, minZ_ = 0.0f, cell_ = 1.0f;
