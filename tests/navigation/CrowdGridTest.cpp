@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "runtime/navigation/CrowdGrid.h"
@@ -101,6 +102,26 @@ TEST(CrowdGrid, TheNearestFirstSearchFindsWhatReadingEveryCellFinds) {
         CrowdGrid grid;
         grid.Build(c.crowd.halfHeight.size(), c.crowd.pos.data(), [&](size_t i) { return c.crowd.halfHeight[i]; });
         EXPECT_GE(grid.cellSize(), c.expectCellAtLeast);
+        // Cell by cell, row by row, and by slot within a cell: which of two as near comes first
+        // rests on it, and so does the crowd walking the same whatever the threads.
+        {
+            float minX = INFINITY, minZ = INFINITY;
+            for (size_t i = 0; i < c.crowd.halfHeight.size(); ++i)
+                if (c.crowd.halfHeight[i] >= 0.0f) {
+                    minX = std::min(minX, c.crowd.pos[i * 3]);
+                    minZ = std::min(minZ, c.crowd.pos[i * 3 + 2]);
+                }
+            auto key = [&](int slot) {
+                const float* q = &c.crowd.pos[static_cast<size_t>(slot) * 3];
+                const auto cx = static_cast<int64_t>((q[0] - minX) / grid.cellSize());
+                const auto cz = static_cast<int64_t>((q[2] - minZ) / grid.cellSize());
+                return std::tuple(cz, cx, slot);
+            };
+            const auto order = grid.order();
+            const auto live = std::count_if(c.crowd.halfHeight.begin(), c.crowd.halfHeight.end(), [](float h) { return h >= 0.0f; });
+            ASSERT_EQ(static_cast<std::ptrdiff_t>(order.size()), live);
+            for (size_t k = 1; k < order.size(); ++k) ASSERT_LT(key(order[k - 1]), key(order[k])) << "at " << k;
+        }
         int checked = 0;
         for (size_t i = 0; i < c.crowd.halfHeight.size(); ++i) {
             if (c.crowd.halfHeight[i] < 0.0f) continue;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -23,9 +24,15 @@ TEST(RouteStore, RoutesComeAndGoWithoutTouchingOneAnother) {
     auto check = [&] {
         for (size_t i = 0; i < kRoutes; ++i) {
             ASSERT_EQ(spans[i].size, model[i].size()) << i;
-            if (model[i].empty()) continue;
-            const uint32_t* got = store.data(spans[i]);
-            for (size_t k = 0; k < model[i].size(); ++k) ASSERT_EQ(got[k], model[i][k]) << i << " at " << k;
+            std::vector<uint32_t> got;
+            store.Read(spans[i], 0, model[i].size(), got);
+            ASSERT_EQ(got, model[i]) << i;
+            // A stretch from the middle on, as the crowd joins routes on a few polygons at a time.
+            got.clear();
+            const size_t from = model[i].size() / 3, to = from + 4;
+            store.Read(spans[i], from, to, got);
+            const auto end = model[i].begin() + static_cast<std::ptrdiff_t>(std::min(to, model[i].size()));
+            ASSERT_EQ(got, std::vector<uint32_t>(model[i].begin() + static_cast<std::ptrdiff_t>(from), end)) << i;
         }
     };
     auto round = [&](size_t longest) {
@@ -39,7 +46,12 @@ TEST(RouteStore, RoutesComeAndGoWithoutTouchingOneAnother) {
                 // the runs' powers of two, and empty ones.
                 const size_t n = rng() % 8 == 0 ? rng() % (longest + 1) : rng() % 20;
                 std::vector<uint32_t> polys(n);
-                for (uint32_t& p : polys) p = next++;
+                // Neighbours' numbers mostly, and now and then a jump anywhere (steps of up to
+                // the whole 32 bits either way take the longest codes).
+                for (uint32_t& p : polys) {
+                    next = rng() % 6 == 0 ? static_cast<uint32_t>(rng()) : next + rng() % 40 - 20;
+                    p = next;
+                }
                 store.Assign(spans[i], polys.data(), n);
                 model[i] = polys;
             }

@@ -33,7 +33,7 @@ int CrowdGrid::CellOf(float x, float z) const {
     return cz * w_ + cx;
 }
 
-int CrowdGrid::Nearest(const float* p, float range, float halfHeight, int self, int maxFound, int* slots, int* places) const {
+int CrowdGrid::Nearest(const float* p, float range, float halfHeight, int self, int maxFound, int* out, int* places) const {
     // The cells are read in rings round the agent's own, nearer first, and the search stops
     // once a full set is nearer than anything in a cell not yet read could be: in a dense crowd
     // that is a few cells of the dozens in range, and the set is the one reading them all gives.
@@ -50,6 +50,8 @@ int CrowdGrid::Nearest(const float* p, float range, float halfHeight, int self, 
     const float range2 = range * range;
     float dist[kMaxFound];
     int at[kMaxFound];  // their places in the grid, for the order of two as near
+    // The set is kept here by place and written out once (as slots): the caller's lists are
+    // seldom in the cache.
     int count = 0;
     const int last = maxFound - 1;
     // Who may join: within the range until the set is full, then nearer than its farthest (or
@@ -66,18 +68,15 @@ int CrowdGrid::Nearest(const float* p, float range, float halfHeight, int self, 
             const float d = dx * dx + dz * dz;
             const bool nearer = (d < bound) | ((d == bound) & (k < boundAt));
             if (!(nearer & (std::fabs(p[1] - q.pos[1]) < halfHeight + q.halfHeight))) continue;
-            const int j = order_[static_cast<size_t>(k)];
-            if (j == self) continue;
+            if (order_[static_cast<size_t>(k)] == self) continue;
             int to = std::min(count, last);
             while (to > 0 && (dist[to - 1] > d || (dist[to - 1] == d && at[to - 1] > k))) {
                 dist[to] = dist[to - 1];
                 at[to] = at[to - 1];
-                slots[to] = slots[to - 1];
                 --to;
             }
             dist[to] = d;
             at[to] = k;
-            slots[to] = j;
             count = std::min(count + 1, maxFound);
             if (count == maxFound) {
                 bound = dist[last];
@@ -99,7 +98,7 @@ int CrowdGrid::Nearest(const float* p, float range, float halfHeight, int self, 
     }
     if (nearby <= maxFound) {
         for (int z = z0; z <= z1; ++z) run(z, x0, x1);
-        if (places) std::copy(at, at + count, places);
+        Emit(at, count, out, places);
         return count;
     }
     for (int z = std::max(cz - 1, z0); z <= std::min(cz + 1, z1); ++z) run(z, bxa, bxb);
@@ -135,8 +134,13 @@ int CrowdGrid::Nearest(const float* p, float range, float halfHeight, int self, 
         if (bz1 < z1) gap = std::min(gap, aboveRaw + cell_);
         if (gap > 0.0f && dist[last] < gap * gap) break;
     }
-    if (places) std::copy(at, at + count, places);
+    Emit(at, count, out, places);
     return count;
+}
+
+void CrowdGrid::Emit(const int* at, int count, int* slots, int* places) const {
+    for (int m = 0; m < count; ++m) slots[m] = order_[static_cast<size_t>(at[m])];
+    if (places) std::copy(at, at + count, places);
 }
 
 }  // namespace ls

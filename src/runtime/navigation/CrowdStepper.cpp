@@ -35,9 +35,9 @@ constexpr size_t kGrain = 64;
 constexpr int kAgentsPerThread = 768;
 // Nodes of a worker's query: moving along the surface and gathering walls look only nearby.
 constexpr int kScratchNodes = 256;
-// The walls round an agent (the local boundary keeps eight at most) all reach its avoidance.
-constexpr int kMaxWallSegments = 8;
-static_assert(kMaxWallSegments <= AvoidanceSampler::kMaxSegments);
+// The slot arrays grow by an eighth when full (a crowd grows by the hundreds, while a level's
+// agents join one by one), so the room they hold past the crowd's size stays small.
+constexpr size_t kMinSlotRoom = 256;
 
 float Dist2DSqr(const float* a, const float* b) {
     const float dx = a[0] - b[0], dz = a[2] - b[2];
@@ -76,6 +76,21 @@ CrowdStepper::CrowdStepper() {
 
 CrowdStepper::~CrowdStepper() = default;
 
+void CrowdStepper::ResetWalls(int wall) {
+    // As Detour's boundary after a reset: far from everywhere, so it is gathered at once.
+    Walls& w = walls_[static_cast<size_t>(wall)];
+    w.center[0] = w.center[1] = w.center[2] = std::numeric_limits<float>::max();
+    wallStore_.Release(w.at, w.count);
+}
+
+void CrowdStepper::FreeWalls(int& wall) {
+    if (wall < 0) return;
+    Walls& w = walls_[static_cast<size_t>(wall)];
+    wallStore_.Release(w.at, w.count);
+    freeWalls_.push_back(wall);
+    wall = -1;
+}
+
 void CrowdStepper::Reset(dtNavMesh* mesh, const dtQueryFilter& filter) {
     owner_.clear();
     params_.clear();
@@ -83,17 +98,15 @@ void CrowdStepper::Reset(dtNavMesh* mesh, const dtQueryFilter& filter) {
     vel_.clear();
     dvel_.clear();
     nvel_.clear();
-    push_.clear();
     desiredSpeed_.clear();
     target_.clear();
-    targetPos_.clear();
     corners_.clear();
     neis_.clear();
-    corridorKey_.clear();
     wallsOf_.clear();
     settled_.clear();
     corridors_.clear();
     walls_.clear();
+    wallStore_.Clear();
     freeSlots_.clear();
     freeWalls_.clear();
     live_ = 0;
@@ -121,15 +134,18 @@ void CrowdStepper::Halt(NavMeshAgent& a) {
     dtVset(&nvel_[i * 3], 0, 0, 0);
 }
 
-size_t CrowdStepper::BytesPerSlot() const {
-    const size_t slots = std::max<size_t>(1, owner_.size());
-    size_t bytes = sizeof(NavMeshAgent*) + sizeof(Params) + 6 * 3 * sizeof(float) + sizeof(float) + sizeof(Target) + sizeof(uint8_t) +
-                   sizeof(Corners) + sizeof(Neighbours) + sizeof(CorridorKey) + sizeof(int) + sizeof(dtPathCorridor) +
-                   kCorridorPolys * sizeof(dtPolyRef) + 2 * sizeof(int) + 4 * sizeof(float);  // the grid's cell, order and item
-    bytes += walls_.size() * sizeof(dtLocalBoundary) / slots;
-    bytes += routes_.bytes() / slots;
-    bytes += grid_.cellCount() * sizeof(int) / slots;
-    return bytes;
+size_t CrowdStepper::BytesPerAgent() const {
+    // Everything held for the agents, room to grow included, over the agents in the crowd.
+    size_t bytes = owner_.capacity() * sizeof(NavMeshAgent*) + params_.capacity() * sizeof(Params) +
+                   (pos_.capacity() + vel_.capacity() + dvel_.capacity() + nvel_.capacity() + desiredSpeed_.capacity()) * sizeof(float) +
+                   target_.capacity() * sizeof(Target) + settled_.capacity() + corners_.capacity() * sizeof(Corners) +
+                   neis_.capacity() * sizeof(Neighbours) +
+                   (wallsOf_.capacity() + freeSlots_.capacity() + freeWalls_.capacity()) * sizeof(int) +
+                   walls_.capacity() * sizeof(Walls) + wallStore_.bytes();
+    // A corridor and its path (Detour's heap).
+    bytes += corridors_.size() * (sizeof(dtPathCorridor) + kCorridorPolys * sizeof(dtPolyRef));
+    bytes += routes_.bytes() + grid_.bytes();
+    return bytes / static_cast<size_t>(std::max(1, live_));
 }
 
 // ---------------------------------------------------------------- agents
@@ -141,16 +157,13 @@ int CrowdStepper::AddSlot() {
         return i;
     }
     const int i = static_cast<int>(owner_.size());
+    if (owner_.size() == owner_.capacity()) ReserveSlots(owner_.size() + std::max(kMinSlotRoom, owner_.size() / 8));
     owner_.push_back(nullptr);
-    // Room for every slot to be free at once, taken while the slots grow: leaving never allocates.
-    if (freeSlots_.capacity() < owner_.capacity()) freeSlots_.reserve(owner_.capacity());
     params_.emplace_back();
-    for (std::vector<float>* v : {&pos_, &vel_, &dvel_, &nvel_, &push_, &targetPos_}) v->insert(v->end(), 3, 0.0f);
+    for (std::vector<float>* v : {&pos_, &vel_, &dvel_, &nvel_}) v->insert(v->end(), 3, 0.0f);
     desiredSpeed_.push_back(0.0f);
     target_.push_back(Target::None);
     corners_.emplace_back();
-    neis_.emplace_back();
-    corridorKey_.emplace_back();
     wallsOf_.push_back(-1);
     settled_.push_back(0);
     corridors_.emplace_back();
@@ -158,9 +171,23 @@ int CrowdStepper::AddSlot() {
     return i;
 }
 
+void CrowdStepper::ReserveSlots(size_t slots) {
+    owner_.reserve(slots);
+    params_.reserve(slots);
+    for (std::vector<float>* v : {&pos_, &vel_, &dvel_, &nvel_}) v->reserve(slots * 3);
+    desiredSpeed_.reserve(slots);
+    target_.reserve(slots);
+    corners_.reserve(slots);
+    neis_.reserve(slots);  // as many as there are agents, so room for every slot
+    wallsOf_.reserve(slots);
+    settled_.reserve(slots);
+    // Room for every slot to be free at once, taken while the slots grow: leaving never allocates.
+    freeSlots_.reserve(slots);
+}
+
 bool CrowdStepper::ParamsChanged(const NavMeshAgent& a) {
     return !(a.appliedSpeed_ == a.speed_ && a.appliedAcceleration_ == a.acceleration && a.appliedRadius_ == a.radius &&
-             a.appliedHeight_ == a.height && a.appliedStopped_ == a.stopped_ && a.appliedAvoidance_ == a.obstacleAvoidanceType);
+             a.appliedHeight_ == a.height && a.appliedStopped_ == a.stopped_ && a.appliedAvoidance_ == static_cast<uint8_t>(a.obstacleAvoidanceType));
 }
 
 void CrowdStepper::MarkForAttention(const std::vector<NavMeshAgent*>& agents, int threads, std::vector<uint8_t>& marks) {
@@ -196,11 +223,9 @@ void CrowdStepper::ApplyParams(NavMeshAgent& a, bool force) {
     p.height = std::max(0.01f, a.height);
     p.maxAcceleration = std::max(0.0f, a.acceleration);
     p.maxSpeed = a.stopped_ ? 0.0f : std::max(0.0f, a.speed_);
-    // An agent that does not steer round the others only needs the ones it touches, for the
-    // pushing apart; looking no further saves most of a dense horde's neighbour search. Nor
-    // does it need the walls round it: they are only for avoidance (the mesh holds everyone).
+    // An agent that does not steer round the others needs no walls round it: they are only
+    // for avoidance (the mesh holds everyone).
     const bool steers = a.obstacleAvoidanceType != ObstacleAvoidanceType::NoObstacleAvoidance;
-    p.queryRange = p.radius * (steers ? 8.0f : 3.0f);
     p.avoidance = steers ? static_cast<int8_t>(std::clamp(static_cast<int>(a.obstacleAvoidanceType) - 1, 0, 3)) : int8_t{-1};
     int& wall = wallsOf_[i];
     if (steers && wall < 0) {
@@ -209,21 +234,27 @@ void CrowdStepper::ApplyParams(NavMeshAgent& a, bool force) {
             freeWalls_.pop_back();
         } else {
             wall = static_cast<int>(walls_.size());
+            if (walls_.size() == walls_.capacity()) {
+                const size_t room = walls_.size() + std::max(kMinSlotRoom, walls_.size() / 8);
+                walls_.reserve(room);
+                // As for the slots: room for every wall to be given back at once.
+                freeWalls_.reserve(room);
+                // Most agents walk the open street with no wall in reach, the rest near one or
+                // two: a segment each is room to spare.
+                wallStore_.Reserve(room);
+            }
             walls_.emplace_back();
-            // As for the slots: room for every wall to be given back at once.
-            if (freeWalls_.capacity() < walls_.size()) freeWalls_.reserve(2 * walls_.size());
         }
-        walls_[static_cast<size_t>(wall)].reset();
-    } else if (!steers && wall >= 0) {
-        freeWalls_.push_back(wall);
-        wall = -1;
+        ResetWalls(wall);
+    } else if (!steers) {
+        FreeWalls(wall);
     }
     a.appliedSpeed_ = a.speed_;
     a.appliedAcceleration_ = a.acceleration;
     a.appliedRadius_ = a.radius;
     a.appliedHeight_ = a.height;
     a.appliedStopped_ = a.stopped_;
-    a.appliedAvoidance_ = a.obstacleAvoidanceType;
+    a.appliedAvoidance_ = static_cast<uint8_t>(a.obstacleAvoidanceType);
 }
 
 bool CrowdStepper::Join(NavMeshAgent& a, dtPolyRef ref, const Vec3& at) {
@@ -234,14 +265,12 @@ bool CrowdStepper::Join(NavMeshAgent& a, dtPolyRef ref, const Vec3& at) {
     params_[i] = Params{};
     const float p[3] = {at.x, at.y, at.z};
     dtVcopy(&pos_[i * 3], p);
-    for (std::vector<float>* v : {&vel_, &dvel_, &nvel_, &targetPos_}) dtVset(&(*v)[i * 3], 0, 0, 0);
+    for (std::vector<float>* v : {&vel_, &dvel_, &nvel_}) dtVset(&(*v)[i * 3], 0, 0, 0);
     desiredSpeed_[i] = 0.0f;
     target_[i] = Target::None;
     corners_[i] = Corners{};
-    neis_[i].count = 0;
     corridors_[i].reset(ref, p);
     settled_[i] = 0;
-    NoteCorridor(i);
     ++live_;
     a.crowdIndex_ = slot;
     ApplyParams(a, true);
@@ -253,8 +282,7 @@ void CrowdStepper::Leave(NavMeshAgent& a) {
     const size_t i = static_cast<size_t>(a.crowdIndex_);
     if (i < owner_.size() && owner_[i] == &a) {
         owner_[i] = nullptr;
-        if (wallsOf_[i] >= 0) freeWalls_.push_back(wallsOf_[i]);
-        wallsOf_[i] = -1;
+        FreeWalls(wallsOf_[i]);
         freeSlots_.push_back(static_cast<int>(i));
         --live_;
     }
@@ -294,10 +322,8 @@ void CrowdStepper::HandIn(PathService::Solved& s, dtNavMeshQuery& query, const d
     corridor.movePosition(pos, &query, &filter);
     dtVcopy(pos, corridor.getPos());
     settled_[i] = 1;
-    NoteCorridor(i);
-    if (wallsOf_[i] >= 0) walls_[static_cast<size_t>(wallsOf_[i])].reset();
+    if (wallsOf_[i] >= 0) ResetWalls(wallsOf_[i]);
     target_[i] = Target::Valid;
-    dtVcopy(&targetPos_[i * 3], target);
     a->hasPath_ = true;
     if (!s.cut) a->destination_ = a->routeEnd_;
 }
@@ -313,10 +339,9 @@ bool CrowdStepper::ExtendCorridor(NavMeshAgent& a, dtNavMeshQuery& query) {
     dtPathCorridor& corridor = corridors_[i];
     // The corridor's end was trimmed: the stored route no longer follows on.
     if (corridor.getPathCount() == 0 || corridor.getLastPoly() != a.routeJoin_) return false;
-    const size_t take = std::min(a.route_.size - a.routeNext_, static_cast<size_t>(kSlicePolys));
-    const uint32_t* route = routes_.data(a.route_);
+    const uint32_t take = std::min(a.route_.size - a.routeNext_, static_cast<uint32_t>(kSlicePolys));
     joined_.assign(corridor.getPath(), corridor.getPath() + corridor.getPathCount());
-    joined_.insert(joined_.end(), route + a.routeNext_, route + a.routeNext_ + take);
+    routes_.Read(a.route_, a.routeNext_, a.routeNext_ + take, joined_);
     a.routeNext_ += take;
     a.routeJoin_ = joined_.back();
     float target[3];
@@ -329,8 +354,6 @@ bool CrowdStepper::ExtendCorridor(NavMeshAgent& a, dtNavMeshQuery& query) {
         query.closestPointOnPoly(a.routeJoin_, end, target, nullptr);
     }
     corridor.setCorridor(target, joined_.data(), static_cast<int>(joined_.size()));
-    NoteCorridor(i);
-    dtVcopy(&targetPos_[i * 3], target);
     return true;
 }
 
@@ -349,37 +372,85 @@ void CrowdStepper::EnsureScratch(int threads) {
 }
 
 void CrowdStepper::BuildGrid() {
-    grid_.Build(owner_.size(), pos_.data(), [this](size_t i) { return owner_[i] ? params_[i].height * 0.5f : -1.0f; });
-    liveSlots_.clear();
-    for (size_t i = 0; i < owner_.size(); ++i)
-        if (owner_[i]) liveSlots_.push_back(static_cast<int>(i));
+    grid_.Build(
+        owner_.size(), pos_.data(), [this](size_t i) { return owner_[i] ? params_[i].height * 0.5f : -1.0f; },
+        [this](size_t i) { return params_[i].radius; });
 }
 
 template <typename Fn>
 void CrowdStepper::ForEachAgent(const Fn& fn) {
-    // Agents in grid order: a chunk's agents and their neighbours lie close in memory too.
+    // Agents in slot order, the free slots skipped: each agent's own state is read front to back.
     struct Pass {
         CrowdStepper* self;
         const Fn* fn;
     } pass{this, &fn};
     // One pointer to capture: the loop's function is kept without a heap allocation.
-    pool_.ParallelFor(liveSlots_.size(), kGrain, [p = &pass](size_t begin, size_t end) {
+    pool_.ParallelFor(owner_.size(), kGrain, [p = &pass](size_t begin, size_t end) {
         ScratchLease lease(p->self->scratch_);
-        for (size_t k = begin; k < end; ++k) (*p->fn)(p->self->liveSlots_[k], lease.get());
+        const NavMeshAgent* const* owner = p->self->owner_.data();
+        for (size_t k = begin; k < end; ++k)
+            if (owner[k]) (*p->fn)(static_cast<int>(k), lease.get());
     });
 }
 
-void CrowdStepper::SenseAndSteer(int slot, Scratch& s) {
+template <typename Fn>
+void CrowdStepper::ForEachPlace(const Fn& fn) {
+    // Agents in grid order: one after another they search the same cells, and those they find
+    // lie near one another.
+    struct PlacePass {
+        CrowdStepper* self;
+        const Fn* fn;
+    } pass{this, &fn};
+    pool_.ParallelFor(grid_.order().size(), kGrain, [p = &pass](size_t begin, size_t end) {
+        ScratchLease lease(p->self->scratch_);
+        for (size_t k = begin; k < end; ++k) (*p->fn)(k, lease.get());
+    });
+}
+
+void CrowdStepper::Sense(size_t place) {
+    // The grid's copy of where the agent stands is where it stands: the grid was built this step.
+    const int slot = grid_.order()[place];
     const size_t i = static_cast<size_t>(slot);
-    const Params& pr = params_[i];
-    const float* p = &pos_[i * 3];
+    const float* p = grid_.PositionAt(static_cast<int>(place));
 
     // The nearest neighbours within the query range, nearest first.
-    Neighbours& n = neis_[i];
-    const float range = pr.queryRange;
-    int places[kMaxNeighbours];  // theirs in the grid, whose copies of where they stand lie close by
-    n.count = grid_.Nearest(p, range, pr.height * 0.5f, slot, kMaxNeighbours, n.idx, places);
-    for (int k = 0; k < n.count; ++k) n.radius[k] = params_[static_cast<size_t>(n.idx[k])].radius;
+    Neighbours& n = neis_[place];
+    const float range = params_[i].queryRange();
+    int slots[kMaxNeighbours];
+    const int* places = n.place;  // theirs in the grid, whose copies of where they stand lie close by
+    n.count = grid_.Nearest(p, range, grid_.HalfHeightAt(static_cast<int>(place)), slot, kMaxNeighbours, slots, n.place);
+    if (target_[i] != Target::Valid) return;
+
+    // Separation: away from the neighbours in range, more the nearer they are.
+    const float invRange = 1.0f / range;
+    float w = 0.0f;
+    float disp[3] = {0, 0, 0};
+    for (int k = 0; k < n.count; ++k) {
+        const float* q = grid_.PositionAt(places[k]);
+        float diff[3] = {p[0] - q[0], 0.0f, p[2] - q[2]};
+        const float d2 = dtVlenSqr(diff);
+        if (d2 < 0.00001f || d2 > range * range) continue;
+        const float d = std::sqrt(d2);
+        const float weight = 1.0f - dtSqr(d * invRange);
+        dtVmad(disp, disp, diff, weight / d);
+        w += 1.0f;
+    }
+    // Across the ground only: its height stays 0.
+    float* out = &nvel_[i * 3];
+    out[0] = disp[0];
+    out[1] = w;
+    out[2] = disp[2];
+}
+
+void CrowdStepper::Steer(int slot, Scratch& s) {
+    const size_t i = static_cast<size_t>(slot);
+    // The corridor and its path lie apart from the slot arrays: asked for a few agents ahead
+    // (the corridor first, its path once the corridor is at hand), they are there when read.
+    if (i + 8 < corridors_.size()) __builtin_prefetch(&corridors_[i + 8]);
+    if (i + 4 < corridors_.size()) __builtin_prefetch(corridors_[i + 4].getPath());
+    const Params& pr = params_[i];
+    const float* p = &pos_[i * 3];
+    const float range = pr.queryRange();
 
     float* dvel = &dvel_[i * 3];
     Corners& cs = corners_[i];
@@ -389,13 +460,20 @@ void CrowdStepper::SenseAndSteer(int slot, Scratch& s) {
         dtVset(dvel, 0, 0, 0);
         return;
     }
-    const CorridorKey& key = corridorKey_[i];
+    const CorridorKey key = KeyOf(i);
 
     // The walls round an agent that steers, gathered again once it has walked a quarter of its range.
     if (wallsOf_[i] >= 0) {
-        dtLocalBoundary& walls = walls_[static_cast<size_t>(wallsOf_[i])];
-        if (Dist2DSqr(p, walls.getCenter()) > range * range * 0.0625f)
-            walls.update(key.first, p, range, s.query.get(), &filter_);
+        Walls& walls = walls_[static_cast<size_t>(wallsOf_[i])];
+        if (Dist2DSqr(p, walls.center) > range * range * 0.0625f) {
+            dtLocalBoundary& found = s.boundary;
+            found.update(key.first, p, range, s.query.get(), &filter_);
+            dtVcopy(walls.center, found.getCenter());
+            const int count = std::min(found.getSegmentCount(), kMaxWalls);
+            float segs[kMaxWalls * 6];
+            for (int k = 0; k < count; ++k) std::memcpy(&segs[k * 6], found.getSegment(k), 6 * sizeof(float));
+            wallStore_.Write(walls.at, walls.count, segs, count);
+        }
     }
 
     // Corners, when the corridor changed or the next one is near.
@@ -433,20 +511,10 @@ void CrowdStepper::SenseAndSteer(int slot, Scratch& s) {
     desiredSpeed_[i] = speed;
     dtVscale(dvel, dir, speed * toGoal / slowDown);
 
-    // Separation: away from the neighbours in range, more the nearer they are.
-    const float invRange = 1.0f / range;
-    float w = 0.0f;
-    float disp[3] = {0, 0, 0};
-    for (int k = 0; k < n.count; ++k) {
-        const float* q = grid_.PositionAt(places[k]);
-        float diff[3] = {p[0] - q[0], 0.0f, p[2] - q[2]};
-        const float d2 = dtVlenSqr(diff);
-        if (d2 < 0.00001f || d2 > range * range) continue;
-        const float d = std::sqrt(d2);
-        const float weight = 1.0f - dtSqr(d * invRange);
-        dtVmad(disp, disp, diff, weight / d);
-        w += 1.0f;
-    }
+    // The separation the search found.
+    const float* sep = &nvel_[i * 3];
+    const float w = sep[1];
+    const float disp[3] = {sep[0], 0.0f, sep[2]};
     if (w > 0.0001f) {
         dtVmad(dvel, dvel, disp, 1.0f / w);
         const float speedSqr = dtVlenSqr(dvel), desiredSqr = speed * speed;
@@ -456,6 +524,13 @@ void CrowdStepper::SenseAndSteer(int slot, Scratch& s) {
 
 void CrowdStepper::Avoid(int slot, Scratch& s) {
     const size_t i = static_cast<size_t>(slot);
+    // The neighbours are listed by place in the grid, away from the agent's own slot: asked for
+    // a few agents ahead, they are at hand when needed (the list and what it points at).
+    constexpr size_t kAhead = 8;
+    if (i + kAhead < owner_.size()) {
+        const int ahead = grid_.PlaceOf(i + kAhead);
+        if (ahead >= 0) __builtin_prefetch(&neis_[static_cast<size_t>(ahead)]);
+    }
     const Params& pr = params_[i];
     float* nvel = &nvel_[i * 3];
     if (pr.avoidance < 0) {
@@ -465,15 +540,15 @@ void CrowdStepper::Avoid(int slot, Scratch& s) {
     const float* p = &pos_[i * 3];
     AvoidanceSampler& q = s.avoid;
     q.Reset();
-    const Neighbours& n = neis_[i];
+    const Neighbours& n = neis_[static_cast<size_t>(grid_.PlaceOf(i))];
     for (int k = 0; k < n.count; ++k) {
-        const size_t j = static_cast<size_t>(n.idx[k]);
-        q.AddCircle(&pos_[j * 3], n.radius[k], &vel_[j * 3], &dvel_[j * 3]);
+        const size_t j = static_cast<size_t>(grid_.order()[static_cast<size_t>(n.place[k])]);
+        q.AddCircle(&pos_[j * 3], grid_.RadiusAt(n.place[k]), &vel_[j * 3], &dvel_[j * 3]);
     }
     if (wallsOf_[i] >= 0) {
-        const dtLocalBoundary& walls = walls_[static_cast<size_t>(wallsOf_[i])];
-        for (int k = 0; k < walls.getSegmentCount(); ++k) {
-            const float* seg = walls.getSegment(k);
+        const Walls& walls = walls_[static_cast<size_t>(wallsOf_[i])];
+        for (int k = 0; k < walls.count; ++k) {
+            const float* seg = wallStore_.Segment(walls.at, k);
             if (dtTriArea2D(p, seg, seg + 3) < 0.0f) continue;
             q.AddSegment(seg, seg + 3);
         }
@@ -495,25 +570,25 @@ void CrowdStepper::Integrate(int slot, float dt) {
     else dtVset(vel, 0, 0, 0);
 }
 
-void CrowdStepper::PushApart(int slot, const float* from, float* to) const {
-    const size_t i = static_cast<size_t>(slot);
-    const float* p = &from[i * 3];
-    const float r = params_[i].radius;
-    const Neighbours& n = neis_[i];
+void CrowdStepper::PushApart(size_t place, const float* from, size_t fromStride, float* to, size_t toStride) {
+    const float* p = &from[place * fromStride];
+    const float r = grid_.RadiusAt(static_cast<int>(place));
+    const Neighbours& n = neis_[place];
     float disp[3] = {0, 0, 0};
     float w = 0.0f;
     for (int k = 0; k < n.count; ++k) {
-        const int j = n.idx[k];
-        const float* q = &from[static_cast<size_t>(j) * 3];
+        const int there = n.place[k];
+        const float* q = &from[static_cast<size_t>(there) * fromStride];
         float diff[3] = {p[0] - q[0], 0.0f, p[2] - q[2]};
-        const float reach = r + n.radius[k];
+        const float reach = r + grid_.RadiusAt(there);
         float d = dtVlenSqr(diff);
         if (d > reach * reach) continue;
         d = std::sqrt(d);
         float pen;
         if (d < 0.0001f) {
             // On top of each other: each goes its own way, sideways to where it wanted to go.
-            const float* dv = &dvel_[i * 3];
+            const int slot = grid_.order()[place], j = grid_.order()[static_cast<size_t>(there)];
+            const float* dv = &dvel_[static_cast<size_t>(slot) * 3];
             if (slot > j) dtVset(diff, -dv[2], 0, dv[0]);
             else dtVset(diff, dv[2], 0, -dv[0]);
             pen = 0.01f;
@@ -524,7 +599,8 @@ void CrowdStepper::PushApart(int slot, const float* from, float* to) const {
         w += 1.0f;
     }
     if (w > 0.0001f) dtVscale(disp, disp, 1.0f / w);
-    dtVadd(&to[i * 3], p, disp);
+    float* out = to ? &to[place * toStride] : &pos_[static_cast<size_t>(grid_.order()[place]) * 3];
+    dtVadd(out, p, disp);
 }
 
 void CrowdStepper::MoveOnMesh(int slot, Scratch& s) {
@@ -538,7 +614,6 @@ void CrowdStepper::MoveOnMesh(int slot, Scratch& s) {
     dtVcopy(pos, corridor.getPos());
     // Without a path the corridor is just where the agent stands.
     if (target_[i] != Target::Valid) corridor.reset(corridor.getFirstPoly(), pos);
-    NoteCorridor(i);
 }
 
 bool CrowdStepper::StaysPut(size_t i, const float* pos) const {
@@ -564,13 +639,14 @@ bool CrowdStepper::StaysPut(size_t i, const float* pos) const {
     return dtPointInPolygon(pos, verts, poly->vertCount);
 }
 
-void CrowdStepper::NoteCorridor(size_t i) {
+CrowdStepper::CorridorKey CrowdStepper::KeyOf(size_t i) const {
     const dtPathCorridor& corridor = corridors_[i];
-    CorridorKey& k = corridorKey_[i];
+    CorridorKey k;
     k.first = corridor.getFirstPoly();
     k.last = corridor.getLastPoly();
     k.pathCount = corridor.getPathCount();
     dtVcopy(k.target, corridor.getTarget());
+    return k;
 }
 
 void CrowdStepper::Step(float dt, int threads) {
@@ -584,23 +660,28 @@ void CrowdStepper::Step(float dt, int threads) {
     EnsureScratch(threads);
     if (static_cast<int>(scratch_.size()) < threads) return;
     BuildGrid();
-    ForEachAgent([this](int i, Scratch& s) { SenseAndSteer(i, s); });
+    ForEachPlace([this](size_t k, Scratch&) { Sense(k); });
+    ForEachAgent([this](int i, Scratch& s) { Steer(i, s); });
     ForEachAgent([this](int i, Scratch& s) { Avoid(i, s); });
     ForEachAgent([this, dt](int i, Scratch&) { Integrate(i, dt); });
-    // Rounds of pushing apart, each from the positions the last one left: pos_ -> push_ -> ...
-    float* a = pos_.data();
-    float* b = push_.data();
-    for (int round = 0; round + 1 < kPushRounds; ++round) {
-        ForEachAgent([this, a, b](int i, Scratch&) { PushApart(i, a, b); });
-        std::swap(a, b);
-    }
-    // The last round lands in pos_ (an even number of rounds: it reads push_), and each agent
-    // then moves along the mesh from where its corridor stood to there.
-    static_assert(kPushRounds % 2 == 0);
-    ForEachAgent([this, a](int i, Scratch& s) {
-        PushApart(i, a, pos_.data());
-        MoveOnMesh(i, s);
+    // Rounds of pushing apart, each from the positions the last one left, in grid order and by
+    // place (those pushing one another lie near one another there): the grid's own copies of
+    // the positions (done with for searching) and the avoided velocities' room (read by now)
+    // take turns, and the last round lands in pos_. Then each agent moves along the mesh from
+    // where its corridor stood to there.
+    float* const onGrid = grid_.positions();
+    ForEachPlace([this, onGrid](size_t k, Scratch&) {
+        dtVcopy(&onGrid[k * CrowdGrid::kPositionStride], &pos_[static_cast<size_t>(grid_.order()[k]) * 3]);
     });
+    float* const spare = nvel_.data();
+    static_assert(kPushRounds % 2 == 0);
+    for (int round = 0; round + 2 < kPushRounds; round += 2) {
+        ForEachPlace([this, onGrid, spare](size_t k, Scratch&) { PushApart(k, onGrid, CrowdGrid::kPositionStride, spare, 3); });
+        ForEachPlace([this, onGrid, spare](size_t k, Scratch&) { PushApart(k, spare, 3, onGrid, CrowdGrid::kPositionStride); });
+    }
+    ForEachPlace([this, onGrid, spare](size_t k, Scratch&) { PushApart(k, onGrid, CrowdGrid::kPositionStride, spare, 3); });
+    ForEachPlace([this, spare](size_t k, Scratch&) { PushApart(k, spare, 3, nullptr, 0); });
+    ForEachAgent([this](int i, Scratch& s) { MoveOnMesh(i, s); });
 }
 
 void CrowdStepper::WriteBack(const std::vector<NavMeshAgent*>& agents, float dt, int threads) {
@@ -668,7 +749,8 @@ void CrowdStepper::WriteBackOne(NavMeshAgent& agent, float dt) {
             from = c;
         }
         const bool reachesEnd = cs.count > 0 && (cs.flags[cs.count - 1] & DT_STRAIGHTPATH_END);
-        const float* t = &targetPos_[i * 3];
+        // The corridor's target is the stretch's end while the agent follows a path.
+        const float* t = corridors_[i].getTarget();
         const Vec3 sliceEnd(t[0], t[1], t[2]);
         if (!reachesEnd) d += glm::length(sliceEnd - from);
         // The stretches still to come count as the straight line from this one's end.

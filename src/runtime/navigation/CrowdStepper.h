@@ -15,6 +15,7 @@
 #include "runtime/navigation/CrowdGrid.h"
 #include "runtime/navigation/PathService.h"
 #include "runtime/navigation/RouteStore.h"
+#include "runtime/navigation/WallStore.h"
 #include "runtime/physics/WorkerPool.h"
 
 namespace ls {
@@ -90,16 +91,30 @@ public:
     // of their paths, on up to `threads` threads.
     void WriteBack(const std::vector<NavMeshAgent*>& agents, float dt, int threads);
 
-    // Bytes the crowd holds per agent slot, its arrays, corridors, walls and routes included.
-    size_t BytesPerSlot() const;
+    // Bytes the crowd holds per agent in it: its arrays with their room to grow, corridors,
+    // walls, routes and grid.
+    size_t BytesPerAgent() const;
     size_t slotCount() const { return owner_.size(); }
 
 private:
     enum class Target : uint8_t { None, Valid };
     struct Params {
         float radius = 0.4f, height = 1.8f, maxSpeed = 0.0f, maxAcceleration = 0.0f;
-        float queryRange = 3.2f;
         int8_t avoidance = -1;  // the sampling settings' slot; -1: no avoidance
+        // How far it looks for neighbours: an agent that does not steer round the others only
+        // needs the ones it touches, for the pushing apart; looking no further saves most of a
+        // dense horde's neighbour search.
+        float queryRange() const { return radius * (avoidance >= 0 ? 8.0f : 3.0f); }
+    };
+    // The walls round an agent that steers, as Detour's local boundary found them: where they
+    // were gathered, and their segments in the wall store (a worker's own boundary does the
+    // search; it keeps the polygons it searched as well, which the crowd never reads again).
+    static constexpr int kMaxWalls = WallStore::kMaxRun;
+    static_assert(kMaxWalls <= AvoidanceSampler::kMaxSegments, "every wall reaches the avoidance");
+    struct Walls {
+        float center[3];
+        uint32_t at = WallStore::kNone;
+        uint8_t count = 0;
     };
     struct Corners {
         float verts[kMaxCorners * 3];
@@ -111,13 +126,15 @@ private:
         float target[3];
         float from[3];  // where the agent stood
     };
+    // By place in the step's grid: the grid holds beside each where it stands and its radius,
+    // read in every round of pushing apart, and those found lie near one another there.
     struct Neighbours {
-        int idx[kMaxNeighbours];
-        float radius[kMaxNeighbours];  // theirs, read once a step instead of once a round of pushing
+        int place[kMaxNeighbours];
         int count = 0;
     };
-    // The corridor as it was last changed, so the steering can tell whether its corners still
-    // hold without reading the corridor (it and its path lie elsewhere in memory).
+    // What of a corridor tells whether the corners found on it still hold. Read from the
+    // corridor itself: the stages walk the slots in order, and the corridors (and their paths,
+    // taken as the slots were) lie in that order too.
     struct CorridorKey {
         dtPolyRef first = 0, last = 0;
         int pathCount = 0;
@@ -128,22 +145,32 @@ private:
     struct Scratch {
         std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query{nullptr, dtFreeNavMeshQuery};
         AvoidanceSampler avoid;
+        dtLocalBoundary boundary;
         std::atomic<bool> busy{false};
     };
     class ScratchLease;
 
     int AddSlot();
+    // Forgets the walls (gathered again at once), or gives them back with their entry.
+    void ResetWalls(int wall);
+    void FreeWalls(int& wall);
+    // Room for `slots` slots in every array by slot, and no more.
+    void ReserveSlots(size_t slots);
     static bool ParamsChanged(const NavMeshAgent& a);
     void EnsureScratch(int threads);
     void BuildGrid();
-    // Takes down the corridor's key after anything changed the corridor.
-    void NoteCorridor(size_t i);
+    CorridorKey KeyOf(size_t i) const;
     template <typename Fn>
     void ForEachAgent(const Fn& fn);
-    void SenseAndSteer(int i, Scratch& s);
+    template <typename Fn>
+    void ForEachPlace(const Fn& fn);
+    void Sense(size_t place);
+    void Steer(int i, Scratch& s);
     void Avoid(int i, Scratch& s);
     void Integrate(int i, float dt);
-    void PushApart(int i, const float* from, float* to) const;
+    // A round of pushing apart of the agent at `place`: from and to hold positions by place,
+    // fromStride and toStride floats apart; `to` null writes the agent's own slot in pos_.
+    void PushApart(size_t place, const float* from, size_t fromStride, float* to, size_t toStride);
     void MoveOnMesh(int i, Scratch& s);
     // True when moving the corridor to pos would leave it exactly as it stands.
     bool StaysPut(size_t i, const float* pos) const;
@@ -157,26 +184,27 @@ private:
     // Per slot. A free slot has no owner and is skipped.
     std::vector<NavMeshAgent*> owner_;
     std::vector<Params> params_;
-    std::vector<float> pos_, vel_, dvel_, nvel_, push_;  // 3 floats each; push_: the pushed positions
+    // 3 floats each. The avoided velocity is read only by the acceleration that follows it, so
+    // its room serves the rest of the step: the separation from the neighbours (x, their
+    // count, z) from the search to the steering, the positions between rounds of pushing apart.
+    std::vector<float> pos_, vel_, dvel_, nvel_;
     std::vector<float> desiredSpeed_;
     std::vector<Target> target_;
-    std::vector<float> targetPos_;
     std::vector<Corners> corners_;
-    std::vector<Neighbours> neis_;
-    std::vector<CorridorKey> corridorKey_;
+    std::vector<Neighbours> neis_;  // by place in the grid
     std::vector<int> wallsOf_;           // index into walls_, -1 for agents that do not steer
     // 1 where the corridor's position was last set by moving it along the mesh (its height is
     // the mesh's there), so an agent that has not moved across the ground need not move again.
     std::vector<uint8_t> settled_;
     std::deque<dtPathCorridor> corridors_;  // never moves its elements: Detour's are not copyable
-    std::deque<dtLocalBoundary> walls_;
+    std::vector<Walls> walls_;
+    WallStore wallStore_;
     std::vector<int> freeSlots_, freeWalls_;
     int live_ = 0;
     // Not emptied by Reset: agents keep their routes over a new mesh until given new paths.
     RouteStore routes_;
 
     CrowdGrid grid_;
-    std::vector<int> liveSlots_;
 
     std::vector<std::unique_ptr<Scratch>> scratch_;
     WorkerPool pool_;       // the stages

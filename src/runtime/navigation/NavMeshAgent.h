@@ -75,6 +75,9 @@ private:
     friend class NavigationSystem;
     friend class PathService;
     friend class CrowdStepper;
+    // Laid out widest first, so the component holds no padding (the crowd has thousands).
+    NavigationSystem* system_ = nullptr;
+    double requestedAt_ = 0.0;    // game time of the pending request
     Vec3 destination_{0.0f};
     uint32_t destinationRef_ = 0; // the mesh polygon destination_ lies in
     Vec3 velocity_{0.0f};
@@ -82,32 +85,32 @@ private:
     Vec3 placed_{0.0f};           // where the system last put the object
     float remainingDistance_ = 0.0f;
     int crowdIndex_ = -1;
-    uint64_t ticket_ = 0;         // matches the pending path request, 0 when none
+    uint32_t ticket_ = 0;         // matches the pending path request, 0 when none
     int queued_ = 0;              // requests of this agent in the queue, void ones included
-    size_t listIndex_ = 0;        // its place in the system's list of agents
-    bool stopped_ = false;
-    bool hasDestination_ = false;
-    bool hasPath_ = false;
-    bool pathPending_ = false;
-    bool placedValid_ = false;
-    bool moreToGo_ = false;       // the path handed in was cut short; the rest follows later
+    uint32_t listIndex_ = 0;      // its place in the system's list of agents
     // The crowd is given a path a short stretch at a time (the corners of a long corridor walk
     // every polygon to its end); the polygons still to come wait in the crowd's route store, to be
     // joined on at routeJoin_.
     RouteStore::Span route_;
-    size_t routeNext_ = 0;
+    uint32_t routeNext_ = 0;
     uint32_t routeJoin_ = 0;
     Vec3 routeEnd_{0.0f};         // where the route ends
-    bool routeCut_ = false;       // the route stops short of the destination (a very long path)
     float endMoved_ = 0.0f;       // how far the route's end was moved since it was last searched
-    double requestedAt_ = 0.0;    // game time of the pending request
     float appliedSpeed_ = -1.0f;  // parameters last given to the crowd
     float appliedAcceleration_ = -1.0f;
     float appliedRadius_ = -1.0f;
     float appliedHeight_ = -1.0f;
-    bool appliedStopped_ = false;
-    ObstacleAvoidanceType appliedAvoidance_ = ObstacleAvoidanceType::MedQualityObstacleAvoidance;
-    NavigationSystem* system_ = nullptr;
+    bool stopped_ = false;        // the game's code sets it (SetStopped): a byte of its own
+    uint8_t appliedAvoidance_ = static_cast<uint8_t>(ObstacleAvoidanceType::MedQualityObstacleAvoidance);
+    // Written only by the navigation system, by one thread at a time for any one agent: bits of
+    // one byte, which keeps the component to 208 bytes.
+    bool appliedStopped_ : 1 = false;
+    bool hasDestination_ : 1 = false;
+    bool hasPath_ : 1 = false;
+    bool pathPending_ : 1 = false;
+    bool placedValid_ : 1 = false;
+    bool moreToGo_ : 1 = false;   // the path handed in was cut short; the rest follows later
+    bool routeCut_ : 1 = false;   // the route stops short of the destination (a very long path)
 };
 
 }  // namespace ls

@@ -67,7 +67,7 @@ struct NavigationSystem::Impl {
         size_t n = 0;
         for (NavMeshAgent* a : agents)
             if (a) {
-                a->listIndex_ = n;
+                a->listIndex_ = static_cast<uint32_t>(n);
                 agents[n++] = a;
             }
         agents.resize(n);
@@ -100,7 +100,7 @@ bool NavigationSystem::hasNavMesh() const { return impl_->mesh != nullptr; }
 int NavigationSystem::tileCount() const { return impl_->tiles; }
 size_t NavigationSystem::agentCount() const { return impl_->agents.size() - impl_->removed; }
 size_t NavigationSystem::pendingPaths() const { return impl_->paths.pending(); }
-size_t NavigationSystem::crowdBytesPerAgent() const { return impl_->crowd.BytesPerSlot(); }
+size_t NavigationSystem::crowdBytesPerAgent() const { return impl_->crowd.BytesPerAgent(); }
 
 // ---------------------------------------------------------------- building
 
@@ -213,7 +213,7 @@ void NavigationSystem::LeaveCrowd(NavMeshAgent& a) { impl_->crowd.Leave(a); }
 void NavigationSystem::AddAgent(NavMeshAgent& agent) {
     if (agent.system_ == this) return;
     agent.system_ = this;
-    agent.listIndex_ = impl_->agents.size();
+    agent.listIndex_ = static_cast<uint32_t>(impl_->agents.size());
     impl_->agents.push_back(&agent);
     agent.velocity_ = agent.desiredVelocity_ = Vec3(0.0f);
     JoinCrowd(agent);

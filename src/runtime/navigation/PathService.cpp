@@ -29,6 +29,10 @@ constexpr float kEndMoveMargin = 4.0f;
 // A result's lists serve one path after another, of every length: grown, they double (from a
 // room that fits most paths), so the longest path a slot ever held is not paid for again and again.
 constexpr size_t kFirstRoom = 64;
+// The result slots kept past those of late, and the share of the peak that falls each frame
+// (a burst's room goes back within a few seconds).
+constexpr size_t kKeptRoom = 64;
+constexpr size_t kPeakFall = 64;
 void Room(std::vector<dtPolyRef>& v, size_t n) {
     if (v.capacity() < n) v.reserve(std::max({n, 2 * v.capacity(), kFirstRoom}));
 }
@@ -117,8 +121,11 @@ bool PathService::Nearest(const Vec3& p, const Vec3& extents, dtPolyRef& ref, Ve
 
 // ---------------------------------------------------------------- the queue
 
-uint64_t PathService::Enqueue(NavMeshAgent& agent) {
-    const uint64_t ticket = nextTicket_++;
+uint32_t PathService::Enqueue(NavMeshAgent& agent) {
+    // 0 is no ticket. A request waits a few frames, so numbers that come round again after four
+    // billion requests never meet.
+    if (nextTicket_ == 0) nextTicket_ = 1;
+    const uint32_t ticket = nextTicket_++;
     requests_.push_back({&agent, ticket});
     ++agent.queued_;
     return ticket;
@@ -186,10 +193,7 @@ void PathService::TakeRequests(const CrowdStepper& crowd, int threads, int paths
             corridor.getLastPoly() == a->routeJoin_) {
             s.routeAt = followed_.size();
             followed_.insert(followed_.end(), corridor.getPath(), corridor.getPath() + corridor.getPathCount());
-            if (a->routeNext_ < a->route_.size) {
-                const uint32_t* route = crowd.routes().data(a->route_);
-                followed_.insert(followed_.end(), route + a->routeNext_, route + a->route_.size);
-            }
+            crowd.routes().Read(a->route_, a->routeNext_, a->route_.size, followed_);
             s.routeCount = followed_.size() - s.routeAt;
             s.routeEnd[0] = a->routeEnd_.x;
             s.routeEnd[1] = a->routeEnd_.y;
@@ -207,6 +211,13 @@ void PathService::TakeRequests(const CrowdStepper& crowd, int threads, int paths
         requests_.erase(requests_.begin(), requests_.begin() + static_cast<std::ptrdiff_t>(head_));
         head_ = 0;
     }
+    // Every agent of a level asking at once leaves a result slot (with its path) per path of
+    // the burst's frames behind: held for good, that was tens of bytes an agent. Once the
+    // frames ask for far fewer, the slots beyond what they have held of late go back: only past
+    // sixteen times that, down to four times it, so the frames' own ups and downs take nothing
+    // from the heap. (The queue keeps its room: a smaller one would be taken anew.)
+    peakTaken_ = std::max(taken_, peakTaken_ - peakTaken_ / kPeakFall);
+    if (solved_.size() > 16 * peakTaken_ + kKeptRoom) solved_.resize(4 * peakTaken_ + kKeptRoom);
     pool_.SetThreadCount(threads);
 }
 

@@ -64,7 +64,7 @@ public:
     // ---- the queue ----
     // Queues the agent's request under a new ticket, which the agent keeps; a later request
     // with another ticket makes this one void.
-    uint64_t Enqueue(NavMeshAgent& agent);
+    uint32_t Enqueue(NavMeshAgent& agent);
     // Drops every request of the agent (it is going away).
     void Forget(NavMeshAgent& agent);
     void ClearRequests();
@@ -86,7 +86,7 @@ private:
     using QueryPtr = std::unique_ptr<dtNavMeshQuery, QueryDeleter>;
     struct Request {
         NavMeshAgent* agent;
-        uint64_t ticket;
+        uint32_t ticket;
     };
     // A worker's query object and room for the longest path, kept for the next frames.
     struct Searcher {
@@ -114,8 +114,11 @@ private:
     std::vector<Request> requests_;  // the queue: from head_ on
     size_t head_ = 0;
     size_t queued() const { return requests_.size() - head_; }
-    uint64_t nextTicket_ = 1;
+    uint32_t nextTicket_ = 1;
     size_t budget_ = 0;  // paths per frame while a backlog lasts
+    // The most results a frame has held of late (falling by a share a frame): the result
+    // slots a burst left beyond them go back.
+    size_t peakTaken_ = 0;
 
     std::vector<Solved> solved_;  // the first taken_ are this frame's
     // The paths this frame's agents follow now, one after another: one list for all, kept from
