@@ -15,15 +15,17 @@
 
 namespace ls {
 
+using Settings = UnitZombie::Settings;
+
 LS_CLASS(UnitZombie) {
     c.Field("target", &UnitZombie::target);
-    c.Field("ZombieAttackRadius", &UnitZombie::ZombieAttackRadius);
-    c.Field("SpawnPrefab", &UnitZombie::SpawnPrefab);
-    c.Field("BloodPrefab", &UnitZombie::BloodPrefab);
-    c.Field("_audio_eat_human", &UnitZombie::_audio_eat_human);
+    c.Field(SettingField("ZombieAttackRadius", &UnitZombie::settings, &Settings::ZombieAttackRadius));
+    c.Field(SettingField("SpawnPrefab", &UnitZombie::settings, &Settings::SpawnPrefab));
+    c.Field(SettingField("BloodPrefab", &UnitZombie::settings, &Settings::BloodPrefab));
+    c.Field(SettingField("_audio_eat_human", &UnitZombie::settings, &Settings::_audio_eat_human));
     c.Field("animator", &UnitZombie::animator);
-    c.Field("mat_random_a", &UnitZombie::mat_random_a);
-    c.Field("mat_random_b", &UnitZombie::mat_random_b);
+    c.Field(SettingField("mat_random_a", &UnitZombie::settings, &Settings::mat_random_a));
+    c.Field(SettingField("mat_random_b", &UnitZombie::settings, &Settings::mat_random_b));
     c.Field("meshRenderer", &UnitZombie::meshRenderer);
     c.Field("agent", &UnitZombie::agent);
     c.Field("unitController", &UnitZombie::unitController);
@@ -46,7 +48,7 @@ NameId LowerHumanTag() {
 
 void UnitZombie::Start() {
     Scene& s = scene();
-    PutOnRandomClothes(s, "UnitZombie", gameObject().name(), mat_random_a, mat_random_b, meshRenderer.get());
+    PutOnRandomClothes(s, "UnitZombie", gameObject().name(), settings->mat_random_a, settings->mat_random_b, meshRenderer.get());
 
     agent = GetComponent<NavMeshAgent>();
     if (NavMeshAgent* ag = agent.get()) ag->SetSpeed(s.random().Range(1.4f, 2.3f));
@@ -90,7 +92,7 @@ void UnitZombie::FixedUpdate() {
         asked_ = ag->SetDestination(goal);
         lastAsked_ = goal;
     }
-    if (distance <= ZombieAttackRadius && t->CompareTag(tags::Human())) {
+    if (distance <= settings->ZombieAttackRadius && t->CompareTag(tags::Human())) {
         CreateNewZombie();
         // Directly, not by "DestroyObject": the civilian's own removal does not run, and its
         // entry in the live list goes stale until the unit controller purges it.
@@ -136,11 +138,7 @@ void UnitZombie::FindTarget() {
     // Uniform over the whole map, not the nearest: zombies spread out instead of bunching. The
     // census counts the civilians once for the whole horde rather than once per zombie.
     Scene& s = scene();
-    if (!census_ || censusScene_ != &s) {
-        census_ = &HumanCensus::Of(s);
-        censusScene_ = &s;
-    }
-    if (GameObject* picked = census_->Pick(s, s.random())) {
+    if (GameObject* picked = HumanCensus::Of(s).Pick(s, s.random())) {
         target = picked;
         targetHint_ = picked;
     }
@@ -177,20 +175,22 @@ void UnitZombie::CreateNewZombie() {
 
 void UnitZombie::InfectAt(const Vec3& position) {
     Scene& s = scene();
-    if (!_audio_eat_human.empty()) {
-        const AssetRef<AudioClip>& clip =
-            _audio_eat_human[static_cast<size_t>(s.random().Range(0, static_cast<int32_t>(_audio_eat_human.size())))];
+    const Settings& own = settings.get();
+    if (!own._audio_eat_human.empty()) {
+        const auto& sounds = own._audio_eat_human;
+        const AssetRef<AudioClip>& clip = sounds[static_cast<size_t>(s.random().Range(0, static_cast<int32_t>(sounds.size())))];
         const GameController* game = s.FindFirst<GameController>(true);
         if (AudioSource* source = game ? game->audioSource.get() : nullptr) source->PlayOneShot(clip, 0.1f);
     }
     // The templates keep their own rotation; only the position is the victim's.
-    if (SpawnPrefab) {
-        GameObject* zombie = s.Instantiate(SpawnPrefab, position, SpawnPrefab.ptr->root()->rotation());
+    const TemplateRef spawn = own.SpawnPrefab, blood = own.BloodPrefab;
+    if (spawn) {
+        GameObject* zombie = s.Instantiate(spawn, position, spawn.ptr->root()->rotation());
         if (NavMeshAgent* ag = zombie->GetComponent<NavMeshAgent>()) ag->Warp(position);
     } else {
         s.log().Error("UnitZombie on \"" + gameObject().name() + "\": SpawnPrefab is not set");
     }
-    if (BloodPrefab) s.Instantiate(BloodPrefab, position, BloodPrefab.ptr->root()->rotation());
+    if (blood) s.Instantiate(blood, position, blood.ptr->root()->rotation());
     else s.log().Error("UnitZombie on \"" + gameObject().name() + "\": BloodPrefab is not set");
 }
 

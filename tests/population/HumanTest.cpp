@@ -19,12 +19,12 @@ protected:
         o->SetPosition(at);
         o->AddComponent<NavMeshAgent>();
         auto* h = o->AddComponent<UnitHuman>();
-        h->PanicZombieDistanse = kPanic;
+        h->settings.edit().PanicZombieDistanse = kPanic;
         h->rotateTransform = o;
         h->animator = o->AddComponent<Animator>();
         h->meshRenderer = o->AddComponent<MeshRenderer>();
-        h->mat_random_a = {AssetRef<Material>{&a1, "a1"}, AssetRef<Material>{&a2, "a2"}};
-        h->mat_random_b = {AssetRef<Material>{&b1, "b1"}};
+        h->settings.edit().mat_random_a = {AssetRef<Material>{&a1, "a1"}, AssetRef<Material>{&a2, "a2"}};
+        h->settings.edit().mat_random_b = {AssetRef<Material>{&b1, "b1"}};
         return h;
     }
     GameObject* Zombie(const Vec3& at) {

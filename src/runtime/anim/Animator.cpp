@@ -69,9 +69,7 @@ void Animator::SetTrigger(const std::string& name) {
     if (!IsTriggerSet(name)) triggers.push_back(name);
 }
 
-void Animator::ResetTrigger(const std::string& name) {
-    triggers.erase(std::remove(triggers.begin(), triggers.end(), name), triggers.end());
-}
+void Animator::ResetTrigger(const std::string& name) { triggers.remove(name); }
 
 bool Animator::IsTriggerSet(std::string_view name) const {
     return std::find(triggers.begin(), triggers.end(), name) != triggers.end();
@@ -98,7 +96,7 @@ bool Animator::Play(const std::string& clipName) {
 }
 
 float Animator::normalizedTime() const {
-    const AnimationClip* c = FindClip(clip);
+    const AnimationClip* c = FindClip(clip.text());
     if (!c) return 0.0f;
     return static_cast<float>(loops) + clipTime / c->length;
 }
@@ -106,7 +104,7 @@ float Animator::normalizedTime() const {
 void Animator::ApplyTransitions() {
     for (const AnimatorTransition& t : transitions) {
         if (!IsTriggerSet(t.trigger)) continue;
-        if (!t.from.empty() && t.from != clip) continue;
+        if (!t.from.empty() && t.from != clip.text()) continue;
         ResetTrigger(t.trigger);
         if (FindClip(t.clip)) Play(t.clip);
         return;  // one transition per step, like a state machine taking one edge
@@ -118,13 +116,13 @@ bool Animator::Advance(float seconds) {
     // A figure's animator has parameters only: nothing further is read (the playing clip's name
     // lies in another cache line).
     if (clips.empty()) return false;
-    const AnimationClip* c = FindClip(clip);
+    const AnimationClip* c = FindClip(clip.text());
     if (!c) return false;
     if (seconds <= 0.0f) {
         if (fresh_) Apply(*c, clipTime);
         return false;
     }
-    const std::string playing = clip;  // an event may switch clips; stop this step then
+    const AssetName playing = clip;  // an event may switch clips; stop this step then
     float from = clipTime;
     bool includeFrom = fresh_;
     fresh_ = false;
@@ -138,12 +136,12 @@ bool Animator::Advance(float seconds) {
             const float end = std::min(to, c->length);
             clipTime = end;
             sent |= FireEvents(*c, from, end, includeFrom);
-            if (clip != playing) return sent;
+            if (!(clip == playing)) return sent;
             remaining = 0.0f;
             break;
         }
         sent |= FireEvents(*c, from, c->length, includeFrom);
-        if (clip != playing) return sent;
+        if (!(clip == playing)) return sent;
         remaining = to - c->length;
         ++loops;
         from = 0.0f;
