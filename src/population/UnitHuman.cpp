@@ -4,6 +4,7 @@
 
 #include "command/UnitController.h"
 #include "population/GameTags.h"
+#include "population/OwnRef.h"
 #include "population/RandomClothes.h"
 #include "population/WalkAnimation.h"
 #include "runtime/scene/ClassBuilder.h"
@@ -49,8 +50,8 @@ void UnitHuman::Update() {
 }
 
 void UnitHuman::Animate() {
-    Animator* anim = animator.get();
-    const NavMeshAgent* ag = agent.get();
+    Animator* anim = OwnOrResolved(animator, gameObject());
+    const NavMeshAgent* ag = OwnOrResolved(agent, gameObject());
     if (!anim || !ag) return;
     FeedWalk(anim, rotateTransform.get(), gameObject(), ag->velocity());
 }
@@ -83,7 +84,7 @@ void UnitHuman::Steer() {
 }
 
 void UnitHuman::Head(const Vec3& destination, float drift) {
-    NavMeshAgent* ag = agent.get();
+    NavMeshAgent* ag = OwnOrResolved(agent, gameObject());
     if (!ag) return;
     // The agent keeps the point it found on the mesh, not the one asked for, so the last request
     // is remembered here.

@@ -5,6 +5,7 @@
 #include "command/UnitController.h"
 #include "population/GameTags.h"
 #include "population/HumanCensus.h"
+#include "population/OwnRef.h"
 #include "population/RandomClothes.h"
 #include "population/WalkAnimation.h"
 #include "match/GameController.h"
@@ -61,8 +62,9 @@ void UnitZombie::Start() {
 
 void UnitZombie::Update() {
     // The walk cycle is either on or off: zombies shamble at one pace whatever their speed.
-    Animator* anim = animator.get();
-    const NavMeshAgent* ag = agent.get();
+    const GameObject& self = gameObject();
+    Animator* anim = OwnOrResolved(animator, self);
+    const NavMeshAgent* ag = OwnOrResolved(agent, self);
     if (!anim || !ag) return;
     const Vec3 v = ag->velocity();
     anim->SetFloat(walk::Velocity(), glm::dot(v, v) > 1e-8f ? 1.0f : 0.0f);
@@ -83,7 +85,7 @@ void UnitZombie::FixedUpdate() {
     }
     const Vec3 goal = t->position();
     const float distance = glm::distance(gameObject().position(), goal);
-    NavMeshAgent* ag = agent.get();
+    NavMeshAgent* ag = OwnOrResolved(agent, gameObject());
     // A new path on every step for every zombie of a crowd chasing running civilians is more than
     // the path budget serves, and those asking each step would wait behind each other for ever.
     // The goal is asked for again once the target has moved a tenth of the way still to go (a
@@ -103,10 +105,9 @@ void UnitZombie::FixedUpdate() {
 }
 
 void UnitZombie::PrefetchStep() const {
-    // The handles the step resolves first (the target's, and the agent's owner, this zombie's own
-    // object): twenty thousand objects' handle slots do not stay in the cache between steps.
+    // The handle the step resolves first, the target's: twenty thousand objects' handle slots do
+    // not stay in the cache between steps (the agent, on the zombie's own object, needs none).
     target.Prefetch();
-    agent.owner().Prefetch();
     // The target's flags and position, and this zombie's own position: two lines each at most.
     for (const GameObject* o : {targetHint_, static_cast<const GameObject*>(&gameObject())}) {
         if (!o) continue;

@@ -43,12 +43,12 @@ public:
 
     void push_back(T item) { Own().push_back(std::move(item)); }
     void clear() { items_.reset(); }
-    // Removes every entry equal to `item`; the block goes once the list is empty.
+    // Removes every entry equal to `item`. The block stays: a list once used (a sniper's
+    // "Shoot" trigger, set and used again on every shot) is filled again without the heap.
     template <class U>
     void remove(const U& item) {
         if (!items_) return;
         items_->erase(std::remove(items_->begin(), items_->end(), item), items_->end());
-        if (items_->empty()) items_.reset();
     }
 
 private:
