@@ -13,5 +13,7 @@ template <class T>
 T* OwnOrResolved(const Ref<T>& ref, const GameObject& self) {
     return ref.owner() == self.ref() ? ref.raw() : ref.get();
 }
+// The same for a handle to an object (a civilian's turning part is mostly the civilian itself).
+inline GameObject* OwnOrResolved(const ObjectRef& ref, GameObject& self) { return ref == self.ref() ? &self : ref.get(); }
 
 }  // namespace ls

@@ -50,10 +50,11 @@ void UnitHuman::Update() {
 }
 
 void UnitHuman::Animate() {
-    Animator* anim = OwnOrResolved(animator, gameObject());
-    const NavMeshAgent* ag = OwnOrResolved(agent, gameObject());
+    GameObject& self = gameObject();
+    Animator* anim = OwnOrResolved(animator, self);
+    const NavMeshAgent* ag = OwnOrResolved(agent, self);
     if (!anim || !ag) return;
-    FeedWalk(anim, rotateTransform.get(), gameObject(), ag->velocity());
+    FeedWalk(anim, OwnOrResolved(rotateTransform, self), self, ag->velocity());
 }
 
 void UnitHuman::Steer() {

@@ -24,15 +24,15 @@ namespace ls {
 // "Side" (direction of the stride), and may show currentClip()/normalizedTime().
 class Animator : public Behaviour {
 public:
-    // What every frame reads first, together: the speed and the lists the late phase asks, then
-    // the parameters the figures set. A figure's animator has parameters only: its clip,
-    // transition and trigger lists stay empty pointers and its names interned, so the whole
-    // animator is two cache lines.
+    // The parameters the figures set every frame come first, in the cache line of the base; the
+    // speed and the lists the late phase asks of every animator lie together in the next. A
+    // figure's animator has parameters only: its clip, transition and trigger lists stay empty
+    // pointers and its names interned, so the whole animator is two cache lines.
+    AnimatorFloats floats;
     float speed = 1.0f;
     float clipTime = 0.0f;  // playback state, below; here it fills the room beside the speed
     SlimList<AnimationClip> clips;
     SlimList<AnimatorTransition> transitions;
-    AnimatorFloats floats;
     SlimList<std::string> triggers;  // set and not yet used
     AssetName defaultClip;
     // Playback state (dumped, and readable by tests).
