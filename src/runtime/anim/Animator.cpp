@@ -27,11 +27,15 @@ LS_CLASS(Animator) {
 }
 
 void Animator::Awake() {
-    for (const AnimationClip& c : clips)
+    for (const AnimationClip& c : clips) {
+        // The playing clip is kept by interned name: named now, so that no play in the middle of
+        // a match grows the table of names.
+        Names::Intern(c.name);
         for (const AnimationTrack& t : c.tracks)
             if (!t.path.empty() && !gameObject().Find(t.path))
                 scene().log().Error("Animator on \"" + gameObject().name() + "\": clip \"" + c.name + "\" animates \"" +
                                     t.path + "\", which is not below it");
+    }
     for (const AnimatorTransition& t : transitions)
         if (!FindClip(t.clip))
             scene().log().Error("Animator on \"" + gameObject().name() + "\": trigger \"" + t.trigger +
