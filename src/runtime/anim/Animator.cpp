@@ -40,6 +40,8 @@ void Animator::Awake() {
         if (!FindClip(t.clip))
             scene().log().Error("Animator on \"" + gameObject().name() + "\": trigger \"" + t.trigger +
                                 "\" leads to an unknown clip \"" + t.clip + "\"");
+    // An animator that takes triggers gets its list now rather than on its first shot.
+    triggers.reserve(transitions.size());
     if (clip.empty() && !defaultClip.empty()) Play(defaultClip);
 }
 

@@ -42,6 +42,9 @@ public:
     auto end() const { return items().end(); }
 
     void push_back(T item) { Own().push_back(std::move(item)); }
+    void reserve(size_t n) {
+        if (n > 0) Own().reserve(n);
+    }
     void clear() { items_.reset(); }
     // Removes every entry equal to `item`. The block stays: a list once used (a sniper's
     // "Shoot" trigger, set and used again on every shot) is filled again without the heap.
