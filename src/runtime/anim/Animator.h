@@ -24,10 +24,10 @@ namespace ls {
 // "Side" (direction of the stride), and may show currentClip()/normalizedTime().
 class Animator : public Behaviour {
 public:
-    // The parameters the figures set every frame come first, in the cache line of the base; the
-    // speed and the lists the late phase asks of every animator lie together in the next. A
-    // figure's animator has parameters only: its clip, transition and trigger lists stay empty
-    // pointers and its names interned, so the whole animator is two cache lines.
+    // The parameters the figures set every frame come first, right after the base; the speed
+    // and the lists the late phase asks of every animator lie together after them. A figure's
+    // animator has parameters only: its clip, transition and trigger lists stay empty pointers
+    // and its names interned, so the whole animator is 128 bytes.
     AnimatorFloats floats;
     float speed = 1.0f;
     float clipTime = 0.0f;  // playback state, below; here it fills the room beside the speed
@@ -65,8 +65,8 @@ public:
     bool Advance(float seconds);
     // Whether Advance can do anything at all: without clips and transitions it changes nothing.
     bool HasPlayback() const { return !clips.empty() || !transitions.empty(); }
-    // Asks the processor for what Advance reads first: from the speed to the end of the
-    // transitions, which lie together in one cache line.
+    // Asks the processor for what Advance reads first: the speed and the clip and transition
+    // lists beside it (24 bytes).
     void PrefetchPlayback() const { __builtin_prefetch(&speed); }
 
 private:
