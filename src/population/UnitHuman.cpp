@@ -4,6 +4,7 @@
 
 #include "command/UnitController.h"
 #include "population/GameTags.h"
+#include "population/OwnRef.h"
 #include "population/RandomClothes.h"
 #include "population/WalkAnimation.h"
 #include "runtime/scene/ClassBuilder.h"
@@ -11,15 +12,17 @@
 
 namespace ls {
 
+using Settings = UnitHuman::Settings;
+
 LS_CLASS(UnitHuman) {
     c.Field("target", &UnitHuman::target);
-    c.Field("PanicZombieDistanse", &UnitHuman::PanicZombieDistanse);
+    c.Field(SettingField("PanicZombieDistanse", &UnitHuman::settings, &Settings::PanicZombieDistanse));
     c.Field("SeeEvacZone", &UnitHuman::SeeEvacZone);
     c.Field("EvacZone", &UnitHuman::EvacZone);
     c.Field("rotateTransform", &UnitHuman::rotateTransform);
     c.Field("animator", &UnitHuman::animator);
-    c.Field("mat_random_a", &UnitHuman::mat_random_a);
-    c.Field("mat_random_b", &UnitHuman::mat_random_b);
+    c.Field(SettingField("mat_random_a", &UnitHuman::settings, &Settings::mat_random_a));
+    c.Field(SettingField("mat_random_b", &UnitHuman::settings, &Settings::mat_random_b));
     c.Field("meshRenderer", &UnitHuman::meshRenderer);
     c.Field("agent", &UnitHuman::agent);
     c.Field("unitController", &UnitHuman::unitController);
@@ -30,7 +33,7 @@ LS_CLASS(UnitHuman) {
 
 void UnitHuman::Start() {
     Scene& s = scene();
-    PutOnRandomClothes(s, "UnitHuman", gameObject().name(), mat_random_a, mat_random_b, meshRenderer.get());
+    PutOnRandomClothes(s, "UnitHuman", gameObject().name(), settings->mat_random_a, settings->mat_random_b, meshRenderer.get());
 
     unitController = s.FindFirst<UnitController>(true);
     if (UnitController* units = unitController.get()) units->Humans.push_back(gameObject().ref());
@@ -47,10 +50,11 @@ void UnitHuman::Update() {
 }
 
 void UnitHuman::Animate() {
-    Animator* anim = animator.get();
-    const NavMeshAgent* ag = agent.get();
+    GameObject& self = gameObject();
+    Animator* anim = OwnOrResolved(animator, self);
+    const NavMeshAgent* ag = OwnOrResolved(agent, self);
     if (!anim || !ag) return;
-    FeedWalk(anim, rotateTransform.get(), gameObject(), ag->velocity());
+    FeedWalk(anim, OwnOrResolved(rotateTransform, self), self, ag->velocity());
 }
 
 void UnitHuman::Steer() {
@@ -63,7 +67,7 @@ void UnitHuman::Steer() {
     if (zombie) {
         const Vec3 p = gameObject().position();
         const Vec3 z = zombie->position();
-        if (glm::distance(p, z) > PanicZombieDistanse) {
+        if (glm::distance(p, z) > settings->PanicZombieDistanse) {
             // Forgotten; the civilian runs on to the old point this frame and stops on the next.
             target = ObjectRef();
             return;
@@ -81,7 +85,7 @@ void UnitHuman::Steer() {
 }
 
 void UnitHuman::Head(const Vec3& destination, float drift) {
-    NavMeshAgent* ag = agent.get();
+    NavMeshAgent* ag = OwnOrResolved(agent, gameObject());
     if (!ag) return;
     // The agent keeps the point it found on the mesh, not the one asked for, so the last request
     // is remembered here.

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "population/SeesObjects.h"
+#include "population/SharedSettings.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/core/MathUtil.h"
 #include "runtime/navigation/NavMeshAgent.h"
@@ -11,7 +12,6 @@
 #include "runtime/scene/Behaviour.h"
 #include "runtime/scene/ObjectRef.h"
 #include "runtime/scene/Ref.h"
-#include "runtime/scene/SharedList.h"
 
 namespace ls {
 
@@ -22,14 +22,19 @@ class UnitController;
 // and waits there, whatever zombies it sees, until it is flown out or killed.
 class UnitHuman : public Behaviour, public SeesObjects {
 public:
+    // What every civilian of a template has alike, held once for all of them (see SharedSettings).
+    struct Settings {
+        float PanicZombieDistanse = 0.0f;
+        std::vector<AssetRef<Material>> mat_random_a;
+        std::vector<AssetRef<Material>> mat_random_b;
+    };
+
     ObjectRef target;
-    float PanicZombieDistanse = 0.0f;
+    SharedSettings<Settings> settings;
     bool SeeEvacZone = false;
     Vec3 EvacZone{0.0f};
     ObjectRef rotateTransform;
     Ref<Animator> animator;
-    SharedList<AssetRef<Material>> mat_random_a;
-    SharedList<AssetRef<Material>> mat_random_b;
     Ref<MeshRenderer> meshRenderer;
     Ref<NavMeshAgent> agent;
     Ref<UnitController> unitController;

@@ -32,31 +32,30 @@ void UnitTrigger::OnTriggerExit(Collider& other) {
 
 bool UnitTrigger::FindReceivers(GameObject& root) {
     const auto& components = root.components();
-    if (root.id() == receiversRoot_ && components.size() == receiversComponents_) return receiversKnown_;
+    if (root.id() == receiversRoot_ && components.size() == receiversComponents_) return receiverCount_ > 0;
     receiversRoot_ = root.id();
     receiversComponents_ = static_cast<uint32_t>(components.size());
     receiverCount_ = 0;
-    receiversKnown_ = true;
+    byMethod_ = 0;
     for (const auto& c : components) {
         const MethodInfo* m = c->descriptor().FindMethod(kSeeNewObject);
         if (!m) continue;
         // Anything unusual (no receiver, one that takes something else, a crowd of them) goes by
         // name, so that it is logged and answered exactly as a message would be.
         if (m->arg != ArgKind::Object || receiverCount_ == kMaxReceivers) {
-            receiversKnown_ = false;
+            receiverCount_ = 0;
             break;
         }
-        Receiver& r = receivers_[receiverCount_++];
+        Receiver& r = receivers_[receiverCount_];
         if (SeesObjects* direct = dynamic_cast<SeesObjects*>(c.get())) {
             r.direct = direct;
-            r.method = nullptr;
         } else {
             r.behaviour = c.get();
-            r.method = m;
+            byMethod_ |= static_cast<uint8_t>(1u << receiverCount_);
         }
+        ++receiverCount_;
     }
-    if (receiverCount_ == 0) receiversKnown_ = false;
-    return receiversKnown_;
+    return receiverCount_ > 0;
 }
 
 void UnitTrigger::CallEnter(GameObject* obj) {
@@ -70,8 +69,8 @@ void UnitTrigger::CallEnter(GameObject* obj) {
     // would carry names this very object for every receiver.
     for (size_t i = 0; i < receiverCount_; ++i) {
         const Receiver& r = receivers_[i];
-        if (!r.method) r.direct->SeeNewObject(obj);
-        else r.method->invoke(*r.behaviour, obj->ref());
+        if (!(byMethod_ & (1u << i))) r.direct->SeeNewObject(obj);
+        else r.behaviour->descriptor().FindMethod(kSeeNewObject)->invoke(*r.behaviour, obj->ref());
     }
 }
 

@@ -33,21 +33,20 @@ private:
     // A volume that reports on every step sends hundreds of thousands of "SeeNewObject" a
     // second to the same few behaviours: they are looked up once, and again only when the root
     // changes or gains a component (objects never lose one before they go).
-    // A receiver that has SeesObjects is called through it (no method); any other by its method.
-    struct Receiver {
-        union {
-            Behaviour* behaviour = nullptr;
-            SeesObjects* direct;
-        };
-        const MethodInfo* method = nullptr;
+    // A receiver that has SeesObjects (every unit) is called through it; any other by its
+    // method, which is looked up again on each call.
+    union Receiver {
+        Behaviour* behaviour = nullptr;
+        SeesObjects* direct;
     };
     // A unit has one; a root with more than two goes by name, which reaches them all alike.
     static constexpr size_t kMaxReceivers = 2;
     bool FindReceivers(GameObject& root);
 
-    // Every agent has a sensing volume: the small fields sit together, after the two above.
-    bool receiversKnown_ = false;  // false: send by name, which also logs a missing receiver
-    uint8_t receiverCount_ = 0;
+    // Every agent has a sensing volume: the small fields sit together, after the two above, and
+    // the whole trigger fits in one cache line.
+    uint8_t receiverCount_ = 0;  // 0: send by name, which also logs a missing receiver
+    uint8_t byMethod_ = 0;       // bit i: receiver i has no SeesObjects
     uint32_t receiversComponents_ = 0;
     uint64_t receiversRoot_ = 0;  // the root's id: unlike its address, never reused
     std::array<Receiver, kMaxReceivers> receivers_{};

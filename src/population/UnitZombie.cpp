@@ -5,6 +5,7 @@
 #include "command/UnitController.h"
 #include "population/GameTags.h"
 #include "population/HumanCensus.h"
+#include "population/OwnRef.h"
 #include "population/RandomClothes.h"
 #include "population/WalkAnimation.h"
 #include "match/GameController.h"
@@ -15,15 +16,17 @@
 
 namespace ls {
 
+using Settings = UnitZombie::Settings;
+
 LS_CLASS(UnitZombie) {
     c.Field("target", &UnitZombie::target);
-    c.Field("ZombieAttackRadius", &UnitZombie::ZombieAttackRadius);
-    c.Field("SpawnPrefab", &UnitZombie::SpawnPrefab);
-    c.Field("BloodPrefab", &UnitZombie::BloodPrefab);
-    c.Field("_audio_eat_human", &UnitZombie::_audio_eat_human);
+    c.Field(SettingField("ZombieAttackRadius", &UnitZombie::settings, &Settings::ZombieAttackRadius));
+    c.Field(SettingField("SpawnPrefab", &UnitZombie::settings, &Settings::SpawnPrefab));
+    c.Field(SettingField("BloodPrefab", &UnitZombie::settings, &Settings::BloodPrefab));
+    c.Field(SettingField("_audio_eat_human", &UnitZombie::settings, &Settings::_audio_eat_human));
     c.Field("animator", &UnitZombie::animator);
-    c.Field("mat_random_a", &UnitZombie::mat_random_a);
-    c.Field("mat_random_b", &UnitZombie::mat_random_b);
+    c.Field(SettingField("mat_random_a", &UnitZombie::settings, &Settings::mat_random_a));
+    c.Field(SettingField("mat_random_b", &UnitZombie::settings, &Settings::mat_random_b));
     c.Field("meshRenderer", &UnitZombie::meshRenderer);
     c.Field("agent", &UnitZombie::agent);
     c.Field("unitController", &UnitZombie::unitController);
@@ -46,7 +49,7 @@ NameId LowerHumanTag() {
 
 void UnitZombie::Start() {
     Scene& s = scene();
-    PutOnRandomClothes(s, "UnitZombie", gameObject().name(), mat_random_a, mat_random_b, meshRenderer.get());
+    PutOnRandomClothes(s, "UnitZombie", gameObject().name(), settings->mat_random_a, settings->mat_random_b, meshRenderer.get());
 
     agent = GetComponent<NavMeshAgent>();
     if (NavMeshAgent* ag = agent.get()) ag->SetSpeed(s.random().Range(1.4f, 2.3f));
@@ -59,8 +62,9 @@ void UnitZombie::Start() {
 
 void UnitZombie::Update() {
     // The walk cycle is either on or off: zombies shamble at one pace whatever their speed.
-    Animator* anim = animator.get();
-    const NavMeshAgent* ag = agent.get();
+    const GameObject& self = gameObject();
+    Animator* anim = OwnOrResolved(animator, self);
+    const NavMeshAgent* ag = OwnOrResolved(agent, self);
     if (!anim || !ag) return;
     const Vec3 v = ag->velocity();
     anim->SetFloat(walk::Velocity(), glm::dot(v, v) > 1e-8f ? 1.0f : 0.0f);
@@ -81,7 +85,7 @@ void UnitZombie::FixedUpdate() {
     }
     const Vec3 goal = t->position();
     const float distance = glm::distance(gameObject().position(), goal);
-    NavMeshAgent* ag = agent.get();
+    NavMeshAgent* ag = OwnOrResolved(agent, gameObject());
     // A new path on every step for every zombie of a crowd chasing running civilians is more than
     // the path budget serves, and those asking each step would wait behind each other for ever.
     // The goal is asked for again once the target has moved a tenth of the way still to go (a
@@ -90,7 +94,7 @@ void UnitZombie::FixedUpdate() {
         asked_ = ag->SetDestination(goal);
         lastAsked_ = goal;
     }
-    if (distance <= ZombieAttackRadius && t->CompareTag(tags::Human())) {
+    if (distance <= settings->ZombieAttackRadius && t->CompareTag(tags::Human())) {
         CreateNewZombie();
         // Directly, not by "DestroyObject": the civilian's own removal does not run, and its
         // entry in the live list goes stale until the unit controller purges it.
@@ -101,10 +105,9 @@ void UnitZombie::FixedUpdate() {
 }
 
 void UnitZombie::PrefetchStep() const {
-    // The handles the step resolves first (the target's, and the agent's owner, this zombie's own
-    // object): twenty thousand objects' handle slots do not stay in the cache between steps.
+    // The handle the step resolves first, the target's: twenty thousand objects' handle slots do
+    // not stay in the cache between steps (the agent, on the zombie's own object, needs none).
     target.Prefetch();
-    agent.owner().Prefetch();
     // The target's flags and position, and this zombie's own position: two lines each at most.
     for (const GameObject* o : {targetHint_, static_cast<const GameObject*>(&gameObject())}) {
         if (!o) continue;
@@ -136,11 +139,7 @@ void UnitZombie::FindTarget() {
     // Uniform over the whole map, not the nearest: zombies spread out instead of bunching. The
     // census counts the civilians once for the whole horde rather than once per zombie.
     Scene& s = scene();
-    if (!census_ || censusScene_ != &s) {
-        census_ = &HumanCensus::Of(s);
-        censusScene_ = &s;
-    }
-    if (GameObject* picked = census_->Pick(s, s.random())) {
+    if (GameObject* picked = HumanCensus::Of(s).Pick(s, s.random())) {
         target = picked;
         targetHint_ = picked;
     }
@@ -177,20 +176,22 @@ void UnitZombie::CreateNewZombie() {
 
 void UnitZombie::InfectAt(const Vec3& position) {
     Scene& s = scene();
-    if (!_audio_eat_human.empty()) {
-        const AssetRef<AudioClip>& clip =
-            _audio_eat_human[static_cast<size_t>(s.random().Range(0, static_cast<int32_t>(_audio_eat_human.size())))];
+    const Settings& own = settings.get();
+    if (!own._audio_eat_human.empty()) {
+        const auto& sounds = own._audio_eat_human;
+        const AssetRef<AudioClip>& clip = sounds[static_cast<size_t>(s.random().Range(0, static_cast<int32_t>(sounds.size())))];
         const GameController* game = s.FindFirst<GameController>(true);
         if (AudioSource* source = game ? game->audioSource.get() : nullptr) source->PlayOneShot(clip, 0.1f);
     }
     // The templates keep their own rotation; only the position is the victim's.
-    if (SpawnPrefab) {
-        GameObject* zombie = s.Instantiate(SpawnPrefab, position, SpawnPrefab.ptr->root()->rotation());
+    const TemplateRef spawn = own.SpawnPrefab, blood = own.BloodPrefab;
+    if (spawn) {
+        GameObject* zombie = s.Instantiate(spawn, position, spawn.ptr->root()->rotation());
         if (NavMeshAgent* ag = zombie->GetComponent<NavMeshAgent>()) ag->Warp(position);
     } else {
         s.log().Error("UnitZombie on \"" + gameObject().name() + "\": SpawnPrefab is not set");
     }
-    if (BloodPrefab) s.Instantiate(BloodPrefab, position, BloodPrefab.ptr->root()->rotation());
+    if (blood) s.Instantiate(blood, position, blood.ptr->root()->rotation());
     else s.log().Error("UnitZombie on \"" + gameObject().name() + "\": BloodPrefab is not set");
 }
 

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "population/SeesObjects.h"
+#include "population/SharedSettings.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/navigation/NavMeshAgent.h"
@@ -11,12 +12,10 @@
 #include "runtime/scene/Behaviour.h"
 #include "runtime/scene/ObjectRef.h"
 #include "runtime/scene/Ref.h"
-#include "runtime/scene/SharedList.h"
 #include "runtime/scene/Template.h"
 
 namespace ls {
 
-class HumanCensus;
 class UnitController;
 
 // A zombie: walks after one civilian (or vehicle) at a time and turns every civilian it reaches
@@ -24,14 +23,19 @@ class UnitController;
 // raises the match counters and sends it "DestroyObject".
 class UnitZombie : public Behaviour, public SeesObjects {
 public:
+    // What every zombie of a template has alike, held once for all of them (see SharedSettings).
+    struct Settings {
+        float ZombieAttackRadius = 0.0f;
+        TemplateRef SpawnPrefab;
+        TemplateRef BloodPrefab;
+        std::vector<AssetRef<AudioClip>> _audio_eat_human;
+        std::vector<AssetRef<Material>> mat_random_a;
+        std::vector<AssetRef<Material>> mat_random_b;
+    };
+
     ObjectRef target;
-    float ZombieAttackRadius = 0.0f;
-    TemplateRef SpawnPrefab;
-    TemplateRef BloodPrefab;
-    SharedList<AssetRef<AudioClip>> _audio_eat_human;
+    SharedSettings<Settings> settings;
     Ref<Animator> animator;
-    SharedList<AssetRef<Material>> mat_random_a;
-    SharedList<AssetRef<Material>> mat_random_b;
     Ref<MeshRenderer> meshRenderer;
     Ref<NavMeshAgent> agent;
     Ref<UnitController> unitController;
@@ -74,9 +78,6 @@ private:
     // Where the target was when it was last chosen: only ever handed to the processor as a
     // read to start early, never followed, so a stale one costs nothing.
     const GameObject* targetHint_ = nullptr;
-    // The census of the scene it was taken from; a copy made in another scene asks its own.
-    HumanCensus* census_ = nullptr;
-    const Scene* censusScene_ = nullptr;
 };
 
 }  // namespace ls

@@ -102,6 +102,58 @@ TEST(Animator, ParametersReadAndDumpAsGivenAndCopiesKeepTheirOwn) {
     EXPECT_EQ(dumped(b).dump(), expect.dump());
 }
 
+// Clips, transitions and triggers live outside the animator until one is given: read from level
+// data, dumped and copied as lists all the same, each copy with its own, and a trigger that is
+// set, used and set again.
+TEST(Animator, PlaybackListsReadDumpAndCopyAsListsEachCopyItsOwn) {
+    Scene scene;
+    scene.log().SetSink([](LogLevel, const std::string&) {});
+    DataLoader loader(scene, DataFolder(LS_SOURCE_DATA_DIR));
+    loader.LoadLevelList();
+    loader.LoadLevelText("level.json", R"({"objects": [{"name": "prop", "components": [{"class": "Animator",
+        "clips": [{"name": "Idle", "length": 1, "loop": true}, {"name": "Jump", "length": 0.5}],
+        "transitions": [{"trigger": "Go", "clip": "Jump", "from": "Idle"}], "defaultClip": "Idle"}]},
+        {"name": "figure", "components": [{"class": "Animator"}]}]})");
+    const auto dumped = [&](const std::string& name) {
+        const OrderedJson dump = StateDump::Build(scene);
+        for (const auto& o : dump["objects"])
+            for (const auto& c : o["components"])
+                if (c["class"] == "Animator" && o["name"] == name) return c;
+        return OrderedJson();
+    };
+    Animator* a = scene.FindFirst<Animator>();
+    ASSERT_NE(a, nullptr);
+    const OrderedJson prop = dumped("prop");
+    ASSERT_EQ(prop["clips"].size(), 2u);
+    EXPECT_EQ(prop["clips"][1]["name"], "Jump");
+    EXPECT_EQ(prop["transitions"][0]["trigger"], "Go");
+    EXPECT_EQ(prop["defaultClip"], "Idle");
+    EXPECT_EQ(prop["clip"], "Idle");
+    EXPECT_EQ(prop["triggers"], OrderedJson::array());
+    const OrderedJson figure = dumped("figure");
+    for (const char* list : {"clips", "transitions", "triggers"}) EXPECT_EQ(figure[list], OrderedJson::array()) << list;
+    EXPECT_EQ(figure["clip"], "");
+    EXPECT_EQ(figure["defaultClip"], "");
+
+    GameObject* copy = scene.Clone(a->gameObject());
+    copy->SetName("copy");
+    Animator* b = copy->GetComponent<Animator>();
+    EXPECT_EQ(dumped("copy")["clips"].dump(), prop["clips"].dump());
+    ASSERT_EQ(b->clips.size(), 2u);
+    EXPECT_NE(&b->clips[0], &a->clips[0]);
+    for (int round = 0; round < 2; ++round) {
+        b->SetTrigger("Go");
+        EXPECT_TRUE(b->IsTriggerSet("Go"));
+        b->Advance(0.1f);
+        EXPECT_EQ(b->currentClip(), "Jump") << round;
+        EXPECT_FALSE(b->IsTriggerSet("Go")) << round;
+        b->Play("Idle");
+    }
+    a->Advance(0.1f);
+    EXPECT_EQ(a->currentClip(), "Idle");
+    EXPECT_FALSE(a->IsTriggerSet("Go"));
+}
+
 TEST(Animator, ABadParameterIsReportedAsForAnyRecord) {
     Scene scene;
     scene.log().SetSink([](LogLevel, const std::string&) {});

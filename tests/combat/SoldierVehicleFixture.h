@@ -36,11 +36,11 @@ protected:
         z->SetTag("Zombie");
         z->AddComponent<NavMeshAgent>();
         auto* zombie = z->AddComponent<UnitZombie>();
-        zombie->SpawnPrefab = zombieTemplate;
-        zombie->BloodPrefab = blood;
+        zombie->settings.edit().SpawnPrefab = zombieTemplate;
+        zombie->settings.edit().BloodPrefab = blood;
         zombie->meshRenderer = z->AddComponent<MeshRenderer>();
-        zombie->mat_random_a = {AssetRef<Material>{&skin, "skin"}};
-        zombie->mat_random_b = {AssetRef<Material>{&skin, "skin"}};
+        zombie->settings.edit().mat_random_a = {AssetRef<Material>{&skin, "skin"}};
+        zombie->settings.edit().mat_random_b = {AssetRef<Material>{&skin, "skin"}};
     }
 
     int Sounds() const { return audio->mixer().activeVoices(); }

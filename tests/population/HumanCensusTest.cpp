@@ -38,9 +38,9 @@ protected:
         root->SetTag("Zombie");
         root->AddComponent<NavMeshAgent>();
         auto* z = root->AddComponent<UnitZombie>();
-        z->ZombieAttackRadius = 1.0f;
-        z->SpawnPrefab = zombieTemplate;
-        z->BloodPrefab = blood;
+        z->settings.edit().ZombieAttackRadius = 1.0f;
+        z->settings.edit().SpawnPrefab = zombieTemplate;
+        z->settings.edit().BloodPrefab = blood;
     }
 
     UnitZombie* Zombie(const Vec3& at) {

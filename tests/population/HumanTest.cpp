@@ -19,12 +19,12 @@ protected:
         o->SetPosition(at);
         o->AddComponent<NavMeshAgent>();
         auto* h = o->AddComponent<UnitHuman>();
-        h->PanicZombieDistanse = kPanic;
+        h->settings.edit().PanicZombieDistanse = kPanic;
         h->rotateTransform = o;
         h->animator = o->AddComponent<Animator>();
         h->meshRenderer = o->AddComponent<MeshRenderer>();
-        h->mat_random_a = {AssetRef<Material>{&a1, "a1"}, AssetRef<Material>{&a2, "a2"}};
-        h->mat_random_b = {AssetRef<Material>{&b1, "b1"}};
+        h->settings.edit().mat_random_a = {AssetRef<Material>{&a1, "a1"}, AssetRef<Material>{&a2, "a2"}};
+        h->settings.edit().mat_random_b = {AssetRef<Material>{&b1, "b1"}};
         return h;
     }
     GameObject* Zombie(const Vec3& at) {
@@ -53,6 +53,30 @@ TEST_F(HumanTest, EntersTheLiveListWithItsLookAndSpeedAndLeavesOnDestroyObject) 
     EXPECT_TRUE(f.units->Humans.empty());
     EXPECT_TRUE(h->gameObject().destroyed());
     EXPECT_EQ(f.game->HumanKilled, 0);
+}
+
+// The walk goes to whichever animator the handle names: the figure's own, or one on another
+// object, which is let go once that object has gone.
+TEST_F(HumanTest, FeedsTheNamedAnimatorOnItsOwnObjectOrAnotherUntilThatOneGoes) {
+    UnitHuman* own = Civilian(Vec3(0, 0, 0));
+    UnitHuman* other = Civilian(Vec3(6, 0, 0));
+    GameObject* look = nullptr;
+    {
+        Scene::Construction scope(f.scene);
+        look = f.scene.CreateObject("Look");
+        other->animator = look->AddComponent<Animator>();
+    }
+    f.Frame();
+    for (UnitHuman* h : {own, other}) {
+        ASSERT_TRUE(h->animator);
+        EXPECT_EQ(h->animator->floats.size(), 3u) << h->gameObject().name();
+    }
+    EXPECT_EQ(&other->animator->gameObject(), look);
+
+    f.scene.Destroy(look);
+    f.Frames(3);
+    EXPECT_FALSE(other->animator);
+    EXPECT_TRUE(own->animator);
 }
 
 TEST_F(HumanTest, FleesFiveTimesTheZombiesOffsetBeyondItself) {

@@ -75,21 +75,21 @@ TEST_F(OutbreakData, TemplatesCarryWhatTheirBehavioursNeed) {
     const auto* z = zombie.ptr->root()->GetComponent<UnitZombie>();
     ASSERT_NE(z, nullptr);
     EXPECT_EQ(zombie.ptr->root()->tag(), "Zombie");
-    EXPECT_EQ(z->SpawnPrefab, zombie);
-    EXPECT_EQ(z->BloodPrefab, blood);
-    EXPECT_FALSE(z->_audio_eat_human.empty());
-    for (const auto& clip : z->_audio_eat_human) EXPECT_TRUE(clip);
-    EXPECT_FALSE(z->mat_random_a.empty());
-    EXPECT_FALSE(z->mat_random_b.empty());
+    EXPECT_EQ(z->settings->SpawnPrefab, zombie);
+    EXPECT_EQ(z->settings->BloodPrefab, blood);
+    EXPECT_FALSE(z->settings->_audio_eat_human.empty());
+    for (const auto& clip : z->settings->_audio_eat_human) EXPECT_TRUE(clip);
+    EXPECT_FALSE(z->settings->mat_random_a.empty());
+    EXPECT_FALSE(z->settings->mat_random_b.empty());
     EXPECT_TRUE(z->meshRenderer && z->animator);
-    EXPECT_GT(z->ZombieAttackRadius, 0.0f);
+    EXPECT_GT(z->settings->ZombieAttackRadius, 0.0f);
 
     const auto* h = civilian.ptr->root()->GetComponent<UnitHuman>();
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(civilian.ptr->root()->tag(), "Human");
     EXPECT_TRUE(h->meshRenderer && h->animator && h->rotateTransform);
-    EXPECT_FALSE(h->mat_random_a.empty());
-    EXPECT_FALSE(h->mat_random_b.empty());
+    EXPECT_FALSE(h->settings->mat_random_a.empty());
+    EXPECT_FALSE(h->settings->mat_random_b.empty());
     // A zombie that entered while another was being fled is only known again if the volume keeps
     // reporting it: with entries alone, a civilian whose zombie was shot stood still beside the next.
     std::vector<UnitTrigger*> relays;
@@ -123,18 +123,17 @@ TEST_F(OutbreakData, CopiesShareTheirTemplatesLists) {
     auto* z1 = Put(zombie, Vec3(2, 0, 0))->GetComponent<UnitZombie>();
     auto* z2 = Put(zombie, Vec3(-2, 0, 0))->GetComponent<UnitZombie>();
     auto* h = Put(civilian, Vec3(0, 0, 3))->GetComponent<UnitHuman>();
-    for (const UnitZombie* z : {z1, z2}) {
-        EXPECT_TRUE(z->mat_random_a.SharesWith(tz->mat_random_a));
-        EXPECT_TRUE(z->mat_random_b.SharesWith(tz->mat_random_b));
-        EXPECT_TRUE(z->_audio_eat_human.SharesWith(tz->_audio_eat_human));
-    }
-    EXPECT_TRUE(h->mat_random_a.SharesWith(th->mat_random_a));
-    EXPECT_TRUE(h->mat_random_b.SharesWith(th->mat_random_b));
+    for (const UnitZombie* z : {z1, z2}) EXPECT_TRUE(z->settings.SharesWith(tz->settings));
+    EXPECT_TRUE(h->settings.SharesWith(th->settings));
 
-    z2->mat_random_a = {tz->mat_random_a[0]};
-    EXPECT_FALSE(z2->mat_random_a.SharesWith(z1->mat_random_a));
-    EXPECT_EQ(z2->mat_random_a.size(), 1u);
-    EXPECT_EQ(z1->mat_random_a.size(), tz->mat_random_a.size());
+    z2->settings.edit().mat_random_a = {tz->settings->mat_random_a[0]};
+    EXPECT_FALSE(z2->settings.SharesWith(z1->settings));
+    EXPECT_TRUE(z1->settings.SharesWith(tz->settings));
+    EXPECT_EQ(z2->settings->mat_random_a.size(), 1u);
+    EXPECT_EQ(z1->settings->mat_random_a.size(), tz->settings->mat_random_a.size());
+    // The rest of the copy's settings came along with it.
+    EXPECT_EQ(z2->settings->SpawnPrefab, tz->settings->SpawnPrefab);
+    EXPECT_EQ(z2->settings->_audio_eat_human.size(), tz->settings->_audio_eat_human.size());
     EXPECT_EQ(f.errors, std::vector<std::string>{});
 }
 

@@ -23,13 +23,13 @@ protected:
         auto* anim = root->AddComponent<Animator>();
         auto* body = root->AddComponent<MeshRenderer>();
         auto* z = root->AddComponent<UnitZombie>();
-        z->ZombieAttackRadius = kRadius;
-        z->SpawnPrefab = zombieTemplate;
-        z->BloodPrefab = blood;
+        z->settings.edit().ZombieAttackRadius = kRadius;
+        z->settings.edit().SpawnPrefab = zombieTemplate;
+        z->settings.edit().BloodPrefab = blood;
         z->animator = anim;
         z->meshRenderer = body;
-        z->mat_random_a = {AssetRef<Material>{&skinA, "A"}, AssetRef<Material>{&skinB, "B"}};
-        z->mat_random_b = {AssetRef<Material>{&clothes, "C"}};
+        z->settings.edit().mat_random_a = {AssetRef<Material>{&skinA, "A"}, AssetRef<Material>{&skinB, "B"}};
+        z->settings.edit().mat_random_b = {AssetRef<Material>{&clothes, "C"}};
     }
 
     Material skinA, skinB, clothes;
@@ -51,10 +51,10 @@ protected:
         GameObject* o = Tagged(tag, at);
         o->AddComponent<NavMeshAgent>();
         auto* h = o->AddComponent<UnitHuman>();
-        h->mat_random_a = {AssetRef<Material>{&clothes, "C"}};
-        h->mat_random_b = {AssetRef<Material>{&clothes, "C"}};
+        h->settings.edit().mat_random_a = {AssetRef<Material>{&clothes, "C"}};
+        h->settings.edit().mat_random_b = {AssetRef<Material>{&clothes, "C"}};
         h->meshRenderer = o->AddComponent<MeshRenderer>();
-        h->PanicZombieDistanse = 3.0f;
+        h->settings.edit().PanicZombieDistanse = 3.0f;
         return o;
     }
     // One frame of exactly one physics step.

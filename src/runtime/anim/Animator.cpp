@@ -27,15 +27,21 @@ LS_CLASS(Animator) {
 }
 
 void Animator::Awake() {
-    for (const AnimationClip& c : clips)
+    for (const AnimationClip& c : clips) {
+        // The playing clip is kept by interned name: named now, so that no play in the middle of
+        // a match grows the table of names.
+        Names::Intern(c.name);
         for (const AnimationTrack& t : c.tracks)
             if (!t.path.empty() && !gameObject().Find(t.path))
                 scene().log().Error("Animator on \"" + gameObject().name() + "\": clip \"" + c.name + "\" animates \"" +
                                     t.path + "\", which is not below it");
+    }
     for (const AnimatorTransition& t : transitions)
         if (!FindClip(t.clip))
             scene().log().Error("Animator on \"" + gameObject().name() + "\": trigger \"" + t.trigger +
                                 "\" leads to an unknown clip \"" + t.clip + "\"");
+    // An animator that takes triggers gets its list now rather than on its first shot.
+    triggers.reserve(transitions.size());
     if (clip.empty() && !defaultClip.empty()) Play(defaultClip);
 }
 
@@ -69,9 +75,7 @@ void Animator::SetTrigger(const std::string& name) {
     if (!IsTriggerSet(name)) triggers.push_back(name);
 }
 
-void Animator::ResetTrigger(const std::string& name) {
-    triggers.erase(std::remove(triggers.begin(), triggers.end(), name), triggers.end());
-}
+void Animator::ResetTrigger(const std::string& name) { triggers.remove(name); }
 
 bool Animator::IsTriggerSet(std::string_view name) const {
     return std::find(triggers.begin(), triggers.end(), name) != triggers.end();
@@ -98,7 +102,7 @@ bool Animator::Play(const std::string& clipName) {
 }
 
 float Animator::normalizedTime() const {
-    const AnimationClip* c = FindClip(clip);
+    const AnimationClip* c = FindClip(clip.text());
     if (!c) return 0.0f;
     return static_cast<float>(loops) + clipTime / c->length;
 }
@@ -106,7 +110,7 @@ float Animator::normalizedTime() const {
 void Animator::ApplyTransitions() {
     for (const AnimatorTransition& t : transitions) {
         if (!IsTriggerSet(t.trigger)) continue;
-        if (!t.from.empty() && t.from != clip) continue;
+        if (!t.from.empty() && t.from != clip.text()) continue;
         ResetTrigger(t.trigger);
         if (FindClip(t.clip)) Play(t.clip);
         return;  // one transition per step, like a state machine taking one edge
@@ -118,13 +122,13 @@ bool Animator::Advance(float seconds) {
     // A figure's animator has parameters only: nothing further is read (the playing clip's name
     // lies in another cache line).
     if (clips.empty()) return false;
-    const AnimationClip* c = FindClip(clip);
+    const AnimationClip* c = FindClip(clip.text());
     if (!c) return false;
     if (seconds <= 0.0f) {
         if (fresh_) Apply(*c, clipTime);
         return false;
     }
-    const std::string playing = clip;  // an event may switch clips; stop this step then
+    const AssetName playing = clip;  // an event may switch clips; stop this step then
     float from = clipTime;
     bool includeFrom = fresh_;
     fresh_ = false;
@@ -138,12 +142,12 @@ bool Animator::Advance(float seconds) {
             const float end = std::min(to, c->length);
             clipTime = end;
             sent |= FireEvents(*c, from, end, includeFrom);
-            if (clip != playing) return sent;
+            if (!(clip == playing)) return sent;
             remaining = 0.0f;
             break;
         }
         sent |= FireEvents(*c, from, c->length, includeFrom);
-        if (clip != playing) return sent;
+        if (!(clip == playing)) return sent;
         remaining = to - c->length;
         ++loops;
         from = 0.0f;

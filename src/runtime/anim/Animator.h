@@ -6,6 +6,8 @@
 
 #include "runtime/anim/AnimationClip.h"
 #include "runtime/anim/AnimatorFloats.h"
+#include "runtime/anim/NameField.h"
+#include "runtime/anim/SlimList.h"
 #include "runtime/scene/Behaviour.h"
 
 namespace ls {
@@ -22,17 +24,19 @@ namespace ls {
 // "Side" (direction of the stride), and may show currentClip()/normalizedTime().
 class Animator : public Behaviour {
 public:
-    // What every frame reads first, together: the speed and the lists the late phase asks, then
-    // the parameters the figures set.
+    // The parameters the figures set every frame come first, right after the base; the speed
+    // and the lists the late phase asks of every animator lie together after them. A figure's
+    // animator has parameters only: its clip, transition and trigger lists stay empty pointers
+    // and its names interned, so the whole animator is 128 bytes.
+    AnimatorFloats floats;
     float speed = 1.0f;
     float clipTime = 0.0f;  // playback state, below; here it fills the room beside the speed
-    std::vector<AnimationClip> clips;
-    std::vector<AnimatorTransition> transitions;
-    AnimatorFloats floats;
-    std::vector<std::string> triggers;  // set and not yet used
-    std::string defaultClip;
+    SlimList<AnimationClip> clips;
+    SlimList<AnimatorTransition> transitions;
+    SlimList<std::string> triggers;  // set and not yet used
+    AssetName defaultClip;
     // Playback state (dumped, and readable by tests).
-    std::string clip;   // the playing clip; empty = none (its time is clipTime, above)
+    AssetName clip;     // the playing clip; empty = none (its time is clipTime, above)
     int32_t loops = 0;  // completed loops of the playing clip
 
     void Awake() override;
@@ -51,7 +55,7 @@ public:
 
     // Starts a clip from its beginning; false (and a log line) for an unknown name.
     bool Play(const std::string& clipName);
-    const std::string& currentClip() const { return clip; }
+    const std::string& currentClip() const { return clip.text(); }
     // Completed loops plus the fraction of the current one; 1 at the end of a non-looping clip.
     float normalizedTime() const;
     const AnimationClip* FindClip(std::string_view name) const;
@@ -61,12 +65,9 @@ public:
     bool Advance(float seconds);
     // Whether Advance can do anything at all: without clips and transitions it changes nothing.
     bool HasPlayback() const { return !clips.empty() || !transitions.empty(); }
-    // Asks the processor for what Advance reads first: from the speed to the end of the
-    // transitions, which lie together (two cache lines at most).
-    void PrefetchPlayback() const {
-        __builtin_prefetch(&speed);
-        __builtin_prefetch(reinterpret_cast<const char*>(&transitions + 1) - 1);
-    }
+    // Asks the processor for what Advance reads first: the speed and the clip and transition
+    // lists beside it (24 bytes).
+    void PrefetchPlayback() const { __builtin_prefetch(&speed); }
 
 private:
     friend class AnimationSystem;

@@ -7,15 +7,16 @@
 #include <vector>
 
 #include "runtime/anim/AnimationClip.h"
+#include "runtime/anim/SlimList.h"
 #include "runtime/core/Names.h"
 #include "runtime/scene/FieldTraits.h"
 
 namespace ls {
 
 // An animator's float parameters by interned name, in the order they were made. Every figure sets
-// its walk parameters every frame and the renderer reads them back: the few a figure has sit
-// inside the animator itself, so neither reads memory beyond the animator's own. Lists longer
-// than that go on in a heap block. Read from level data and written to the dump as a list of
+// its walk parameters every frame and the renderer reads them back: the three a civilian has
+// ("Forward", "Side", "Velocity") sit inside the animator itself, so neither reads memory beyond
+// the animator's own. Lists longer than that go on in a heap block. Read from level data and written to the dump as a list of
 // {"name", "value"} records, exactly as a list of AnimatorFloat.
 class AnimatorFloats {
 public:
@@ -27,7 +28,7 @@ public:
         Entry(std::string_view name, float v) : id(Names::Intern(name)), value(v) {}
         const std::string& name() const { return Names::Text(id); }
     };
-    static constexpr size_t kInline = 4;
+    static constexpr size_t kInline = 3;
 
     AnimatorFloats() = default;
     AnimatorFloats(std::initializer_list<Entry> entries) {
@@ -44,8 +45,8 @@ public:
         const size_t n = count_ < kInline ? count_ : kInline;
         for (size_t i = 0; i < n; ++i)
             if (inline_[i].id == id) return &inline_[i];
-        for (Entry& e : spill_)
-            if (e.id == id) return &e;
+        for (size_t i = 0; i < spill_.size(); ++i)
+            if (spill_[i].id == id) return &spill_[i];
         return nullptr;
     }
     const Entry* Find(NameId id) const { return const_cast<AnimatorFloats*>(this)->Find(id); }
@@ -63,7 +64,7 @@ public:
 private:
     uint32_t count_ = 0;  // read first by every lookup: next to the first entries
     std::array<Entry, kInline> inline_{};
-    std::vector<Entry> spill_;
+    SlimList<Entry> spill_;  // a pointer: most lists never spill
 };
 
 template <>

@@ -118,8 +118,8 @@ void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frust
     impostors_.Clear();
     const float time = static_cast<float>(scene.time().time);
     // Renderers of one mesh mostly come in runs (a crowd's figures, a street's tiles): the last
-    // name's mesh is kept, so most need a string compare, not a lookup.
-    const std::string* lastName = nullptr;
+    // name's mesh is kept, so most need a name compare, not a lookup.
+    AssetName lastName;
     const GpuMesh* lastMesh = nullptr;
     // The frame's renderers into a list kept from frame to frame (no new list a frame).
     renderers_.clear();
@@ -127,8 +127,8 @@ void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frust
                          [&](Behaviour* b) { renderers_.push_back(static_cast<MeshRenderer*>(b)); });
     for (MeshRenderer* r : renderers_) {
         if (!r->isActiveAndEnabled() || r->mesh.empty()) continue;
-        if (!lastName || r->mesh != *lastName) {
-            lastName = &r->mesh;
+        if (lastName.empty() || !(r->mesh == lastName)) {
+            lastName = r->mesh;
             lastMesh = Upload(r->mesh, scene);
         }
         const GpuMesh* mesh = lastMesh;
@@ -175,7 +175,7 @@ void WorldRenderer::CollectMeshes(Scene& scene, const Frustum& view, const Frust
         const auto row = impostorRowOf_.find(mesh);
         const bool picture = seen && row != impostorRowOf_.end() && detail.Impostor(centre, o.id());
         float swing = 0.0f;
-        if (r->mesh.compare(0, 6, "figure") == 0) {
+        if (r->mesh.text().compare(0, 6, "figure") == 0) {
             if (const Animator* a = o.GetComponentInParent<Animator>()) {
                 static const NameId kVelocity = Names::Intern("Velocity");
                 const float v = std::abs(a->GetFloat(kVelocity));

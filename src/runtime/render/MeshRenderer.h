@@ -4,6 +4,7 @@
 
 #include "runtime/render/Material.h"
 #include "runtime/render/MaterialSlots.h"
+#include "runtime/anim/NameField.h"
 #include "runtime/scene/AssetRef.h"
 #include "runtime/scene/Behaviour.h"
 
@@ -19,10 +20,11 @@ namespace ls {
 // of an Animator on the same object or a parent ("Velocity", "Forward", "Side").
 class MeshRenderer : public Behaviour {
 public:
-    std::string mesh;
-    MaterialSlots materials;
+    // Interned, with the flags beside it: every figure has a renderer, and it fits in 96 bytes.
+    AssetName mesh;
     bool castShadows = true;
     bool receiveShadows = true;
+    MaterialSlots materials;
     Vec4 color{1.0f};
 
     // The material of slot i (the last one for slots past the end); null when there is none.

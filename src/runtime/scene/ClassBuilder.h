@@ -131,6 +131,8 @@ public:
         return *this;
     }
 
+    ClassBuilder& Field(std::shared_ptr<const FieldInfo> field) { d_.AddField(std::move(field)); return *this; }
+
     template <auto M>
     ClassBuilder& Method(const char* name) {
         auto m = std::make_shared<MethodInfo>();
