@@ -24,7 +24,6 @@
 #include <map>
 #include <new>
 #include <string>
-#include <typeinfo>
 
 #include <cxxabi.h>
 #include <dlfcn.h>
@@ -139,62 +138,6 @@ BenchOutbreak::Options Scale(int agents, int threads) {
     return o;
 }
 
-// The phases of the slowest frames against an ordinary one (each phase's median over the run), to
-// standard error: what a spike is made of. Columns are the phases that took any time.
-void PrintWorstFrames(const Scene& scene, const std::vector<double>& wall, const std::vector<FramePhases>& phases, size_t count) {
-    struct Column {
-        std::string name;
-        std::function<double(const FramePhases&)> get;
-    };
-    std::vector<Column> all{{"steps", [](const FramePhases& p) { return p.physicsSteps; }},
-                            {"starts", [](const FramePhases& p) { return p.startsMs; }},
-                            {"fixedUpd", [](const FramePhases& p) { return p.fixedUpdateMs; }}};
-    auto systemName = [&](size_t i) {
-        if (i + 1 == FramePhases::kMaxSystems && scene.systemCount() > FramePhases::kMaxSystems) return std::string("others");
-        int status = 0;
-        char* name = abi::__cxa_demangle(typeid(scene.systemAt(i)).name(), nullptr, nullptr, &status);
-        std::string out = status == 0 && name ? name : typeid(scene.systemAt(i)).name();
-        std::free(name);
-        if (out.rfind("ls::", 0) == 0) out = out.substr(4);
-        return out;
-    };
-    const size_t systems = std::min(scene.systemCount(), FramePhases::kMaxSystems);
-    for (size_t i = 0; i < systems; ++i)
-        all.push_back({systemName(i) + ".step", [i](const FramePhases& p) { return p.systemStepMs[i]; }});
-    all.push_back({"update", [](const FramePhases& p) { return p.updateMs; }});
-    all.push_back({"routines", [](const FramePhases& p) { return p.routinesMs; }});
-    for (size_t i = 0; i < systems; ++i)
-        all.push_back({systemName(i) + ".late", [i](const FramePhases& p) { return p.systemLateMs[i]; }});
-    all.push_back({"create", [](const FramePhases& p) { return p.createMs; }});
-    all.push_back({"created", [](const FramePhases& p) { return p.objectsCreated; }});
-    all.push_back({"destroy", [](const FramePhases& p) { return p.destroyMs; }});
-    all.push_back({"destroyed", [](const FramePhases& p) { return p.objectsDestroyed; }});
-    std::vector<Column> shown;
-    for (Column& c : all) {
-        double most = 0.0;
-        for (const FramePhases& p : phases) most = std::max(most, c.get(p));
-        if (most >= 0.05) shown.push_back(std::move(c));
-    }
-    std::vector<size_t> order(wall.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return wall[a] > wall[b]; });
-    std::fprintf(stderr, "%-8s %8s", "frame", "wall_ms");
-    for (const Column& c : shown) std::fprintf(stderr, " %*s", static_cast<int>(std::max<size_t>(8, c.name.size())), c.name.c_str());
-    std::fprintf(stderr, "\n%-8s %8.2f", "median", Median(wall));
-    for (const Column& c : shown) {
-        std::vector<double> v;
-        for (const FramePhases& p : phases) v.push_back(c.get(p));
-        std::fprintf(stderr, " %*.2f", static_cast<int>(std::max<size_t>(8, c.name.size())), Median(v));
-    }
-    std::fprintf(stderr, "\n");
-    for (size_t k = 0; k < std::min(count, order.size()); ++k) {
-        const size_t i = order[k];
-        std::fprintf(stderr, "%-8zu %8.2f", i, wall[i]);
-        for (const Column& c : shown) std::fprintf(stderr, " %*.2f", static_cast<int>(std::max<size_t>(8, c.name.size())), c.get(phases[i]));
-        std::fprintf(stderr, "\n");
-    }
-}
-
 void Frames(benchmark::State& state, const BenchOutbreak::Options& options, bool printWorst = false) {
     const int agents = options.total;
     const int threads = options.threads;
@@ -220,11 +163,15 @@ void Frames(benchmark::State& state, const BenchOutbreak::Options& options, bool
         wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
         phases.push_back(match.scene.framePhases());
     }
-    // LS_WORST_FRAMES=N prints the phases of the N slowest frames of any of these runs.
+    // The slowest frames' phases against each phase's median: what a spike is made of.
+    // LS_WORST_FRAMES=N prints the N slowest of any of these runs.
     const char* worstWanted = std::getenv("LS_WORST_FRAMES");
     if (printWorst || worstWanted) {
-        std::fprintf(stderr, "%d agents, %d threads: the slowest frames' phases (ms) against each phase's median\n", agents, threads);
-        PrintWorstFrames(match.scene, wall, phases, worstWanted ? static_cast<size_t>(std::max(1, std::atoi(worstWanted))) : 10);
+        FrameTimes table;
+        table.Reserve(static_cast<int64_t>(wall.size()));
+        for (size_t i = 0; i < wall.size(); ++i) table.Add(wall[i], phases[i]);
+        std::fprintf(stderr, "%d agents, %d threads: %s", agents, threads,
+                     table.FormatSlowest(match.scene, worstWanted ? static_cast<size_t>(std::max(1, std::atoi(worstWanted))) : 10).c_str());
     }
     const double frames = static_cast<double>(wall.size());
     const double median = Median(wall);

@@ -25,6 +25,7 @@
 #include "runtime/scene/Routine.h"
 #include "runtime/scene/SceneSystem.h"
 #include "runtime/scene/Template.h"
+#include "runtime/scene/WorkerCrew.h"
 
 namespace ls {
 
@@ -192,6 +193,10 @@ public:
         return raw;
     }
 
+    // The worker threads the systems that step in the frame share (each asks for as many as it
+    // is set to use; none run until one does).
+    WorkerCrew& workers() { return workers_; }
+
     // Where templates live (never updated); the loader builds them there.
     Scene& templates() { return kind_ == Kind::Templates ? *this : *templates_; }
     Kind kind() const { return kind_; }
@@ -287,6 +292,7 @@ private:
     uint64_t nextInvokeSequence_ = 1;
     std::vector<InvokeEntry> dueScratch_;
 
+    WorkerCrew workers_;  // before the systems, whose pools use it: it goes after them
     std::vector<std::unique_ptr<SceneSystem>> systems_;
     // One address per C++ type, the same in every file that names the type.
     template <class T>
