@@ -163,16 +163,6 @@ void Frames(benchmark::State& state, const BenchOutbreak::Options& options, bool
         wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
         phases.push_back(match.scene.framePhases());
     }
-    // The slowest frames' phases against each phase's median: what a spike is made of.
-    // LS_WORST_FRAMES=N prints the N slowest of any of these runs.
-    const char* worstWanted = std::getenv("LS_WORST_FRAMES");
-    if (printWorst || worstWanted) {
-        FrameTimes table;
-        table.Reserve(static_cast<int64_t>(wall.size()));
-        for (size_t i = 0; i < wall.size(); ++i) table.Add(wall[i], phases[i]);
-        std::fprintf(stderr, "%d agents, %d threads: %s", agents, threads,
-                     table.FormatSlowest(match.scene, worstWanted ? static_cast<size_t>(std::max(1, std::atoi(worstWanted))) : 10).c_str());
-    }
     const double frames = static_cast<double>(wall.size());
     const double median = Median(wall);
     state.counters["median_ms"] = median;
@@ -196,6 +186,17 @@ void Frames(benchmark::State& state, const BenchOutbreak::Options& options, bool
     state.counters["killed"] = match.game->ZombiesKilled;
     state.counters["path_wait_max_s"] = match.nav().maxPathWait();
     state.counters["errors"] = match.errors;
+    // The slowest frames' phases against each phase's median: what a spike is made of.
+    // LS_WORST_FRAMES=N prints the N slowest of any of these runs. After the counters: the
+    // table's own allocations are not the frames'.
+    const char* worstWanted = std::getenv("LS_WORST_FRAMES");
+    if (printWorst || worstWanted) {
+        FrameTimes table;
+        table.Reserve(static_cast<int64_t>(wall.size()));
+        for (size_t i = 0; i < wall.size(); ++i) table.Add(wall[i], phases[i]);
+        std::fprintf(stderr, "%d agents, %d threads: %s", agents, threads,
+                     table.FormatSlowest(match.scene, worstWanted ? static_cast<size_t>(std::max(1, std::atoi(worstWanted))) : 10).c_str());
+    }
 }
 
 void BM_ScaleFrame(benchmark::State& state) {
