@@ -138,7 +138,7 @@ BenchOutbreak::Options Scale(int agents, int threads) {
     return o;
 }
 
-void Frames(benchmark::State& state, const BenchOutbreak::Options& options) {
+void Frames(benchmark::State& state, const BenchOutbreak::Options& options, bool printWorst = false) {
     const int agents = options.total;
     const int threads = options.threads;
     BenchOutbreak match(options);
@@ -147,8 +147,10 @@ void Frames(benchmark::State& state, const BenchOutbreak::Options& options) {
     for (int i = 0; i < 120; ++i) match.Frame();
     match.nav().ResetPathWait();
     std::vector<double> wall, cpu;
+    std::vector<FramePhases> phases;
     wall.reserve(static_cast<size_t>(state.max_iterations));
     cpu.reserve(static_cast<size_t>(state.max_iterations));
+    phases.reserve(static_cast<size_t>(state.max_iterations));
     const uint64_t allocBefore = gAllocations.load();
     PhysicsWorld& physics = PhysicsWorld::Of(match.scene);
     const uint64_t searchesBefore = physics.pairSearches();
@@ -159,6 +161,7 @@ void Frames(benchmark::State& state, const BenchOutbreak::Options& options) {
         match.Frame();
         cpu.push_back(ThreadMs() - cpuBegin);
         wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+        phases.push_back(match.scene.framePhases());
     }
     const double frames = static_cast<double>(wall.size());
     const double median = Median(wall);
@@ -183,6 +186,17 @@ void Frames(benchmark::State& state, const BenchOutbreak::Options& options) {
     state.counters["killed"] = match.game->ZombiesKilled;
     state.counters["path_wait_max_s"] = match.nav().maxPathWait();
     state.counters["errors"] = match.errors;
+    // The slowest frames' phases against each phase's median: what a spike is made of.
+    // LS_WORST_FRAMES=N prints the N slowest of any of these runs. After the counters: the
+    // table's own allocations are not the frames'.
+    const char* worstWanted = std::getenv("LS_WORST_FRAMES");
+    if (printWorst || worstWanted) {
+        FrameTimes table;
+        table.Reserve(static_cast<int64_t>(wall.size()));
+        for (size_t i = 0; i < wall.size(); ++i) table.Add(wall[i], phases[i]);
+        std::fprintf(stderr, "%d agents, %d threads: %s", agents, threads,
+                     table.FormatSlowest(match.scene, worstWanted ? static_cast<size_t>(std::max(1, std::atoi(worstWanted))) : 10).c_str());
+    }
 }
 
 void BM_ScaleFrame(benchmark::State& state) {
@@ -220,7 +234,8 @@ BENCHMARK(BM_ScaleFrameSpread)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-void BM_ScaleMinute(benchmark::State& state) { Frames(state, Scale(20000, state.range(0) ? AllCores() : 1)); }
+// The ten slowest frames' phases go to standard error.
+void BM_ScaleMinute(benchmark::State& state) { Frames(state, Scale(20000, state.range(0) ? AllCores() : 1), true); }
 BENCHMARK(BM_ScaleMinute)->Arg(1)->ArgName("threaded")->Iterations(3600)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Function names for return addresses: this program's own from addr2line (they are not in the

@@ -2,6 +2,7 @@
 // budget, and the line's exact shape, which scripts read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -10,6 +11,7 @@
 #include "common/GameProcess.h"
 #include "runtime/engine/CommandLine.h"
 #include "runtime/engine/FrameTimes.h"
+#include "runtime/scene/Scene.h"
 
 namespace {
 
@@ -92,6 +94,30 @@ TEST(FrameTimes, MeasuringFlagsParse) {
     }
 }
 
+// The slowest frames come first, each with its own phases; phases no frame spent time in are left
+// out.
+TEST(FrameTimes, SlowestFramesListTheirPhases) {
+    ls::Scene scene;
+    FrameTimes stats;
+    const double update[] = {2.0, 9.0, 3.0, 7.0, 1.0};
+    for (int i = 0; i < 5; ++i) {
+        ls::FramePhases p;
+        p.physicsSteps = i == 1 ? 2 : 1;
+        p.updateMs = update[i];
+        stats.Add(update[i] + 1.0, p);
+    }
+    const std::string table = stats.FormatSlowest(scene, 2);
+    const std::vector<std::string> expected = {
+        "slowest frames (ms)   frame   steps  update",
+        "median                 4.00    1.00    3.00",
+        "frame 2               10.00    2.00    9.00",
+        "frame 4                8.00    1.00    7.00",
+    };
+    std::string joined;
+    for (const std::string& line : expected) joined += line + "\n";
+    EXPECT_EQ(table, joined);
+}
+
 // The shipped first level, headless: the line comes once at the end of the run, for every frame.
 TEST(FrameTimes, HeadlessRunPrintsItsFrames) {
     const std::string settings = ls::test::ProcessTempPath("ls_frame_stats_", "settings.db");
@@ -100,6 +126,14 @@ TEST(FrameTimes, HeadlessRunPrintsItsFrames) {
     const std::regex line(R"(frame stats: 90 frames, median \d+\.\d\d ms, p90 \d+\.\d\d ms, p99 \d+\.\d\d ms, worst \d+\.\d\d ms, over 16\.7 ms: \d+)");
     std::smatch m;
     EXPECT_TRUE(std::regex_search(run.output, m, line)) << run.output;
+    // Then the ten slowest frames' phases, the level's systems among the columns.
+    const size_t table = run.output.find("slowest frames (ms)");
+    ASSERT_NE(table, std::string::npos) << run.output;
+    const std::string rows = run.output.substr(table);
+    for (const char* column : {"steps", "PhysicsWorld.step", "NavigationSystem.late", "update"})
+        EXPECT_NE(rows.find(column), std::string::npos) << column << "\n" << rows;
+    EXPECT_NE(rows.find("\nmedian "), std::string::npos) << rows;
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 12) << rows;
     EXPECT_EQ(run.output.find("has no receiver"), std::string::npos) << run.output;
     std::remove(settings.c_str());
 }

@@ -10,7 +10,9 @@ namespace ls {
 
 AnimationSystem& AnimationSystem::Of(Scene& scene) {
     if (AnimationSystem* a = scene.system<AnimationSystem>()) return *a;
-    return *scene.AddSystem(std::make_unique<AnimationSystem>());
+    AnimationSystem* a = scene.AddSystem(std::make_unique<AnimationSystem>());
+    a->pool_.Share(scene.workers());
+    return *a;
 }
 
 bool AnimationSystem::Holds(const Animator* a) const {

@@ -171,7 +171,8 @@ bool Engine::Tick(Platform& platform) {
         return false;
     }
     if (options_.frameStats)
-        frameTimes_.Add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameBegin).count());
+        frameTimes_.Add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameBegin).count(),
+                        scene_->framePhases());
     ++frame_;
     runTime_ += dt;
     return more && !scene_->quitRequested();
@@ -181,7 +182,10 @@ int Engine::Run(Platform& platform) {
     if (options_.frameStats) frameTimes_.Reserve(options_.frames);
     while (Tick(platform)) {
     }
-    if (options_.frameStats) std::printf("%s\n", FrameTimes::Format(frameTimes_.Summarise()).c_str());
+    if (options_.frameStats) {
+        std::printf("%s\n", FrameTimes::Format(frameTimes_.Summarise()).c_str());
+        std::printf("%s", frameTimes_.FormatSlowest(*scene_, 10).c_str());
+    }
     int status = 0;
     const std::string unrecorded = replays_ ? replays_->Finish() : std::string();
     if (!unrecorded.empty()) std::fprintf(stderr, "laststreets: %s\n", unrecorded.c_str());

@@ -56,6 +56,7 @@ public:
     bool empty() const { return mesh_ == nullptr; }
     // Where a crowd that cannot be made is reported.
     void SetLog(Log* log) { log_ = log; }
+    void ShareWorkers(WorkerCrew& crew) { pool_.Share(crew); writePool_.Share(crew); }  // the scene's, with the other systems
 
     // The agent's corridor and position in the crowd; the agent must be in the crowd.
     const dtPathCorridor& CorridorOf(const NavMeshAgent& a) const;

@@ -93,6 +93,7 @@ NavigationSystem& NavigationSystem::Of(Scene& scene) {
     NavigationSystem* s = scene.AddSystem(std::make_unique<NavigationSystem>());
     s->scene_ = &scene;
     s->impl_->crowd.SetLog(&scene.log());
+    s->impl_->crowd.ShareWorkers(scene.workers());
     return *s;
 }
 

@@ -66,7 +66,9 @@ PhysicsWorld::~PhysicsWorld() {
 
 PhysicsWorld& PhysicsWorld::Of(Scene& scene) {
     if (auto* w = scene.system<PhysicsWorld>()) return *w;
-    return *scene.AddSystem(std::make_unique<PhysicsWorld>());
+    PhysicsWorld* w = scene.AddSystem(std::make_unique<PhysicsWorld>());
+    w->pool_.Share(scene.workers());
+    return *w;
 }
 
 void PhysicsWorld::Add(Collider& c) {

@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "runtime/scene/LayerMask.h"
@@ -34,6 +35,10 @@ private:
     const std::vector<std::pair<const GameObject*, GameObject*>>& objs_;
     const std::vector<std::pair<const Behaviour*, Behaviour*>>& comps_;
 };
+
+double NowMs() { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+size_t PhaseSlot(size_t system) { return std::min(system, FramePhases::kMaxSystems - 1); }
 
 bool Usable(const Behaviour* b) { return b && b->isActiveAndEnabled() && !b->destroyed(); }
 
@@ -88,6 +93,7 @@ GameObject* Scene::NewObject(NameId name, GameObject* parent) {
     o->generation_ = table_.Generation(o->slot_);
     o->id_ = static_cast<uint32_t>(nextObjectId_++);
     objects_.push_back(o);  // a new object is untagged: in no tag list yet
+    ++phases_.objectsCreated;
     o->constructing_ = constructionDepth_ > 0;
     if (o->constructing_) constructed_.push_back(o);
     if (parent) {
@@ -190,8 +196,15 @@ void Scene::Register(Behaviour& b) {
     byClass_[idx].push_back(&b);
 }
 
+void Scene::BeginConstruction() {
+    if (constructionDepth_++ == 0 && creationStart_ < 0.0) creationStart_ = NowMs();
+}
+
 void Scene::EndConstruction() {
     if (--constructionDepth_ > 0) return;
+    // A scope opened by a creation hook below is timed with this one.
+    const bool outermost = creationStart_ >= 0.0 && !timingCreation_;
+    timingCreation_ = true;
     // Creation hooks may build more objects (a generator instantiating its map): they get their
     // own construction scope, so take this batch out first.
     // The lists are kept between batches (steady spawning allocates none); a nested batch finds
@@ -214,6 +227,11 @@ void Scene::EndConstruction() {
     if (refs.capacity() > kListRoomKept) std::vector<ObjectRef>().swap(refs);
     if (constructed_.capacity() > kListRoomKept && constructed_.empty()) std::vector<GameObject*>().swap(constructed_);
     createRefs_ = std::move(refs);
+    if (outermost) {
+        phases_.createMs += NowMs() - creationStart_;
+        creationStart_ = -1.0;
+        timingCreation_ = false;
+    }
 }
 
 void Scene::AbortConstruction() {
@@ -548,6 +566,7 @@ void Scene::RunStarts() {
 void Scene::RunPhysicsStep() {
     // The list only grows when starts run and only shrinks when destroys are processed, never
     // within a step, so a run may be handed its entries in place.
+    const double begin = NowMs();
     const size_t n = fixedUpdates_.size();
     for (size_t i = 0; i < n;) {
         Behaviour* b = fixedUpdates_[i];
@@ -560,7 +579,12 @@ void Scene::RunPhysicsStep() {
         if (Usable(b)) b->FixedUpdate();
         ++i;
     }
-    for (auto& s : systems_) s->PhysicsStep(*this);
+    phases_.fixedUpdateMs += NowMs() - begin;
+    for (size_t k = 0; k < systems_.size(); ++k) {
+        const double at = NowMs();
+        systems_[k]->PhysicsStep(*this);
+        phases_.systemStepMs[PhaseSlot(k)] += NowMs() - at;
+    }
 }
 
 void Scene::RunUpdates() {
@@ -582,6 +606,8 @@ void Scene::RunUpdates() {
 
 void Scene::RunFrame(float unscaledDeltaTime) {
     if (kind_ != Kind::Live) return;
+    frameStart_ = NowMs();
+    phases_ = FramePhases{};  // what was built between frames (a level's start, a test's setup) is not this frame's
     const float dt = std::clamp(std::isfinite(unscaledDeltaTime) ? unscaledDeltaTime : 0.0f, 0.0f, time_.maximumDeltaTime);
     ++time_.frameCount;
     time_.unscaledDeltaTime = dt;
@@ -590,8 +616,16 @@ void Scene::RunFrame(float unscaledDeltaTime) {
     time_.deltaTime = scaled;
     time_.time += scaled;
 
+    double at = frameStart_;
+    auto lap = [&at](double& into) {
+        const double now = NowMs();
+        into += now - at;
+        at = now;
+    };
     for (auto& s : systems_) s->InterfacePhase(*this);
+    lap(phases_.interfaceMs);
     RunStarts();
+    lap(phases_.startsMs);
 
     // Fixed steps of scaled time; a tiny tolerance so that 0.02 s frames give exactly one step each.
     physicsAccumulator_ += scaled;
@@ -607,20 +641,31 @@ void Scene::RunFrame(float unscaledDeltaTime) {
         time_.deltaTime = scaled;
     }
     if (physicsAccumulator_ < 0.0) physicsAccumulator_ = 0.0;
+    phases_.physicsSteps = time_.physicsStepsThisFrame;
 
+    at = NowMs();
     RunUpdates();
+    lap(phases_.updateMs);
     RunRoutines();
-    for (auto& s : systems_) s->LatePhase(*this);
+    lap(phases_.routinesMs);
+    for (size_t k = 0; k < systems_.size(); ++k) {
+        systems_[k]->LatePhase(*this);
+        lap(phases_.systemLateMs[PhaseSlot(k)]);
+    }
 }
 
 void Scene::EndFrame() {
+    const double begin = NowMs();
     ProcessDestroys();
+    phases_.destroyMs += NowMs() - begin;
     if (pendingLevel_ >= 0) {
         const int level = pendingLevel_;
         pendingLevel_ = -1;
         LoadLevelNow(level);
     }
     input_.BeginFrame();
+    phases_.totalMs = NowMs() - frameStart_;
+    lastPhases_ = phases_;
 }
 
 void Scene::CollectSubtree(GameObject* o, std::vector<GameObject*>& out) {
@@ -663,6 +708,7 @@ void Scene::ProcessDestroys() {
     }
     std::sort(doomed.begin(), doomed.end());
     doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
+    phases_.objectsDestroyed += static_cast<int>(doomed.size());
     Compact(doomed);
     for (GameObject* o : doomed) {
         table_.Release(o->slot_);

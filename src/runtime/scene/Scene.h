@@ -17,6 +17,7 @@
 #include "runtime/scene/Behaviour.h"
 #include "runtime/scene/ClassDescriptor.h"
 #include "runtime/scene/ClassRegistry.h"
+#include "runtime/scene/FramePhases.h"
 #include "runtime/scene/GameObject.h"
 #include "runtime/scene/LayerMask.h"
 #include "runtime/scene/ObjectTable.h"
@@ -24,6 +25,7 @@
 #include "runtime/scene/Routine.h"
 #include "runtime/scene/SceneSystem.h"
 #include "runtime/scene/Template.h"
+#include "runtime/scene/WorkerCrew.h"
 
 namespace ls {
 
@@ -66,7 +68,7 @@ public:
     // sense: their creation hooks run, in tree order, when the outermost scope closes.
     class Construction {
     public:
-        explicit Construction(Scene& s) : scene_(s) { ++scene_.constructionDepth_; }
+        explicit Construction(Scene& s) : scene_(s) { scene_.BeginConstruction(); }
         ~Construction() { scene_.EndConstruction(); }
         Construction(const Construction&) = delete;
         Construction& operator=(const Construction&) = delete;
@@ -153,6 +155,10 @@ public:
     // ---- frame ----
     void RunFrame(float unscaledDeltaTime);
     void EndFrame();
+    // The phases of the last whole frame (RunFrame and EndFrame), once EndFrame has run.
+    const FramePhases& framePhases() const { return lastPhases_; }
+    size_t systemCount() const { return systems_.size(); }
+    const SceneSystem& systemAt(size_t i) const { return *systems_[i]; }
 
     // ---- levels ----
     using LevelLoader = std::function<void(Scene&, int index)>;
@@ -186,6 +192,10 @@ public:
         systemKeys_.push_back({&SystemKey<T>::key, raw});
         return raw;
     }
+
+    // The worker threads the systems that step in the frame share (each asks for as many as it
+    // is set to use; none run until one does).
+    WorkerCrew& workers() { return workers_; }
 
     // Where templates live (never updated); the loader builds them there.
     Scene& templates() { return kind_ == Kind::Templates ? *this : *templates_; }
@@ -227,6 +237,7 @@ private:
     GameObject* CloneTree(const GameObject& src, GameObject* parent, std::vector<std::pair<const GameObject*, GameObject*>>& objs,
                           std::vector<std::pair<const Behaviour*, Behaviour*>>& comps);
     void Register(Behaviour& b);
+    void BeginConstruction();
     void EndConstruction();
     void Create(GameObject& o);  // creation hooks for a newly built, active tree
     void Awaken(Behaviour& b);
@@ -281,6 +292,7 @@ private:
     uint64_t nextInvokeSequence_ = 1;
     std::vector<InvokeEntry> dueScratch_;
 
+    WorkerCrew workers_;  // before the systems, whose pools use it: it goes after them
     std::vector<std::unique_ptr<SceneSystem>> systems_;
     // One address per C++ type, the same in every file that names the type.
     template <class T>
@@ -294,6 +306,11 @@ private:
     std::vector<SystemEntry> systemKeys_;  // as added, in the order of systems_
     Time time_;
     double physicsAccumulator_ = 0.0;
+    FramePhases phases_;      // the frame being run
+    FramePhases lastPhases_;  // the last whole one
+    double frameStart_ = 0.0;
+    double creationStart_ = -1.0;  // the outermost construction's start while one is open
+    bool timingCreation_ = false;   // its creation hooks run (scopes they open are inside it)
     Random random_;
     Log log_;
     Input input_;
