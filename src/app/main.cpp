@@ -131,6 +131,8 @@ bool PrepareBench(ls::CommandLine& options, std::filesystem::path& folder, std::
     if (options.settingsPath.empty()) options.settingsPath = (folder / "settings.db").string();
     if (options.quality < 0) options.quality = 1;
     if (options.frames < 0) options.frames = 300;
+    // One city for every run, so that two runs' figures compare (--seed still picks another).
+    if (!options.seed) options.seed = 1;
     ls::SettingsStore store(options.settingsPath);
     store.SetInt("gen_MapSizeWidth", 40);
     store.SetInt("gen_MapSizeHeight", 40);
@@ -228,7 +230,8 @@ int main(int argc, char** argv) {
         }
         engine.SetAgent(std::move(player));
     }
-    if (!engine.Start(error)) {
+    // In a window the first level is built once the window is open, behind the loading screen.
+    if (!(options.headless ? engine.Start(error) : engine.Prepare(error))) {
         std::fprintf(stderr, "laststreets: %s\n", error.c_str());
         return 2;
     }
@@ -257,6 +260,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (hideInterface) platform.renderer().SetInterfaceShown(false);
+    if (!engine.LoadFirstLevel(error)) {
+        std::fprintf(stderr, "laststreets: %s\n", error.c_str());
+        return 2;
+    }
     if (benchFigures >= 0) {
         // About 6 m^2 a figure: a dense crowd that still fills the screen.
         const float side = std::sqrt(static_cast<float>(std::max(benchFigures, 1)) * 6.0f);

@@ -1,11 +1,15 @@
 // The windowed frame benchmark out of the box: it runs on the shipped data, the level it builds
 // has what the city's civilians and generator ask for (no error lines), and its temporary data
-// folder is gone afterwards, however the run ends. Skipped without a window or xvfb-run.
+// folder is gone afterwards, however the run ends; two runs build the same city, so their figures
+// compare. Skipped without a window or xvfb-run.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "common/GameProcess.h"
 
@@ -34,12 +38,26 @@ TEST(BenchFigures, RunsCleanlyAndLeavesNoFolderBehind) {
     // process; under the sanitizers only the game's own leaks are this test's business.
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string env = "TMPDIR='" + tmp.string() + "' ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":detect_leaks=0' ";
-    const ls::test::GameRun run = ls::test::RunWindowedCommand(env + "xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(LS_BINARY) +
-                                                 " --bench-figures 40 --frames 36 --size 480x270");
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("bench: figures 40"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("error:"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("has no receiver"), std::string::npos) << run.output;
+    // The generated map of each run, as its dump shows it.
+    nlohmann::json maps[2];
+    ls::test::GameRun run;
+    for (nlohmann::json& map : maps) {
+        const std::string dump = (tmp / "dump.json").string();
+        run = ls::test::RunWindowedCommand(env + "xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(LS_BINARY) +
+                                           " --bench-figures 40 --frames 36 --size 480x270 --dump " + dump);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("bench: figures 40"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("error:"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("has no receiver"), std::string::npos) << run.output;
+        std::ifstream in(dump);
+        const nlohmann::json d = nlohmann::json::parse(in, nullptr, false);
+        for (const auto& o : d["objects"])
+            for (const auto& c : o["components"])
+                if (c["class"] == "GameMapGenerator") map = c["map"];
+        std::filesystem::remove(dump);
+    }
+    ASSERT_TRUE(maps[0].is_object());
+    EXPECT_EQ(maps[0], maps[1]) << "without --seed both runs build the same city";
     // A run that cannot start removes its folder as well.
     const ls::test::GameRun bad =
         RunGameCommand("TMPDIR='" + tmp.string() + "' " + std::string(LS_BINARY) + " --bench-figures 5 --dump /nonexistent-folder/d.json");

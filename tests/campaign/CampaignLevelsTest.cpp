@@ -11,12 +11,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/DumpLookup.h"
 #include "common/GameProcess.h"
 #include "runtime/store/SettingsStore.h"
 
 namespace {
 
+using ls::test::Component;
+using ls::test::ComponentIn;
 using ls::test::GameRun;
+using ls::test::Object;
 using ls::test::ProcessTempPath;
 using ls::test::RunGameCommand;
 using nlohmann::json;
@@ -30,19 +34,6 @@ json ReadJson(const std::string& relative) {
 
 std::string TempPath(const std::string& name) { return ProcessTempPath("ls_campaign_", name); }
 
-const json* Component(const json& objects, const std::string& cls) {
-    for (const json& o : objects)
-        if (o.contains("components"))
-            for (const json& c : o["components"])
-                if (c["class"] == cls) return &c;
-    return nullptr;
-}
-
-const json* Object(const json& dump, const std::string& name) {
-    for (const json& o : dump["objects"])
-        if (o["name"] == name) return &o;
-    return nullptr;
-}
 
 // A level's own numbers, as its files give them.
 struct Level {
@@ -69,7 +60,7 @@ std::vector<Level> CampaignLevels() {
         }
         for (auto [field, cls] : {std::pair{&l.controller, "GameController"}, std::pair{&l.generator, "GameMapGenerator"},
                                   std::pair{&l.lighting, "GameMapOther"}}) {
-            const json* c = Component(objects, cls);
+            const json* c = ComponentIn(objects, cls);
             EXPECT_NE(c, nullptr) << l.file << " has no " << cls;
             if (c) *field = *c;
         }
@@ -160,7 +151,7 @@ TEST(CampaignLevels, TheIntroSpeaksThePlayersLanguageAndGoesAtTheStart) {
     const Played started = Play(l.index, "1.5", StartScript(), {});
     ASSERT_TRUE(started.dump.is_object()) << started.output;
     EXPECT_FALSE((*Object(started.dump, "LevelIntroCard"))["active"].get<bool>());
-    EXPECT_TRUE((*Component(started.dump["objects"], "GameController"))["GameStarted"].get<bool>());
+    EXPECT_TRUE((*Component(started.dump, "GameController"))["GameStarted"].get<bool>());
 }
 
 // One test per campaign level, so that CTest plays them side by side.
@@ -180,17 +171,17 @@ TEST_P(CampaignLevel, BuildsItsOwnCityAndLightWhateverTheMenuStoredAndLeavesThos
     EXPECT_EQ(run.output.find("has no receiver"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("rror"), std::string::npos) << run.output;
     const json& objects = run.dump["objects"];
-    const json& gen = *Component(objects, "GameMapGenerator");
+    const json& gen = *ComponentIn(objects, "GameMapGenerator");
     EXPECT_EQ(gen["map"]["width"], l.generator["map"]["width"]);
     EXPECT_EQ(gen["map"]["height"], l.generator["map"]["height"]);
     EXPECT_EQ(gen["currentChunkSet"], l.generator["currentChunkSet"]);
     EXPECT_EQ(gen["zombieSpawnersMax"], l.generator["zombieSpawnersMax"]);
     EXPECT_GT(gen["zombieSpawnersCurrent"].get<int>(), 0);
-    const json& light = *Component(objects, "GameMapOther");
+    const json& light = *ComponentIn(objects, "GameMapOther");
     EXPECT_EQ(light["currentSceneLightType"], l.lighting["currentSceneLightType"]);
     EXPECT_EQ(light["currentWeather"], l.lighting["currentWeather"]);
     EXPECT_EQ(light["fogDensity"], l.lighting["fogDensity"]);
-    EXPECT_EQ((*Component(objects, "GameController"))["HumanSaveGoal"], l.controller["HumanSaveGoal"]);
+    EXPECT_EQ((*ComponentIn(objects, "GameController"))["HumanSaveGoal"], l.controller["HumanSaveGoal"]);
     for (const auto& [key, value] : kMenuChoices) EXPECT_EQ(run.dump["store"][key], value) << key;
     const json* card = Object(run.dump, "LevelIntroCard");
     ASSERT_NE(card, nullptr);
@@ -204,7 +195,7 @@ TEST_P(CampaignLevel, IsLostWhenNothingIsPlaced) {
     const Played run = Play(l.index, seconds, StartScript(), {{"ls_CampaignLevel", 9}});
     ASSERT_TRUE(run.dump.is_object()) << run.output;
     EXPECT_EQ(run.output.find("has no receiver"), std::string::npos) << run.output;
-    const json& game = *Component(run.dump["objects"], "GameController");
+    const json& game = *Component(run.dump, "GameController");
     EXPECT_TRUE(game["GameOver"].get<bool>());
     EXPECT_EQ(game["HumanSaved"], 0);
     EXPECT_TRUE((*Object(run.dump, "LoosePanel"))["active"].get<bool>());
@@ -235,7 +226,7 @@ TEST_P(WonLevel, TheSensibleAutoplayerWinsItAndTheNextLevelOpens) {
     const json index = ReadJson("levels/index.json");
     const json level = ReadJson(index["levels"][w.level]);
     json objects = level["objects"];
-    const json* controller = Component(objects, "GameController");
+    const json* controller = ComponentIn(objects, "GameController");
     ASSERT_NE(controller, nullptr);
     const std::string seconds = std::to_string(static_cast<int>((*controller)["RoundTime"].get<double>()) + 20);
 
@@ -255,7 +246,7 @@ TEST_P(WonLevel, TheSensibleAutoplayerWinsItAndTheNextLevelOpens) {
     std::ifstream in(dump);
     const json d = json::parse(in, nullptr, false);
     ASSERT_TRUE(d.is_object());
-    const json& gc = *Component(d["objects"], "GameController");
+    const json& gc = *Component(d, "GameController");
     EXPECT_TRUE(gc["GameOver"].get<bool>());
     EXPECT_GE(gc["HumanSaved"].get<int>(), gc["HumanSaveGoal"].get<int>()) << game.output;
     EXPECT_TRUE((*Object(d, "WinPanel"))["active"].get<bool>());
@@ -276,10 +267,10 @@ TEST(CampaignLevels, LevelOneEndsWhenTheLastCivilianIsGone) {
     ASSERT_TRUE(run.dump.is_object()) << run.output;
     EXPECT_EQ(run.output.find("has no receiver"), std::string::npos) << run.output;
     const json& objects = run.dump["objects"];
-    const json& game = *Component(objects, "GameController");
+    const json& game = *ComponentIn(objects, "GameController");
     EXPECT_TRUE(game["GameOver"].get<bool>());
     EXPECT_GT(game["RoundTime"].get<double>(), 20.0) << "ended by the clock, not by the empty city";
-    EXPECT_TRUE((*Component(objects, "UnitController"))["Humans"].empty());
+    EXPECT_TRUE((*ComponentIn(objects, "UnitController"))["Humans"].empty());
     EXPECT_EQ(run.dump["store"]["TotalGamePlayed"], 1);
 }
 

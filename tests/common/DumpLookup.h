@@ -7,12 +7,17 @@
 
 namespace ls::test {
 
-inline const nlohmann::json* Component(const nlohmann::json& dump, const std::string& cls) {
-    for (const nlohmann::json& o : dump["objects"])
+// Over a list of objects: a dump's, or a level file's.
+inline const nlohmann::json* ComponentIn(const nlohmann::json& objects, const std::string& cls) {
+    for (const nlohmann::json& o : objects)
         if (o.contains("components"))
             for (const nlohmann::json& c : o["components"])
                 if (c["class"] == cls) return &c;
     return nullptr;
+}
+
+inline const nlohmann::json* Component(const nlohmann::json& dump, const std::string& cls) {
+    return ComponentIn(dump["objects"], cls);
 }
 
 // The same, as an empty value when there is none: for reading a field that may be missing.

@@ -49,13 +49,13 @@ protected:
     }
 
     // The menu in a window on a 1920 x 1080 screen, the script's taps, the last frame.
-    Shot Run(const std::string& name, int frames, const std::string& script, const std::string& flags = "") {
+    Shot Run(const std::string& name, int frames, const std::string& script, const std::string& flags = "", int level = 0) {
         const std::string png = dir_ + "/" + name + ".png", scriptPath = dir_ + "/" + name + ".script";
         std::ofstream(scriptPath) << script;
         // The GL driver's own allocations at exit are not ours to check (see tests/gfx/LookTest.cpp).
         const char* asan = std::getenv("ASAN_OPTIONS");
         const std::string command = "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":detect_leaks=0' xvfb-run -a -s '-screen 0 1920x1080x24' " +
-                                    LS_BINARY + " --level 0 --seed 3 --frames " + std::to_string(frames) + " --settings " + settings_ +
+                                    LS_BINARY + " --level " + std::to_string(level) + " --seed 3 --frames " + std::to_string(frames) + " --settings " + settings_ +
                                     " --screenshot " + png + " --script " + scriptPath + flags;
         GameRun run = RunWindowedCommand(command);
         Shot s;
@@ -95,32 +95,42 @@ TEST_F(WindowedMenu, WindowFollowsThePanelAndReopensAsLeft) {
 }
 
 TEST_F(WindowedMenu, StartingALevelShowsTheLoadingScreen) {
-    // The start button's release at 0.3 s loads level 1 at the end of that frame; the run ends
-    // right after it, so the last picture drawn is the loading screen from inside the build.
-    Shot s = Run("loading", 20, "0.3 click ButtonStart\n");
-    ASSERT_EQ(s.width, 1280) << s.output;
-    auto amber = [&](size_t i) {
-        const int r = s.rgba[i], g = s.rgba[i + 1], b = s.rgba[i + 2];
-        return r > 230 && g > 190 && g < 230 && b < 110;  // the title's and the bar's colour
-    };
-    size_t background = 0, title = 0;
-    for (size_t i = 0; i + 3 < s.rgba.size(); i += 4) {
-        const int r = s.rgba[i], g = s.rgba[i + 1], b = s.rgba[i + 2];
-        if (std::abs(r - 0x0b) < 8 && std::abs(g - 0x15) < 8 && std::abs(b - 0x26) < 8) ++background;
-        if (amber(i) && i / 4 / static_cast<size_t>(s.width) < static_cast<size_t>(s.height) / 2) ++title;
+    // From the menu: the start button's release at 0.3 s loads level 1 at the end of that frame;
+    // the run ends right after it, so the last picture drawn is the loading screen from inside
+    // the build. From the command line: the window opens before the first level is built, so a
+    // run of no frames ends on the loading screen too.
+    const struct {
+        const char* how;
+        Shot shot;
+    } starts[] = {{"from the menu", Run("loading", 20, "0.3 click ButtonStart\n")},
+                  {"--level 1", Run("direct", 0, "", "", 1)}};
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.how);
+        const Shot& s = start.shot;
+        ASSERT_EQ(s.width, 1280) << s.output;
+        auto amber = [&](size_t i) {
+            const int r = s.rgba[i], g = s.rgba[i + 1], b = s.rgba[i + 2];
+            return r > 230 && g > 190 && g < 230 && b < 110;  // the title's and the bar's colour
+        };
+        size_t background = 0, title = 0;
+        for (size_t i = 0; i + 3 < s.rgba.size(); i += 4) {
+            const int r = s.rgba[i], g = s.rgba[i + 1], b = s.rgba[i + 2];
+            if (std::abs(r - 0x0b) < 8 && std::abs(g - 0x15) < 8 && std::abs(b - 0x26) < 8) ++background;
+            if (amber(i) && i / 4 / static_cast<size_t>(s.width) < static_cast<size_t>(s.height) / 2) ++title;
+        }
+        const size_t pixels = s.rgba.size() / 4;
+        EXPECT_GT(background, pixels * 6 / 10) << "the loading screen's night blue fills the window";
+        EXPECT_GT(title, pixels / 1000) << "the game's name above the bar";
+        // How far the bar has filled depends on how far the build got when the picture was taken,
+        // so only its start is looked at: the track is 900 x 30 canvas pixels, 60 below the
+        // middle, on a 1920-wide canvas.
+        const float k = static_cast<float>(s.width) / 1920.0f;
+        const int row = s.height / 2 + static_cast<int>(60.0f * k);
+        const int left = s.width / 2 - static_cast<int>(450.0f * k);
+        int filled = 0;
+        for (int x = left + 2; x < left + 12; ++x) filled += amber((static_cast<size_t>(row) * s.width + x) * 4) ? 1 : 0;
+        EXPECT_GE(filled, 8) << "the bar has begun to fill";
     }
-    const size_t pixels = s.rgba.size() / 4;
-    EXPECT_GT(background, pixels * 6 / 10) << "the loading screen's night blue fills the window";
-    EXPECT_GT(title, pixels / 1000) << "the game's name above the bar";
-    // How far the bar has filled depends on how far the build got when the picture was taken, so
-    // only its start is looked at: the track is 900 x 30 canvas pixels, 60 below the middle, on a
-    // 1920-wide canvas.
-    const float k = static_cast<float>(s.width) / 1920.0f;
-    const int row = s.height / 2 + static_cast<int>(60.0f * k);
-    const int left = s.width / 2 - static_cast<int>(450.0f * k);
-    int filled = 0;
-    for (int x = left + 2; x < left + 12; ++x) filled += amber((static_cast<size_t>(row) * s.width + x) * 4) ? 1 : 0;
-    EXPECT_GE(filled, 8) << "the bar has begun to fill";
 }
 
 }  // namespace

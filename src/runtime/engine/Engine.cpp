@@ -57,7 +57,9 @@ bool CanWriteLater(const char* flag, const std::string& path, std::string& error
 
 }  // namespace
 
-bool Engine::Start(std::string& error) {
+bool Engine::Start(std::string& error) { return Prepare(error) && LoadFirstLevel(error); }
+
+bool Engine::Prepare(std::string& error) {
     if (!CanWriteLater("--dump", options_.dumpPath, error) || !CanWriteLater("--screenshot", options_.screenshotPath, error) ||
         !CanWriteLater("--audio-wav", options_.audioWavPath, error))
         return false;
@@ -118,6 +120,15 @@ bool Engine::Start(std::string& error) {
                 loader_->LoadLevel(index);
             },
             count);
+    } catch (const DataError& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
+}
+
+bool Engine::LoadFirstLevel(std::string& error) {
+    try {
         scene_->LoadLevelNow(options_.level);
     } catch (const DataError& e) {
         error = e.what();

@@ -28,6 +28,10 @@ public:
     // Opens the store, reads the level list and the script, installs the runtime systems and
     // loads the first level. False with one line in `error` (bad data, bad script: exit status 2).
     bool Start(std::string& error);
+    // Start in two halves, for a window: it opens between them, so that the first level's build
+    // already shows the loading screen.
+    bool Prepare(std::string& error);
+    bool LoadFirstLevel(std::string& error);
     // One whole frame. False when the run is over: the frame limit, the window closed, the game
     // quit, or an error (then `error()` says which).
     bool Tick(Platform& platform);
