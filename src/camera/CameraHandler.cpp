@@ -5,6 +5,7 @@
 
 #include "runtime/scene/ClassBuilder.h"
 #include "runtime/scene/Scene.h"
+#include "runtime/ui/UiSystem.h"
 
 namespace ls {
 
@@ -78,15 +79,20 @@ void CameraHandler::HandleTouch() {
     if (t.phase == TouchPhase::Began) {
         lastPanPosition = Vec3(t.position, 0.0f);
         panFingerId = t.fingerId;
-    } else if (t.fingerId == panFingerId && t.phase == TouchPhase::Moved) {
+        pressOnInterface_ = UiSystem::Of(scene()).IsPointerOverUI();
+    } else if (t.fingerId == panFingerId && t.phase == TouchPhase::Moved && !pressOnInterface_) {
         PanCamera(Vec3(t.position, 0.0f));
     }
 }
 
 void CameraHandler::HandleMouse() {
     const Input& in = scene().input();
-    if (in.GetMouseButtonDown()) lastPanPosition = Vec3(in.mousePosition(), 0.0f);
-    else if (in.GetMouseButton()) PanCamera(Vec3(in.mousePosition(), 0.0f));
+    if (in.GetMouseButtonDown()) {
+        lastPanPosition = Vec3(in.mousePosition(), 0.0f);
+        pressOnInterface_ = UiSystem::Of(scene()).IsPointerOverUI();
+    } else if (in.GetMouseButton() && !pressOnInterface_) {
+        PanCamera(Vec3(in.mousePosition(), 0.0f));
+    }
     ZoomCamera(in.scrollWheel(), ZoomSpeedMouse);
 }
 

@@ -49,6 +49,11 @@ public:
     // Touch while fingers are down on a device that has it, except in the browser, where a
     // mouse is assumed; the mouse and wheel otherwise.
     static bool UseTouch(const Scene& scene);
+
+private:
+    // A press that lands on the interface (a roster button, the minimap) belongs to it: dragging
+    // on from there must not also drag the map.
+    bool pressOnInterface_ = false;
 };
 
 }  // namespace ls

@@ -69,9 +69,9 @@ TEST(CameraPlay, WheelKeysZoomToggleMinimapTapAndTurnOnLevel1) {
     EXPECT_NEAR(At(rig, 1), 80.0, 1e-4);
     EXPECT_NEAR(At(rig, 2), -56.0, 1e-4);
 
-    // Then the toggle, the tap in the middle of the minimap and a turn to the left: zoomed in at
-    // 40, turned 45 degrees, and the middle of the view on the middle of the map, 40 / tan 55
-    // ahead of the rig.
+    // Then the toggle, the tap in the middle of the minimap, a turn to the left and a drag that
+    // began on a roster button: zoomed in at 40, turned 45 degrees, and the middle of the view still
+    // on the middle of the map, 40 / tan 55 ahead of the rig.
     const Played late = Play("5");
     ASSERT_TRUE(late.dump.is_object()) << late.output;
     EXPECT_EQ(late.output.find("has no receiver"), std::string::npos) << late.output;

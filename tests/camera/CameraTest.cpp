@@ -16,6 +16,10 @@
 #include "runtime/render/Camera.h"
 #include "runtime/scene/Scene.h"
 #include "runtime/store/SettingsStore.h"
+#include "runtime/ui/Canvas.h"
+#include "runtime/ui/Panel.h"
+#include "runtime/ui/Widget.h"
+#include "runtime/ui/UiSystem.h"
 #include "../world/WorldTestKit.h"
 
 namespace ls {
@@ -210,6 +214,41 @@ TEST(CameraHandler, PanStaysInsideItsBounds) {
     EXPECT_FLOAT_EQ(r.rig->position().x, 5.0f);
     EXPECT_FLOAT_EQ(r.rig->position().z, -4.0f);
     EXPECT_FLOAT_EQ(r.rig->position().y, 80.0f);
+}
+
+// A press on the interface (a roster button, the minimap) and a drag on from it: the map stays,
+// by mouse and by finger; the next press on the map pans again.
+TEST(CameraHandler, ADragThatBeganOnTheInterfaceDoesNotPan) {
+    CameraScene s;
+    Rig r(s.scene);
+    {
+        Scene::Construction scope(s.scene);
+        GameObject* canvas = s.scene.CreateObject("Canvas");
+        canvas->AddComponent<Canvas>();
+        canvas->AddComponent<Widget>();
+        GameObject* panel = s.scene.CreateObject("LeftPanel", canvas);
+        Widget* w = panel->AddComponent<Widget>();
+        w->anchorMin = Vec2(0.0f), w->anchorMax = Vec2(0.5f, 1.0f), w->sizeDelta = Vec2(0.0f);
+        panel->AddComponent<Panel>();
+    }
+    UiSystem::Of(s.scene);  // the game installs it with the level; here its first frame is the press
+    const Vec3 start = r.rig->position();
+    s.MouseDown({300, 540});
+    s.MouseTo({900, 540});
+    s.MouseTo({1500, 300});
+    EXPECT_EQ(r.rig->position(), start) << "mouse";
+    s.scene.input().ReleaseMouse();
+    s.Frame();
+
+    s.Touches({T(1, TouchPhase::Began, {300, 540})});
+    s.Touches({T(1, TouchPhase::Moved, {1200, 540})});
+    EXPECT_EQ(r.rig->position(), start) << "finger";
+    s.Touches({});
+
+    s.MouseDown({1200, 540});
+    s.MouseTo({1500, 540});
+    EXPECT_LT(r.rig->position().x, start.x) << "a press on the map pans";
+    EXPECT_TRUE(s.errors.empty());
 }
 
 TEST(CameraZoom, ZoomsFieldOfViewOrOrthographicSizeWithinItsLimits) {
