@@ -224,6 +224,8 @@ private:
         uint8_t hooks;
     };
     void SetShape(Core& c, const Entry& e) const;
+    // The whole record of the collider in `slot`: its shape and what the pair finder reads beside it.
+    void SetRecord(Core& c, uint32_t slot, bool moving) const;
     // The box of the record's shape, exactly as its full shape's bounds.
     static void BoxOf(const Core& c, Vec3& min, Vec3& max);
     // Where a query's contacts are: the queries are cut into fixed runs of the cell order, each

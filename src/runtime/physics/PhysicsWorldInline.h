@@ -29,6 +29,19 @@ inline void PhysicsWorld::SetShape(Core& c, const Entry& e) const {
     }
 }
 
+inline void PhysicsWorld::SetRecord(Core& c, uint32_t slot, bool moving) const {
+    const Entry& e = entries_[slot];
+    SetShape(c, e);
+    c.layerBit = masks_[slot].layerBit;
+    c.exclude = masks_[slot].exclude;
+    c.serial = e.serial;
+    c.slot = slot;
+    c.gen = e.gen;
+    c.moving = moving;
+    c.destroyed = handles_[slot].destroyed;
+    c.hooks = handles_[slot].hooks;
+}
+
 inline void PhysicsWorld::BoxOf(const Core& c, Vec3& min, Vec3& max) {
     switch (c.form) {
         case Form::Round:

@@ -197,17 +197,7 @@ void PhysicsWorld::FindPairs() {
     pool_.ParallelFor(order_.size(), 2048, [this](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const uint32_t slot = order_[i].slot;
-            const Entry& e = entries_[slot];
-            Core& c = near_[place_[slot]];
-            SetShape(c, e);
-            c.layerBit = masks_[slot].layerBit;
-            c.exclude = masks_[slot].exclude;
-            c.serial = e.serial;
-            c.slot = slot;
-            c.gen = e.gen;
-            c.moving = e.moving;
-            c.destroyed = handles_[slot].destroyed;
-            c.hooks = handles_[slot].hooks;
+            SetRecord(near_[place_[slot]], slot, entries_[slot].moving);
         }
     });
     std::fill(askerOf_.begin(), askerOf_.end(), kNoPlace);
@@ -274,16 +264,7 @@ bool PhysicsWorld::MendPairs() {
         MakeRoom(askers_, askers_.size() + 1);
         MakeRoom(candidates_, candidates_.size() + 1);
         near_.emplace_back();
-        Core& c = near_.back();
-        SetShape(c, e);
-        c.layerBit = masks_[slot].layerBit;
-        c.exclude = masks_[slot].exclude;
-        c.serial = e.serial;
-        c.slot = slot;
-        c.gen = e.gen;
-        c.moving = true;
-        c.destroyed = h.destroyed;
-        c.hooks = h.hooks;
+        SetRecord(near_.back(), slot, true);
         place_[slot] = place;
         const Vec3 grow(kMargin);
         fat_[slot] = {e.shape.aabbMin - grow, e.shape.aabbMax + grow};
