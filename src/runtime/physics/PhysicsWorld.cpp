@@ -479,14 +479,10 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     const size_t nrun = (askers_.size() + kRunLength - 1) / kRunLength;
     // A run's contacts are at most its candidates, and its reports about as many.
     ResizeRoom(runNeed_, nrun);
-    uint32_t most = 0;  // candidates of the query with the most
     for (size_t r = 0; r < nrun; ++r) {
         uint32_t need = 0;
         const size_t last = std::min(askers_.size(), (r + 1) * kRunLength);
-        for (size_t i = r * kRunLength; i < last; ++i) {
-            need += candidates_[i].count;
-            most = std::max(most, candidates_[i].count);
-        }
+        for (size_t i = r * kRunLength; i < last; ++i) need += candidates_[i].count;
         runNeed_[r] = need;
     }
     SortRunsByNeed(runNeed_, nrun);
@@ -495,13 +491,6 @@ void PhysicsWorld::PhysicsStep(Scene& scene) {
     MakeRoom(found_, queries_.size());
     found_.resize(queries_.size());
     EnsureScratch();
-    // Every set gets the room of the largest query here: which set meets which query depends
-    // on how the threads happen to share the runs, and a set growing on its first large query
-    // would allocate in a step like any other.
-    for (RunScratch& set : scratch_) {
-        if (set.hits.size() < most) set.hits.resize(most);
-        if (set.touches.size() < most) set.touches.resize(most);
-    }
     pool_.ParallelFor(nrun, 1, [this](size_t begin, size_t end) {
         const uint32_t mine = ClaimScratch();
         std::vector<Touch>& touches = scratch_[mine].touches;
